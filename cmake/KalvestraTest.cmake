@@ -1,0 +1,19 @@
+# kalvestra_add_test(NAME name SOURCES ... LIBS ... [ENGINES sqlite postgresql] [ENVIRONMENT ...])
+# A test given ENGINES is registered once per engine as NAME_<engine>, with
+# KALVESTRA_TEST_ENGINE set; the PostgreSQL server comes from KALVESTRA_TEST_PG.
+function(kalvestra_add_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENGINES;ENVIRONMENT" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    set(env "QT_QPA_PLATFORM=offscreen" ${T_ENVIRONMENT})
+    if(T_ENGINES)
+        foreach(engine IN LISTS T_ENGINES)
+            add_test(NAME ${T_NAME}_${engine} COMMAND ${T_NAME})
+            set_tests_properties(${T_NAME}_${engine} PROPERTIES
+                ENVIRONMENT "${env};KALVESTRA_TEST_ENGINE=${engine}" TIMEOUT 300)
+        endforeach()
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    endif()
+endfunction()

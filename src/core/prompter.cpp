@@ -1,0 +1,7 @@
+#include "prompter.h"
+
+namespace kalvestra {
+
+Prompter::~Prompter() = default;
+
+} // namespace kalvestra

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace kalvestra {
+
+// The button sets of the program's message boxes, each answered by one of its buttons.
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, RetryCancel, AbortRetryIgnore };
+
+enum class Icon { None, Information, Exclamation, Question, Stop };
+
+enum class Answer { Ok, Yes, No, Cancel, Retry, Abort, Ignore };
+
+struct Message
+{
+    QString text;
+    QString title; // empty: the program's own title
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+    int defaultButton = 0; // index within the set, the first button unless a window says otherwise
+};
+
+// Every message box, question and transient notice of the program goes through a Prompter,
+// so that core code never touches widgets and tests can script the answers.
+class Prompter
+{
+public:
+    virtual ~Prompter();
+
+    virtual Answer ask(const Message &message) = 0;
+    // A notice that vanishes at the next key or click, or after timeoutMs (0: no time limit).
+    virtual void notify(const QString &text, int timeoutMs) = 0;
+};
+
+} // namespace kalvestra

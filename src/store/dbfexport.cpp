@@ -1,0 +1,66 @@
+#include "dbfexport.h"
+
+#include "formats/dbf/error.h"
+#include "formats/dbf/writer.h"
+#include "storeerror.h"
+#include "table.h"
+
+namespace kalvestra::store {
+namespace {
+
+const QString dateTimeText = QStringLiteral("yyyyMMddHHmmss");
+
+} // namespace
+
+QList<dbf::Field> dbfFields(const TableDef &table)
+{
+    QList<dbf::Field> fields;
+    for (const FieldDef &f : table.fields) {
+        switch (f.type) {
+        case FieldType::DateTime:
+            fields.append({f.name, dbf::FieldType::Character, 14, 0});
+            break;
+        case FieldType::Character:
+        case FieldType::Numeric:
+        case FieldType::Logical:
+        case FieldType::Date:
+            fields.append({f.name, dbf::FieldType(char(f.type)), f.width, f.decimals});
+            break;
+        }
+    }
+    return fields;
+}
+
+void exportTable(Database &db, const TableDef &table, const QString &path)
+{
+    try {
+        dbf::Writer writer(path, dbfFields(table));
+        QVariantList values;
+        for (const Record &r : Table(db, table).select(Query().withDeleted())) {
+            values.clear();
+            for (int i = 0; i < table.fields.size(); ++i) {
+                const QVariant v = r.value(i);
+                switch (table.fields[i].type) {
+                case FieldType::DateTime:
+                    values.append(v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(dateTimeText))
+                                                           : QVariant());
+                    break;
+                case FieldType::Date:
+                    values.append(v.toDate().isValid() ? v : QVariant());
+                    break;
+                case FieldType::Character:
+                case FieldType::Numeric:
+                case FieldType::Logical:
+                    values.append(v);
+                    break;
+                }
+            }
+            writer.append(values, r.isDeleted());
+        }
+        writer.finish();
+    } catch (const dbf::Error &e) {
+        throw StoreError(e.message());
+    }
+}
+
+} // namespace kalvestra::store

@@ -1,0 +1,108 @@
+#include "installation.h"
+
+#include "storeerror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace kalvestra::store {
+namespace {
+
+const QString engineKey = QStringLiteral("Database/Engine");
+const QString conninfoKey = QStringLiteral("Database/ConnInfo");
+const QString initialPasswordKey = QStringLiteral("Users/InitialPasswordHash");
+
+} // namespace
+
+Installation::Installation(const QString &root)
+    : m_root(QDir::cleanPath(QFileInfo(root).absoluteFilePath()))
+{ }
+
+Installation Installation::fromProgramFolder(const QString &programFolder)
+{
+    return Installation(QFileInfo(QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath())).path());
+}
+
+QString Installation::programFolder() const
+{
+    return m_root + QStringLiteral("/PROG");
+}
+QString Installation::dataFolder() const
+{
+    return m_root + QStringLiteral("/BAZY");
+}
+QString Installation::sendFolder() const
+{
+    return m_root + QStringLiteral("/Wyslij");
+}
+QString Installation::archiveFolder() const
+{
+    return m_root + QStringLiteral("/Archiwizacja");
+}
+QString Installation::settingsFile() const
+{
+    return dataFolder() + QStringLiteral("/instalacja.ini");
+}
+QString Installation::sqliteFile() const
+{
+    return dataFolder() + QStringLiteral("/veldoran.db");
+}
+
+bool Installation::hasSettings() const
+{
+    return QFileInfo::exists(settingsFile());
+}
+
+ConnectionSettings Installation::connection() const
+{
+    if (!hasSettings())
+        throw StoreError(QStringLiteral("Brak ustawień instalacji: %1").arg(settingsFile()),
+                         StoreError::Kind::NotFound);
+    QSettings ini(settingsFile(), QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        throw StoreError(QStringLiteral("Nie można odczytać ustawień instalacji: %1").arg(settingsFile()));
+    const QString engine = ini.value(engineKey, QStringLiteral("sqlite")).toString().trimmed().toLower();
+    ConnectionSettings settings;
+    if (engine == QLatin1String("postgresql")) {
+        settings.engine = Engine::Postgresql;
+        settings.conninfo = ini.value(conninfoKey).toString();
+    } else if (engine == QLatin1String("sqlite")) {
+        settings.engine = Engine::Sqlite;
+        settings.sqliteFile = sqliteFile();
+    } else {
+        throw StoreError(QStringLiteral("Nieznany rodzaj bazy danych w ustawieniach instalacji: %1").arg(engine),
+                         StoreError::Kind::Invalid);
+    }
+    return settings;
+}
+
+QString Installation::initialPasswordHash() const
+{
+    return QSettings(settingsFile(), QSettings::IniFormat).value(initialPasswordKey).toString();
+}
+
+void Installation::writeSettings(const ConnectionSettings &connection, const QString &initialPasswordHash) const
+{
+    QSettings ini(settingsFile(), QSettings::IniFormat);
+    if (connection.engine == Engine::Postgresql) {
+        ini.setValue(engineKey, QStringLiteral("postgresql"));
+        ini.setValue(conninfoKey, connection.conninfo);
+    } else {
+        ini.setValue(engineKey, QStringLiteral("sqlite"));
+    }
+    ini.setValue(initialPasswordKey, initialPasswordHash);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        throw StoreError(QStringLiteral("Nie można zapisać ustawień instalacji: %1").arg(settingsFile()));
+}
+
+std::unique_ptr<Database> Installation::openDatabase() const
+{
+    const ConnectionSettings settings = connection();
+    if (settings.engine == Engine::Sqlite && !QFileInfo::exists(settings.sqliteFile))
+        throw StoreError(QStringLiteral("Brak bazy danych: %1").arg(settings.sqliteFile), StoreError::Kind::NotFound);
+    return Database::open(settings);
+}
+
+} // namespace kalvestra::store

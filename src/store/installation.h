@@ -1,0 +1,41 @@
+#pragma once
+
+#include "database.h"
+
+#include <QString>
+#include <memory>
+
+namespace kalvestra::store {
+
+// The folders and settings of one installation. The program runs with the program folder
+// `PROG` as its current folder; the root is its parent and holds the data folder `BAZY`, the
+// package folder `Wyslij` and the backup folder `Archiwizacja`. The installation's settings
+// (which database, the initial password's hash) lie in the data folder, beside the data, so
+// that every workstation sharing the folder uses the same database.
+class Installation
+{
+public:
+    explicit Installation(const QString &root);
+    static Installation fromProgramFolder(const QString &programFolder);
+
+    QString root() const { return m_root; }
+    QString programFolder() const;
+    QString dataFolder() const;
+    QString sendFolder() const;
+    QString archiveFolder() const;
+    QString settingsFile() const;
+    QString sqliteFile() const;
+
+    bool hasSettings() const;
+    // Throws StoreError when the settings are missing or unreadable.
+    ConnectionSettings connection() const;
+    QString initialPasswordHash() const;
+    void writeSettings(const ConnectionSettings &connection, const QString &initialPasswordHash) const;
+
+    std::unique_ptr<Database> openDatabase() const;
+
+private:
+    QString m_root;
+};
+
+} // namespace kalvestra::store

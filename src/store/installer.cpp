@@ -1,0 +1,157 @@
+#include "installer.h"
+
+#include "core/password.h"
+#include "formats/csv/csvreader.h"
+#include "installationrepository.h"
+#include "schemasql.h"
+#include "storeerror.h"
+#include "table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kalvestra::store {
+namespace {
+
+StoreError refusal(const QString &message)
+{
+    return StoreError(message, StoreError::Kind::Invalid);
+}
+
+// Folders made by this run, removed again when the run fails.
+class MadeFolders
+{
+public:
+    ~MadeFolders()
+    {
+        if (m_keep)
+            return;
+        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it)
+            QDir(*it).removeRecursively();
+    }
+    void make(const QString &path)
+    {
+        if (QFileInfo::exists(path))
+            return;
+        if (!QDir().mkpath(path))
+            throw StoreError(QStringLiteral("Nie można utworzyć folderu %1").arg(path));
+        m_made.append(path);
+    }
+    void keep() { m_keep = true; }
+
+private:
+    QStringList m_made;
+    bool m_keep = false;
+};
+
+void fillDatabase(Database &db, const QString &initialPassword, const QList<DictionarySource> &dictionaries)
+{
+    Transaction transaction(db);
+    createAllTables(db);
+    for (const DictionarySource &d : dictionaries)
+        loadCsv(db, d.table, d.csv);
+    Record admin(schema::table(u"uzyt"));
+    admin.set(u"id", QStringLiteral("admin"))
+        .set(u"nazwisko", QStringLiteral("Administrator"))
+        .set(u"haslo", hashPassword(initialPassword));
+    InstallationRepository(db).addUser(admin);
+    transaction.commit();
+}
+
+} // namespace
+
+int loadCsv(Database &db, const QString &tableName, const QByteArray &csvText)
+{
+    const TableDef &def = schema::table(tableName);
+    QList<QStringList> rows;
+    try {
+        rows = csv::parse(csvText);
+    } catch (const csv::Error &e) {
+        throw StoreError(QStringLiteral("%1: %2").arg(tableName, e.message()), StoreError::Kind::Invalid);
+    }
+    if (rows.isEmpty())
+        return 0;
+    QList<int> columns;
+    for (const QString &name : rows.first()) {
+        const int i = def.fieldIndex(name.trimmed());
+        if (i < 0)
+            throw StoreError(QStringLiteral("%1: nieznane pole %2").arg(tableName, name), StoreError::Kind::Invalid);
+        columns << i;
+    }
+    Table table(db, def);
+    for (qsizetype line = 1; line < rows.size(); ++line) {
+        const QStringList &cells = rows[line];
+        if (cells.size() == 1 && cells.first().isEmpty())
+            continue;
+        if (cells.size() != columns.size())
+            throw StoreError(QStringLiteral("%1, wiersz %2: %3 pól zamiast %4")
+                                 .arg(tableName)
+                                 .arg(line + 1)
+                                 .arg(cells.size())
+                                 .arg(columns.size()),
+                             StoreError::Kind::Invalid);
+        Record record(def);
+        try {
+            for (int c = 0; c < columns.size(); ++c)
+                record.set(columns[c], cells[c]);
+        } catch (const StoreError &e) {
+            throw StoreError(QStringLiteral("%1, wiersz %2: %3").arg(tableName).arg(line + 1).arg(e.message()),
+                             StoreError::Kind::Invalid);
+        }
+        table.insert(record);
+    }
+    return int(rows.size() - 1);
+}
+
+void createInstallation(const Installation &installation, const ConnectionSettings &connection,
+                        const QString &initialPassword, const QList<DictionarySource> &dictionaries)
+{
+    if (const QString problem = passwordProblem(initialPassword); !problem.isEmpty())
+        throw refusal(problem);
+    if (installation.hasSettings() || QFileInfo::exists(installation.sqliteFile()))
+        throw refusal(QStringLiteral("W folderze %1 jest już instalacja.").arg(installation.root()));
+
+    std::unique_ptr<Database> db;
+    if (connection.engine == Engine::Postgresql) {
+        db = Database::open(connection);
+        if (tableExists(*db, QStringLiteral("uzyt")))
+            throw refusal(QStringLiteral("Baza danych na serwerze PostgreSQL zawiera już tabele instalacji."));
+    }
+
+    MadeFolders folders;
+    for (const QString &folder : {installation.root(), installation.programFolder(), installation.dataFolder(),
+                                  installation.sendFolder(), installation.archiveFolder()})
+        folders.make(folder);
+
+    ConnectionSettings settings = connection;
+    if (connection.engine == Engine::Sqlite) {
+        // Built under another name and renamed when complete, so that a failed run leaves no
+        // database that looks like an installation.
+        const QString building = installation.sqliteFile() + QStringLiteral(".new");
+        QFile::remove(building);
+        try {
+            std::unique_ptr<Database> sqlite = Database::open({Engine::Sqlite, building, {}});
+            fillDatabase(*sqlite, initialPassword, dictionaries);
+        } catch (...) {
+            QFile::remove(building);
+            throw;
+        }
+        if (!QFile::rename(building, installation.sqliteFile())) {
+            QFile::remove(building);
+            throw StoreError(QStringLiteral("Nie można utworzyć bazy danych %1").arg(installation.sqliteFile()));
+        }
+        settings.sqliteFile = installation.sqliteFile();
+    } else {
+        fillDatabase(*db, initialPassword, dictionaries);
+    }
+    try {
+        installation.writeSettings(settings, hashPassword(initialPassword));
+    } catch (...) {
+        QFile::remove(installation.sqliteFile());
+        throw;
+    }
+    folders.keep();
+}
+
+} // namespace kalvestra::store

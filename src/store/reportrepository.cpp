@@ -1,0 +1,124 @@
+#include "reportrepository.h"
+
+#include "storeerror.h"
+
+namespace kalvestra::store {
+namespace {
+
+const QString kodPortu = QStringLiteral("kod_portu");
+const QString nrForm = QStringLiteral("nr_form");
+const QString usuniety = QStringLiteral("usuniety");
+
+Query keyQuery(const QString &port, const QString &number)
+{
+    return Query().eq(kodPortu, port).eq(nrForm, number);
+}
+
+// A key that is the same in every process (qHash is seeded per process).
+qint64 numberingLockKey(const QString &port)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (const char c : (QStringLiteral("statki.nr_form:") + port).toUtf8()) {
+        h ^= quint8(c);
+        h *= 1099511628211ULL;
+    }
+    return qint64(h);
+}
+
+} // namespace
+
+Report::Report()
+    : statki(schema::table(u"statki"))
+{ }
+
+ReportRepository::ReportRepository(Database &db)
+    : m_db(db)
+    , m_statki(db, u"statki")
+    , m_pasazero(db, u"pasazero")
+    , m_balasty(db, u"balasty")
+    , m_przewozy(db, u"przewozy")
+{ }
+
+std::optional<Report> ReportRepository::find(const QString &port, const QString &number, bool includeDeleted) const
+{
+    Query q = keyQuery(port, number);
+    q.includeDeleted = includeDeleted;
+    std::optional<Record> header = m_statki.first(q);
+    if (!header)
+        return std::nullopt;
+    Report report;
+    report.statki = *header;
+    report.pasazero = m_pasazero.select(q);
+    report.balasty = m_balasty.select(q);
+    report.przewozy = m_przewozy.select(q);
+    return report;
+}
+
+QString ReportRepository::nextNumber(const QString &port, const QString &year)
+{
+    const QString yearDigits = year.trimmed().right(2);
+    if (yearDigits.size() != 2 || !yearDigits.at(0).isDigit() || !yearDigits.at(1).isDigit())
+        throw StoreError(QStringLiteral("Błędny rok przetwarzania: %1").arg(year), StoreError::Kind::Invalid);
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?")
+            .arg(Database::quoted(nrForm), Database::quoted(QStringLiteral("statki")), Database::quoted(kodPortu)),
+        {port.trimmed()});
+    int last = 0;
+    if (q.next() && !q.value(0).isNull())
+        last = q.value(0).toString().left(5).toInt(); // not a number: counts as 0
+    if (last >= 99999)
+        throw StoreError(QStringLiteral("Wyczerpano numery formularzy portu %1.").arg(port.trimmed()),
+                         StoreError::Kind::Invalid);
+    return QStringLiteral("%1").arg(last + 1, 5, 10, QLatin1Char('0')) + yearDigits;
+}
+
+QString ReportRepository::append(Report &report, const QString &year)
+{
+    const QString port = report.statki.text(kodPortu);
+    if (port.isEmpty())
+        throw StoreError(QStringLiteral("Formularz nie ma portu meldunkowego."), StoreError::Kind::Invalid);
+
+    Transaction transaction(m_db, Transaction::Mode::Write);
+    if (m_db.engine() == Engine::Postgresql)
+        m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {numberingLockKey(port)});
+    const QString number = nextNumber(port, year);
+    report.statki.set(nrForm, number);
+    m_statki.insert(report.statki);
+    for (auto [rows, table] : {std::pair{&report.pasazero, &m_pasazero}, std::pair{&report.balasty, &m_balasty},
+                               std::pair{&report.przewozy, &m_przewozy}}) {
+        for (Record &row : *rows) {
+            row.set(kodPortu, port).set(nrForm, number);
+            table->insert(row);
+        }
+    }
+    transaction.commit();
+    return number;
+}
+
+bool ReportRepository::markDeleted(const QString &port, const QString &number)
+{
+    Transaction transaction(m_db, Transaction::Mode::Write);
+    const Query key = keyQuery(port, number);
+    const QList<std::pair<QString, QVariant>> deleted{{usuniety, QStringLiteral("*")}};
+    if (m_statki.setFields(key, deleted) == 0)
+        return false;
+    for (Table *t : {&m_statki, &m_pasazero, &m_balasty, &m_przewozy}) {
+        if (t != &m_statki)
+            t->setFields(key, deleted);
+        t->markDeleted(key);
+    }
+    transaction.commit();
+    return true;
+}
+
+int ReportRepository::pack()
+{
+    Transaction transaction(m_db, Transaction::Mode::Write);
+    int removed = 0;
+    for (Table *t : {&m_statki, &m_pasazero, &m_balasty, &m_przewozy})
+        removed += t->pack();
+    transaction.commit();
+    return removed;
+}
+
+} // namespace kalvestra::store

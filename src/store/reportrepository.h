@@ -1,0 +1,52 @@
+#pragma once
+
+#include "table.h"
+
+namespace kalvestra::store {
+
+// One call report: its `statki` row and its passenger, ballast and cargo rows.
+struct Report
+{
+    Report();
+
+    Record statki;
+    QList<Record> pasazero;
+    QList<Record> balasty;
+    QList<Record> przewozy;
+};
+
+// The call report tables, reached by reporting port and report number.
+class ReportRepository
+{
+public:
+    explicit ReportRepository(Database &db);
+
+    // The report with its child rows; deleted reports only when asked for.
+    std::optional<Report> find(const QString &port, const QString &number, bool includeDeleted = false) const;
+
+    // Numbers the report within its reporting port (the `kod_portu` of its `statki` row) for the
+    // processed year and writes it with its child rows, all in one transaction. The children get
+    // the report's port and number. Returns the number given.
+    QString append(Report &report, const QString &year);
+
+    // Marks a report and its child rows deleted ('*' in `usuniety` and the deletion mark), in
+    // one transaction. Returns false when there is no live report of that number.
+    bool markDeleted(const QString &port, const QString &number);
+
+    // Removes the rows with the deletion mark from the four report tables, in one transaction.
+    int pack();
+
+    // The number the next report of the port gets: the greatest number stored for the port
+    // (deleted reports included) plus one, as five digits followed by the year's last two.
+    // Unique only inside a write transaction, which `append` takes.
+    QString nextNumber(const QString &port, const QString &year);
+
+private:
+    Database &m_db;
+    Table m_statki;
+    Table m_pasazero;
+    Table m_balasty;
+    Table m_przewozy;
+};
+
+} // namespace kalvestra::store

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kalvestra::store {
+
+// Field types of the data folder's tables, as the dBase files carry them.
+enum class FieldType : char { Character = 'C', Numeric = 'N', Logical = 'L', Date = 'D', DateTime = 'T' };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type;
+    int width;
+    int decimals = 0;
+};
+
+// An index tag orders a table by the concatenation of its fields.
+struct IndexTag
+{
+    QString name;
+    QStringList fields;
+    bool unique = false;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<FieldDef> fields;
+    QList<IndexTag> tags;
+
+    int fieldIndex(QStringView fieldName) const; // -1 when the table has no such field
+    const FieldDef &field(QStringView fieldName) const; // throws StoreError for an unknown field
+    bool hasField(QStringView fieldName) const { return fieldIndex(fieldName) >= 0; }
+};
+
+// The one declaration of every table of the data folder. The SQL of both engines, the dBase
+// export and import and the year copies are all derived from it.
+namespace schema {
+
+// Every table of the database, in creation order.
+const QList<TableDef> &tables();
+// throws StoreError for an unknown table
+const TableDef &table(QStringView name);
+const TableDef *find(QStringView name);
+
+// Reporting ports that have a column of their own in `grupylad` and `grupypas`.
+const QStringList &reportingPorts();
+// The column of `grupylad` / `grupypas` that holds a reporting port's values: the port code in
+// lower case, except PLFBK -> pl011 and PLKMR -> pl012. Empty when the tables have no column
+// for the port.
+QString portColumn(QStringView port);
+
+// Names of the record number and deletion mark columns that every table carries besides its fields.
+inline constexpr auto recnoColumn = "recno";
+inline constexpr auto deletedColumn = "delmark";
+
+} // namespace schema
+} // namespace kalvestra::store

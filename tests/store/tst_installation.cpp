@@ -1,0 +1,273 @@
+#include "core/password.h"
+#include "store/installationrepository.h"
+#include "store/installer.h"
+#include "store/schemasql.h"
+#include "store/storeerror.h"
+#include "testdatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace kalvestra;
+using namespace kalvestra::store;
+
+namespace {
+
+const QString password = QStringLiteral("Start 2026!");
+
+QList<DictionarySource> smallDictionaries()
+{
+    return {{QStringLiteral("pl_porty"), "kod_portu,nazwa_port,dwt_u\nPLGDY,Gdynia,50000\nPLDAR,Darłowo,2000\n"},
+            {QStringLiteral("kraje"), "kod_ban2,kraj_pol,kraj_ang\nPL,Polska,Poland\n"}};
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+// A new installation: its folders, database, dictionaries, first user and settings; refusals
+// that leave everything as it was; and the installation tables' repository.
+class TstInstallation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void createsACompleteInstallation();
+    void refusesAnExistingInstallation();
+    void failureLeavesNothingBehind_data();
+    void failureLeavesNothingBehind();
+    void refusesAPasswordInTheConninfo();
+    void loadsTheDemonstrationDictionaries();
+    void currentPortMarkMoves();
+    void configurationIsOneRow();
+    void usersInIdOrder();
+
+private:
+    ConnectionSettings connectionFor(const Installation &installation) const;
+
+    std::unique_ptr<TestDatabase> m_test;
+};
+
+void TstInstallation::initTestCase()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+}
+
+void TstInstallation::init()
+{
+    m_test = std::make_unique<TestDatabase>();
+}
+
+void TstInstallation::cleanup()
+{
+    m_test.reset();
+}
+
+ConnectionSettings TstInstallation::connectionFor(const Installation &installation) const
+{
+    ConnectionSettings c = m_test->settings();
+    if (c.engine == Engine::Sqlite)
+        c.sqliteFile = installation.sqliteFile();
+    return c;
+}
+
+void TstInstallation::createsACompleteInstallation()
+{
+    const Installation inst(m_test->folder() + QStringLiteral("/root"));
+    createInstallation(inst, connectionFor(inst), password, smallDictionaries());
+
+    for (const QString &folder : {inst.programFolder(), inst.dataFolder(), inst.sendFolder(), inst.archiveFolder()})
+        QVERIFY2(QDir(folder).exists(), qPrintable(folder));
+    QVERIFY(inst.hasSettings());
+    QCOMPARE(inst.connection().engine, m_test->settings().engine);
+    QVERIFY(verifyPassword(password, inst.initialPasswordHash()));
+    QVERIFY(!QFile(inst.settingsFile()).readAll().contains("Start"));
+
+    auto db = inst.openDatabase();
+    InstallationRepository repo(*db);
+    const QList<Record> users = repo.users();
+    QCOMPARE(users.size(), 1);
+    QCOMPARE(users[0].text(u"id"), QStringLiteral("admin"));
+    QCOMPARE(users[0].text(u"nazwisko"), QStringLiteral("Administrator"));
+    QVERIFY(verifyPassword(password, users[0].text(u"haslo")));
+    QVERIFY(!verifyPassword(QStringLiteral("start 2026!"), users[0].text(u"haslo")));
+    QVERIFY(!repo.configuration());
+    QVERIFY(repo.processedPorts().isEmpty());
+    QCOMPARE(Table(*db, u"pl_porty")
+                 .first(Query().eq(QStringLiteral("kod_portu"), QStringLiteral("PLDAR")))
+                 ->text(u"nazwa_port"),
+             QStringLiteral("Darłowo"));
+    for (const TableDef &t : schema::tables())
+        QVERIFY2(tableExists(*db, t.name), qPrintable(t.name));
+}
+
+void TstInstallation::refusesAnExistingInstallation()
+{
+    const Installation inst(m_test->folder() + QStringLiteral("/root"));
+    createInstallation(inst, connectionFor(inst), password, smallDictionaries());
+    const QByteArray settingsBefore = fileHash(inst.settingsFile());
+    const QByteArray databaseBefore = fileHash(inst.sqliteFile());
+    try {
+        createInstallation(inst, connectionFor(inst), QStringLiteral("Inne hasło 1"), {});
+        QFAIL("an existing installation was made again");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Invalid);
+        QCOMPARE(e.message(), QStringLiteral("W folderze %1 jest już instalacja.").arg(inst.root()));
+    }
+    QCOMPARE(fileHash(inst.settingsFile()), settingsBefore);
+    QCOMPARE(fileHash(inst.sqliteFile()), databaseBefore);
+
+    if (m_test->settings().engine == Engine::Postgresql) {
+        // A second root pointed at a server database that already holds an installation.
+        const Installation other(m_test->folder() + QStringLiteral("/other"));
+        try {
+            createInstallation(other, connectionFor(other), password, smallDictionaries());
+            QFAIL("a second installation was made in the same server database");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Baza danych na serwerze PostgreSQL zawiera już tabele instalacji."));
+        }
+        QVERIFY(!QDir(other.root()).exists());
+        QCOMPARE(InstallationRepository(*inst.openDatabase()).users().size(), 1);
+    }
+}
+
+void TstInstallation::failureLeavesNothingBehind_data()
+{
+    QTest::addColumn<QString>("initialPassword");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("bad dictionary") << password << QByteArray("kod_ban2\nPOL\n")
+                                    << "kraje, wiersz 2: Wartość nie mieści się w polu kod_ban2 (szerokość 2).";
+    QTest::newRow("long password")  << "123456789012345678901" << QByteArray("kod_ban2\nPL\n")
+                                    << "Hasło może mieć najwyżej 20 znaków.";
+    // clang-format on
+}
+
+void TstInstallation::failureLeavesNothingBehind()
+{
+    QFETCH(QString, initialPassword);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, message);
+    const Installation inst(m_test->folder() + QStringLiteral("/root"));
+    try {
+        createInstallation(inst, connectionFor(inst), initialPassword, {{QStringLiteral("kraje"), csv}});
+        QFAIL("installation made from bad input");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QVERIFY(!QDir(inst.root()).exists());
+    if (m_test->settings().engine == Engine::Postgresql)
+        QVERIFY(!tableExists(m_test->db(), QStringLiteral("uzyt")));
+}
+
+void TstInstallation::refusesAPasswordInTheConninfo()
+{
+    try {
+        Database::open({Engine::Postgresql, {}, QStringLiteral("host=/nowhere user=kv password='tajne hasło'")});
+        QFAIL("a password in the settings was taken");
+    } catch (const StoreError &e) {
+        QVERIFY(e.message().startsWith(QStringLiteral("Hasło do serwera PostgreSQL nie może stać w ustawieniach")));
+        QVERIFY(!e.message().contains(QStringLiteral("tajne")));
+    }
+}
+
+void TstInstallation::loadsTheDemonstrationDictionaries()
+{
+    QList<DictionarySource> all;
+    const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
+    for (const QString &name : data.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile f(data.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        all.append({name.chopped(4), f.readAll()});
+    }
+    QVERIFY(all.size() >= 11);
+    const Installation inst(m_test->folder() + QStringLiteral("/root"));
+    createInstallation(inst, connectionFor(inst), password, all);
+    auto db = inst.openDatabase();
+    QVERIFY(Table(*db, u"porty").count() >= 300);
+    const Record dar = *Table(*db, u"pl_porty").first(Query().eq(QStringLiteral("kod_portu"), QStringLiteral("PLDAR")));
+    QCOMPARE(dar.integer(u"dwt_u"), 2000);
+    const Record gdansk = *Table(*db, u"porty").first(Query().eq(QStringLiteral("kod_portu"), QStringLiteral("PLGDN")));
+    QCOMPARE(gdansk.text(u"port").left(6), QStringLiteral("Gdańsk"));
+    QCOMPARE(gdansk.text(u"id_kod_por").left(5), QStringLiteral("PLGDN"));
+}
+
+void TstInstallation::currentPortMarkMoves()
+{
+    {
+        Transaction t(m_test->db());
+        createAllTables(m_test->db());
+        t.commit();
+    }
+    InstallationRepository repo(m_test->db());
+    repo.addProcessedPort(QStringLiteral("PLGDY"));
+    repo.addProcessedPort(QStringLiteral("PLGDN"));
+    repo.setCurrentPort(QStringLiteral("PLGDN"));
+    repo.setCurrentPort(QStringLiteral("PLSZZ")); // missing: appended
+    QStringList rows;
+    for (const Record &r : repo.processedPorts())
+        rows << r.text(u"kod_portu") + (r.flag(u"wybrany_port") ? QStringLiteral("*") : QString());
+    QCOMPARE(rows, (QStringList{"PLGDY", "PLGDN", "PLSZZ*"}));
+    repo.removeProcessedPort(QStringLiteral("PLGDN"));
+    QCOMPARE(repo.processedPorts().size(), 2);
+}
+
+void TstInstallation::configurationIsOneRow()
+{
+    {
+        Transaction t(m_test->db());
+        createAllTables(m_test->db());
+        t.commit();
+    }
+    InstallationRepository repo(m_test->db());
+    for (const char *month : {"05", "06"}) {
+        Record c(schema::table(u"konfigur"));
+        c.set(u"rok", QStringLiteral("2026"))
+            .set(u"mc", QString::fromLatin1(month))
+            .set(u"kod_portu", QStringLiteral("PLGDY"));
+        repo.saveConfiguration(c);
+    }
+    QCOMPARE(Table(m_test->db(), u"konfigur").count(Query().withDeleted()), 1);
+    QCOMPARE(repo.configuration()->text(u"mc"), QStringLiteral("06"));
+}
+
+void TstInstallation::usersInIdOrder()
+{
+    {
+        Transaction t(m_test->db());
+        createAllTables(m_test->db());
+        t.commit();
+    }
+    InstallationRepository repo(m_test->db());
+    for (const char *id : {"zenon", "adam", "marta"}) {
+        Record u(schema::table(u"uzyt"));
+        u.set(u"id", QString::fromLatin1(id));
+        repo.addUser(u);
+    }
+    const QDateTime when(QDate(2026, 12, 22), QTime(7, 45, 0));
+    repo.setLastLogin(QStringLiteral("marta"), when);
+    repo.setPasswordHash(QStringLiteral("adam"), QStringLiteral("$argon2id$x"));
+    QStringList ids;
+    for (const Record &u : repo.users())
+        ids << u.text(u"id");
+    QCOMPARE(ids, (QStringList{"adam", "marta", "zenon"}));
+    QCOMPARE(repo.user(QStringLiteral("marta"))->dateTime(u"czas1"), when);
+    QCOMPARE(repo.user(QStringLiteral("adam"))->text(u"haslo"), QStringLiteral("$argon2id$x"));
+    QVERIFY(!repo.user(QStringLiteral("mar")));
+}
+
+QTEST_GUILESS_MAIN(TstInstallation)
+#include "tst_installation.moc"

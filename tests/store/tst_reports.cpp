@@ -1,0 +1,238 @@
+#include "store/reportrepository.h"
+#include "store/schemasql.h"
+#include "store/storeerror.h"
+#include "testdatabase.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+using namespace kalvestra::store;
+
+namespace {
+
+Report makeReport(const QString &port, const QString &ship)
+{
+    Report r;
+    r.statki.set(u"kod_portu", port).set(u"nazwa_stat", ship).set(u"kierunek", QStringLiteral("1"));
+    Record pas(schema::table(u"pasazero"));
+    pas.set(u"id_kod_por", QStringLiteral("DEHAM0000")).set(u"liczba_pas", 12);
+    Record bal(schema::table(u"pasazero"));
+    bal.set(u"id_kod_por", QStringLiteral("SEMMA0000")).set(u"liczba_pas", 1).set(u"bal", true);
+    Record cargo(schema::table(u"przewozy"));
+    cargo.set(u"id_kod_por", QStringLiteral("NLRTM0000")).set(u"kod_tow", QStringLiteral("011")).set(u"waga_tow", 5000);
+    r.pasazero = {pas, bal};
+    r.przewozy = {cargo};
+    return r;
+}
+
+// Stores a bare report row of a port under a given number, as an earlier session would have.
+void storeNumber(Database &db, const QString &port, const QString &number, bool deleted = false)
+{
+    Table statki(db, u"statki");
+    Record r(statki.def());
+    r.set(u"kod_portu", port).set(u"nr_form", number);
+    r.setStored(0, deleted);
+    statki.insert(r);
+}
+
+} // namespace
+
+// The call report tables: numbering per port and year, a report written with its rows in one
+// transaction, deletion and packing, and unique numbers when several processes save at once.
+class TstReports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void numbering_data();
+    void numbering();
+    void appendWritesTheRowsUnderTheReportsKey();
+    void samePortNumberInTwoPortsAreTwoReports();
+    void failedAppendWritesNothing();
+    void deletedReportKeepsItsNumber();
+    void packRemovesOnlyMarkedRows();
+    void twoProcessesNeverGetTheSameNumber();
+
+private:
+    std::unique_ptr<TestDatabase> m_test;
+};
+
+void TstReports::initTestCase()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+}
+
+void TstReports::init()
+{
+    m_test = std::make_unique<TestDatabase>();
+    Transaction t(m_test->db());
+    createAllTables(m_test->db());
+    t.commit();
+}
+
+void TstReports::cleanup()
+{
+    m_test.reset();
+}
+
+void TstReports::numbering_data()
+{
+    QTest::addColumn<QStringList>("stored"); // port:number, '*' after a deleted one
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("expected");
+    // clang-format off
+    QTest::newRow("first of the port")     << QStringList{} << "2024" << "0000124";
+    QTest::newRow("other ports ignored")   << QStringList{"PLSZZ:0004124"} << "2024" << "0000124";
+    QTest::newRow("after 119 and 120")     << QStringList{"PLGDY:0011924", "PLGDY:0012024"} << "2024" << "0012124";
+    QTest::newRow("deleted counts")        << QStringList{"PLGDY:0011924", "PLGDY:0012024*"} << "2024" << "0012124";
+    QTest::newRow("greatest in text order") << QStringList{"PLGDY:0012024", "PLGDY:0000924"} << "2024" << "0012124";
+    QTest::newRow("year digits appended")  << QStringList{"PLGDY:0000725"} << "2025" << "0000825";
+    QTest::newRow("no number counts as 0") << QStringList{"PLGDY:ABCDE24"} << "2024" << "0000124";
+    // clang-format on
+}
+
+void TstReports::numbering()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, year);
+    QFETCH(QString, expected);
+    for (QString s : stored) {
+        const bool deleted = s.endsWith(QLatin1Char('*'));
+        s.remove(QLatin1Char('*'));
+        storeNumber(m_test->db(), s.section(QLatin1Char(':'), 0, 0), s.section(QLatin1Char(':'), 1), deleted);
+    }
+    ReportRepository reports(m_test->db());
+    Report r = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    QCOMPARE(reports.append(r, year), expected);
+    QCOMPARE(r.statki.text(u"nr_form"), expected);
+}
+
+void TstReports::appendWritesTheRowsUnderTheReportsKey()
+{
+    ReportRepository reports(m_test->db());
+    Report r = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    const QString number = reports.append(r, QStringLiteral("2024"));
+    const std::optional<Report> back = reports.find(QStringLiteral("PLGDY"), number);
+    QVERIFY(back);
+    QCOMPARE(back->statki.text(u"nazwa_stat"), QStringLiteral("NORD"));
+    QCOMPARE(back->pasazero.size(), 2);
+    QCOMPARE(back->przewozy.size(), 1);
+    QCOMPARE(back->balasty.size(), 0);
+    for (const Record &row : back->pasazero + back->przewozy) {
+        QCOMPARE(row.text(u"kod_portu"), QStringLiteral("PLGDY"));
+        QCOMPARE(row.text(u"nr_form"), number);
+    }
+    QCOMPARE(back->pasazero[1].flag(u"bal"), true);
+    QCOMPARE(back->przewozy[0].integer(u"waga_tow"), 5000);
+    QVERIFY(!reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000224")));
+    // A number is found only by the whole key, never by a beginning of it.
+    QVERIFY(!reports.find(QStringLiteral("PLGDY"), number.left(5)));
+}
+
+void TstReports::samePortNumberInTwoPortsAreTwoReports()
+{
+    ReportRepository reports(m_test->db());
+    Report a = makeReport(QStringLiteral("PLGDY"), QStringLiteral("ALFA"));
+    Report b = makeReport(QStringLiteral("PLSZZ"), QStringLiteral("BETA"));
+    QCOMPARE(reports.append(a, QStringLiteral("2024")), QStringLiteral("0000124"));
+    QCOMPARE(reports.append(b, QStringLiteral("2024")), QStringLiteral("0000124"));
+    QCOMPARE(reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000124"))->statki.text(u"nazwa_stat"),
+             QStringLiteral("ALFA"));
+    const Report beta = *reports.find(QStringLiteral("PLSZZ"), QStringLiteral("0000124"));
+    QCOMPARE(beta.statki.text(u"nazwa_stat"), QStringLiteral("BETA"));
+    QCOMPARE(beta.pasazero.size(), 2);
+}
+
+void TstReports::failedAppendWritesNothing()
+{
+    // A stored row whose number does not read as a number makes the next number collide with a
+    // stored one: the save must fail as a whole, leaving no half-written report.
+    storeNumber(m_test->db(), QStringLiteral("PLGDY"), QStringLiteral("0000124"));
+    storeNumber(m_test->db(), QStringLiteral("PLGDY"), QStringLiteral("X000124"));
+    ReportRepository reports(m_test->db());
+    Report r = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    try {
+        reports.append(r, QStringLiteral("2024"));
+        QFAIL("a second report 0000124 was stored");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Duplicate);
+    }
+    QCOMPARE(Table(m_test->db(), u"statki").count(), 2);
+    QCOMPARE(Table(m_test->db(), u"pasazero").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_test->db(), u"przewozy").count(Query().withDeleted()), 0);
+}
+
+void TstReports::deletedReportKeepsItsNumber()
+{
+    ReportRepository reports(m_test->db());
+    Report r = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    const QString number = reports.append(r, QStringLiteral("2024"));
+    QVERIFY(reports.markDeleted(QStringLiteral("PLGDY"), number));
+    QVERIFY(!reports.find(QStringLiteral("PLGDY"), number));
+    const Report deleted = *reports.find(QStringLiteral("PLGDY"), number, true);
+    QVERIFY(deleted.statki.isDeleted());
+    QCOMPARE(deleted.statki.text(u"usuniety"), QStringLiteral("*"));
+    QCOMPARE(deleted.pasazero.size(), 2);
+    for (const Record &row : deleted.pasazero + deleted.przewozy) {
+        QVERIFY(row.isDeleted());
+        QCOMPARE(row.text(u"usuniety"), QStringLiteral("*"));
+    }
+    QVERIFY(!reports.markDeleted(QStringLiteral("PLGDY"), number));
+    Report next = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    QCOMPARE(reports.append(next, QStringLiteral("2024")), QStringLiteral("0000224"));
+}
+
+void TstReports::packRemovesOnlyMarkedRows()
+{
+    ReportRepository reports(m_test->db());
+    Report a = makeReport(QStringLiteral("PLGDY"), QStringLiteral("ALFA"));
+    Report b = makeReport(QStringLiteral("PLGDY"), QStringLiteral("BETA"));
+    reports.append(a, QStringLiteral("2024"));
+    reports.append(b, QStringLiteral("2024"));
+    reports.markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000124"));
+    QCOMPARE(reports.pack(), 1 + 2 + 1);
+    QVERIFY(!reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000124"), true));
+    QCOMPARE(reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000224"))->pasazero.size(), 2);
+    // After packing, the numbers run on from the greatest one left.
+    Report c = makeReport(QStringLiteral("PLGDY"), QStringLiteral("GAMMA"));
+    QCOMPARE(reports.append(c, QStringLiteral("2024")), QStringLiteral("0000324"));
+}
+
+void TstReports::twoProcessesNeverGetTheSameNumber()
+{
+    const int perProcess = 40;
+    const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/numbering_worker");
+    QStringList args{TestDatabase::engine() == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql"),
+                     TestDatabase::engine() == Engine::Sqlite ? m_test->settings().sqliteFile
+                                                              : m_test->settings().conninfo,
+                     QStringLiteral("PLGDY"), QString::number(perProcess)};
+    QList<QProcess *> processes;
+    for (int i = 0; i < 3; ++i) {
+        auto *p = new QProcess(this);
+        p->start(worker, args);
+        processes << p;
+    }
+    QStringList numbers;
+    for (QProcess *p : processes) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+        numbers << QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!p->readAllStandardError().isEmpty())
+            qWarning() << "worker said something on stderr";
+    }
+    QCOMPARE(numbers.size(), 3 * perProcess);
+    const QSet<QString> distinct(numbers.cbegin(), numbers.cend());
+    QCOMPARE(distinct.size(), numbers.size());
+    for (int n = 1; n <= 3 * perProcess; ++n)
+        QVERIFY(distinct.contains(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')) + QStringLiteral("24")));
+    QCOMPARE(Table(m_test->db(), u"statki").count(), 3 * perProcess);
+    QCOMPARE(Table(m_test->db(), u"pasazero").count(), 3 * perProcess * 2);
+}
+
+QTEST_GUILESS_MAIN(TstReports)
+#include "tst_reports.moc"

@@ -1,0 +1,257 @@
+#include "store/installation.h"
+#include "store/installationrepository.h"
+#include "store/reportrepository.h"
+#include "store/storeerror.h"
+#include "store/testdatabase.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace kalvestra::store;
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run admin(const QStringList &arguments, const QString &lang = QStringLiteral("C"))
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), lang);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KALVESTRA_ADMIN), arguments);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// What GDAL's reader, which we did not write, makes of a dBase file.
+QString ogrinfo(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// The installation tool as an administrator uses it: init, its refusals, and the dBase export
+// read back by an independent reader.
+class TstAdmin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void helpExplainsTheCommands();
+    void initMakesAnInstallationAndRefusesASecond();
+    void refusals_data();
+    void refusals();
+    void exportedStatkiHasTheReportLayout();
+    void exportedPortsKeepPolishLetters();
+    void exportKeepsRowsAndDeletionMarks();
+
+private:
+    QString makeInstallation();
+
+    std::unique_ptr<TestDatabase> m_test;
+};
+
+void TstAdmin::initTestCase()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+}
+
+void TstAdmin::init()
+{
+    m_test = std::make_unique<TestDatabase>();
+}
+
+void TstAdmin::cleanup()
+{
+    m_test.reset();
+}
+
+QString TstAdmin::makeInstallation()
+{
+    const QString root = m_test->folder() + QStringLiteral("/root");
+    const QString passwordFile = m_test->folder() + QStringLiteral("/haslo.txt");
+    QFile f(passwordFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("kalvestra1\n");
+    f.close();
+    QStringList args{QStringLiteral("init"), QStringLiteral("--root"), root, QStringLiteral("--initial-password-file"),
+                     passwordFile};
+    if (TestDatabase::engine() == Engine::Postgresql)
+        args << QStringLiteral("--postgresql") << m_test->settings().conninfo;
+    const Run r = admin(args);
+    if (r.code != 0)
+        qWarning() << r.err;
+    return r.code == 0 ? root : QString();
+}
+
+void TstAdmin::helpExplainsTheCommands()
+{
+    const Run en = admin({QStringLiteral("--help")});
+    QCOMPARE(en.code, 0);
+    QVERIFY(en.out.contains(QStringLiteral("kalvestra-admin init --root DIR [--postgresql CONNINFO] "
+                                           "--initial-password-file FILE")));
+    const Run pl = admin({QStringLiteral("--help")}, QStringLiteral("pl_PL.UTF-8"));
+    QVERIFY(pl.out.contains(QStringLiteral("Kod wyjścia: 0 po powodzeniu, 2 po odmowie lub błędzie.")));
+    QCOMPARE(admin({}).code, 2);
+}
+
+void TstAdmin::initMakesAnInstallationAndRefusesASecond()
+{
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    const Installation inst(root);
+    {
+        auto db = inst.openDatabase();
+        QCOMPARE(InstallationRepository(*db).users().first().text(u"nazwisko"), QStringLiteral("Administrator"));
+        QVERIFY(Table(*db, u"porty").count() >= 300);
+        QVERIFY(!InstallationRepository(*db).configuration());
+    }
+    const QString passwordFile = m_test->folder() + QStringLiteral("/haslo.txt");
+    const Run again = admin({QStringLiteral("init"), QStringLiteral("--root"), root,
+                             QStringLiteral("--initial-password-file"), passwordFile});
+    QCOMPARE(again.code, 2);
+    QCOMPARE(again.err.trimmed(), QStringLiteral("W folderze %1 jest już instalacja.").arg(inst.root()));
+}
+
+void TstAdmin::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("unknown command")  << QStringList{"drop"} << "Unknown command: drop";
+    QTest::newRow("no password file") << QStringList{"init", "--root", "@/r", "--initial-password-file", "@/none"}
+                                      << "Cannot read the initial password file: @/none";
+    QTest::newRow("unknown option")   << QStringList{"init", "--root", "@/r", "--force", "x"} << "Unknown option: --force";
+    QTest::newRow("unknown table")    << QStringList{"export-dbf", "--root", "@/r", "--table", "hasla", "--out", "@/x"}
+                                      << "Unknown table: hasla";
+    QTest::newRow("no installation")  << QStringList{"export-dbf", "--root", "@/r", "--table", "porty", "--out", "@/x"}
+                                      << "Brak ustawień instalacji: @/r/BAZY/instalacja.ini";
+    // clang-format on
+}
+
+void TstAdmin::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    for (QString &a : arguments)
+        a.replace(QLatin1Char('@'), m_test->folder());
+    message.replace(QLatin1Char('@'), m_test->folder());
+    const Run r = admin(arguments);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err.section(QLatin1Char('\n'), 0, 0), message);
+    QVERIFY(!QFileInfo::exists(m_test->folder() + QStringLiteral("/r")));
+}
+
+void TstAdmin::exportedStatkiHasTheReportLayout()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
+        QSKIP("GDAL's ogrinfo is not installed");
+    const QString root = makeInstallation();
+    const QString out = m_test->folder() + QStringLiteral("/statki.dbf");
+    QCOMPARE(admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"),
+                    QStringLiteral("statki"), QStringLiteral("--out"), out})
+                 .code,
+             0);
+    const QString info = ogrinfo({QStringLiteral("-al"), QStringLiteral("-so"), out});
+    QStringList fields;
+    for (const QString &line : info.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String(": String (")) || line.contains(QLatin1String(": Integer ("))
+            || line.contains(QLatin1String(": Date (")))
+            fields << line.trimmed();
+    }
+    // clang-format off
+    const QStringList expected{
+        "KOD_PORTU: String (5.0)", "NR_FORM: String (7.0)", "ROK: String (4.0)", "MC: String (2.0)",
+        "ID_A: String (16.0)", "NAZWA_SPR: String (80.0)", "MIASTO_SPR: String (40.0)", "NR_STATKU: String (7.0)",
+        "NR_WYWOLAW: String (9.0)", "NAZWA_STAT: String (35.0)", "KOD_BAN4: String (4.0)", "TYP_STATKU: String (2.0)",
+        "NOSNOSC: Integer (6.0)", "POJ_BRUTTO: Integer (6.0)", "POJ_NETTO: Integer (6.0)", "KOD_BAN2: String (2.0)",
+        "KIERUNEK: String (1.0)", "BAL_LAD: String (1.0)", "LAD_BAL: String (1.0)", "LAD_LAD: String (1.0)",
+        "BAL_BAL: String (1.0)", "LICZBA_LAD: Integer (4.0)", "LICZBA_BAL: Integer (4.0)", "DATA_R: Date (10.0)",
+        "WYSLANY: String (1.0)", "USUNIETY: String (1.0)", "NR_FORKOR: String (7.0)", "NR_FOR_SPR: String (7.0)",
+        "BLEDNY: String (1.0)", "UZNANY_K: String (1.0)", "SLOWNIK: String (1.0)", "IL_KOR: Integer (1.0)",
+        "NIP_A: String (13.0)"};
+    // clang-format on
+    QCOMPARE(fields, expected);
+}
+
+void TstAdmin::exportedPortsKeepPolishLetters()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
+        QSKIP("GDAL's ogrinfo is not installed");
+    const QString root = makeInstallation();
+    const QString out = m_test->folder() + QStringLiteral("/porty.dbf");
+    QCOMPARE(admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"),
+                    QStringLiteral("porty"), QStringLiteral("--out"), out})
+                 .code,
+             0);
+    // GDAL recodes from the code page the file's language driver byte names.
+    const QString info
+        = ogrinfo({QStringLiteral("-al"), QStringLiteral("-where"), QStringLiteral("KOD_PORTU='PLSWI'"), out});
+    QVERIFY2(info.contains(QStringLiteral("PORT (String) = Świnoujście")), qPrintable(info));
+    QVERIFY(info.contains(QStringLiteral("KRAJ_POL (String) = Polska")));
+    QVERIFY(info.contains(QStringLiteral("KRAJ_ANG (String) = Poland")));
+    const QString gdansk
+        = ogrinfo({QStringLiteral("-al"), QStringLiteral("-where"), QStringLiteral("KOD_PORTU='PLGDN'"), out});
+    QVERIFY(gdansk.contains(QStringLiteral("PORT (String) = Gdańsk")));
+}
+
+void TstAdmin::exportKeepsRowsAndDeletionMarks()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
+        QSKIP("GDAL's ogrinfo is not installed");
+    const QString root = makeInstallation();
+    {
+        auto db = Installation(root).openDatabase();
+        ReportRepository reports(*db);
+        for (const char *name : {"ŁOSOŚ", "MEWA"}) {
+            Report r;
+            r.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
+                .set(u"nazwa_stat", QString::fromUtf8(name))
+                .set(u"nosnosc", 12500)
+                .set(u"bal_lad", true)
+                .set(u"data_r", QDate(2026, 12, 3));
+            reports.append(r, QStringLiteral("2026"));
+        }
+        reports.markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226"));
+    }
+    const QString out = m_test->folder() + QStringLiteral("/statki.dbf");
+    QCOMPARE(admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"),
+                    QStringLiteral("statki"), QStringLiteral("--out"), out})
+                 .code,
+             0);
+    // GDAL hides deleted records: only the live report is listed, the file holds both.
+    const QString info = ogrinfo({QStringLiteral("-al"), out});
+    QVERIFY2(info.contains(QStringLiteral("NAZWA_STAT (String) = ŁOSOŚ")), qPrintable(info));
+    QVERIFY(info.contains(QStringLiteral("NR_FORM (String) = 0000126")));
+    QVERIFY(info.contains(QStringLiteral("NOSNOSC (Integer) = 12500")));
+    QVERIFY(info.contains(QStringLiteral("BAL_LAD (String) = T")));
+    QVERIFY(info.contains(QStringLiteral("DATA_R (Date) = 2026/12/03")));
+    QVERIFY(!info.contains(QStringLiteral("MEWA")));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.contains("*PLGDY0000226"));
+    QCOMPARE(bytes.at(29), char(0xC8));
+}
+
+QTEST_GUILESS_MAIN(TstAdmin)
+#include "tst_admin.moc"

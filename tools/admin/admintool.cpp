@@ -1,0 +1,153 @@
+#include "admintool.h"
+
+#include "demodictionaries.h"
+#include "store/dbfexport.h"
+#include "store/installation.h"
+#include "store/installer.h"
+#include "store/storeerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+namespace kalvestra::admin {
+namespace {
+
+// A password file holds one line; anything much longer is not a password file.
+constexpr qint64 maxPasswordFileSize = 1024;
+
+} // namespace
+
+AdminTool::AdminTool(QTextStream &out, QTextStream &err, bool polish)
+    : m_out(out)
+    , m_err(err)
+    , m_polish(polish)
+{ }
+
+QString AdminTool::tr(const char *polish, const char *english) const
+{
+    return QString::fromUtf8(m_polish ? polish : english);
+}
+
+int AdminTool::run(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return usage(Refused);
+    const QString command = arguments.first();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help"))
+        return usage(Success);
+    if (command == QLatin1String("init"))
+        return init(arguments.mid(1));
+    if (command == QLatin1String("export-dbf"))
+        return exportDbf(arguments.mid(1));
+    m_err << tr("Nieznane polecenie: ", "Unknown command: ") << command << Qt::endl;
+    return usage(Refused);
+}
+
+int AdminTool::usage(int code)
+{
+    QTextStream &s = code == Success ? m_out : m_err;
+    s << tr("Użycie:\n"
+            "  kalvestra-admin init --root FOLDER [--postgresql CONNINFO] --initial-password-file PLIK\n"
+            "      Tworzy nową instalację: foldery PROG, BAZY, Wyslij, Archiwizacja, bazę danych ze\n"
+            "      wszystkimi tabelami, słowniki demonstracyjne i pierwszego użytkownika \"admin\" z hasłem\n"
+            "      początkowym z pliku. Bez --postgresql baza SQLite leży w BAZY; CONNINFO to opis\n"
+            "      połączenia libpq bez hasła (hasło w ~/.pgpass). Istniejącej instalacji nie zmienia.\n"
+            "  kalvestra-admin export-dbf --root FOLDER --table TABELA --out PLIK\n"
+            "      Zapisuje tabelę jako plik dBase (strona kodowa 1250).\n"
+            "  kalvestra-admin --help\n"
+            "Kod wyjścia: 0 po powodzeniu, 2 po odmowie lub błędzie.\n",
+            "Usage:\n"
+            "  kalvestra-admin init --root DIR [--postgresql CONNINFO] --initial-password-file FILE\n"
+            "      Makes a new installation: the folders PROG, BAZY, Wyslij, Archiwizacja, the database\n"
+            "      with every table, the demonstration dictionaries and the first user \"admin\" with the\n"
+            "      initial password read from FILE. Without --postgresql the SQLite database lies in BAZY;\n"
+            "      CONNINFO is a libpq connection string without a password (keep it in ~/.pgpass).\n"
+            "      An existing installation is left unchanged.\n"
+            "  kalvestra-admin export-dbf --root DIR --table NAME --out FILE\n"
+            "      Writes a table as a dBase file (code page 1250).\n"
+            "  kalvestra-admin --help\n"
+            "Exit code: 0 on success, 2 on refusal or failure.\n");
+    s.flush();
+    return code;
+}
+
+int AdminTool::refuse(const QString &message)
+{
+    m_err << message << Qt::endl;
+    return Refused;
+}
+
+bool AdminTool::options(const QStringList &arguments, const QStringList &known, QMap<QString, QString> &values)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &name = arguments[i];
+        if (!known.contains(name) || i + 1 >= arguments.size()) {
+            m_err << (known.contains(name) ? tr("Brak wartości opcji ", "Missing value of option ")
+                                           : tr("Nieznana opcja: ", "Unknown option: "))
+                  << name << Qt::endl;
+            return false;
+        }
+        values.insert(name, arguments[++i]);
+    }
+    return true;
+}
+
+int AdminTool::init(const QStringList &arguments)
+{
+    QMap<QString, QString> o;
+    const QString root = QStringLiteral("--root"), postgresql = QStringLiteral("--postgresql"),
+                  passwordFile = QStringLiteral("--initial-password-file");
+    if (!options(arguments, {root, postgresql, passwordFile}, o) || !o.contains(root) || !o.contains(passwordFile))
+        return usage(Refused);
+
+    QFile file(o.value(passwordFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(tr("Nie można odczytać pliku z hasłem początkowym: ", "Cannot read the initial password file: ")
+                      + file.fileName());
+    if (file.size() > maxPasswordFileSize)
+        return refuse(tr("Plik z hasłem początkowym jest za duży.", "The initial password file is too large."));
+    QString password = QString::fromUtf8(file.readAll());
+    if (password.endsWith(QLatin1Char('\n')))
+        password.chop(1);
+    if (password.endsWith(QLatin1Char('\r')))
+        password.chop(1);
+    if (password.trimmed().isEmpty())
+        return refuse(tr("Hasło początkowe jest puste.", "The initial password is empty."));
+
+    store::ConnectionSettings connection;
+    if (o.contains(postgresql)) {
+        connection.engine = store::Engine::Postgresql;
+        connection.conninfo = o.value(postgresql);
+    }
+    const store::Installation installation(o.value(root));
+    try {
+        store::createInstallation(installation, connection, password, demoDictionaries());
+    } catch (const store::StoreError &e) {
+        return refuse(e.message());
+    }
+    m_out << tr("Utworzono instalację w ", "Installation created in ") << installation.root() << Qt::endl;
+    return Success;
+}
+
+int AdminTool::exportDbf(const QStringList &arguments)
+{
+    QMap<QString, QString> o;
+    const QString root = QStringLiteral("--root"), table = QStringLiteral("--table"), out = QStringLiteral("--out");
+    if (!options(arguments, {root, table, out}, o) || o.size() != 3)
+        return usage(Refused);
+    const store::TableDef *def = store::schema::find(o.value(table));
+    if (!def)
+        return refuse(tr("Nieznana tabela: ", "Unknown table: ") + o.value(table));
+    try {
+        const store::Installation installation(o.value(root));
+        auto db = installation.openDatabase();
+        store::exportTable(*db, *def, o.value(out));
+    } catch (const store::StoreError &e) {
+        return refuse(e.message());
+    }
+    m_out << tr("Zapisano ", "Written ") << QFileInfo(o.value(out)).absoluteFilePath() << Qt::endl;
+    return Success;
+}
+
+} // namespace kalvestra::admin
