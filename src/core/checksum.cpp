@@ -1,6 +1,6 @@
 #include "checksum.h"
 
-#include "cp1250.h"
+#include "codepage.h"
 
 #include <QByteArrayView>
 
@@ -8,7 +8,7 @@ namespace kalvestra {
 
 quint16 nameChecksum(const QString &text)
 {
-    return qChecksum(QByteArrayView(toCp1250(text)), Qt::ChecksumIso3309);
+    return qChecksum(QByteArrayView(encoded(text, CodePage::Cp1250)), Qt::ChecksumIso3309);
 }
 
 } // namespace kalvestra

@@ -1,5 +1,5 @@
 #include "core/checksum.h"
-#include "core/cp1250.h"
+#include "core/codepage.h"
 
 #include <QTest>
 
@@ -37,7 +37,7 @@ void TestChecksum::codePage()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(toCp1250(text), bytes);
+    QCOMPARE(encoded(text, CodePage::Cp1250), bytes);
 }
 
 void TestChecksum::checksum_data()

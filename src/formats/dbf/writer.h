@@ -1,0 +1,71 @@
+#pragma once
+
+#include "error.h"
+#include "field.h"
+#include "languagedriver.h"
+
+#include <QDate>
+#include <QList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class QSaveFile;
+
+namespace kalvestra::dbf {
+
+// Writes a dBase III table (version byte 0x03) with fields of type C, N, F, L and D.
+//
+// Values, one per field in field order; a null QVariant (or an empty string) is an empty value:
+//   C  QString, left-aligned and padded with blanks; a text longer than the field is refused.
+//   N  qlonglong, int, double, ... or a QString holding a number; right-aligned with the field's
+//   F  decimals, blanks when empty. A number that does not fit the width is refused (xBase would
+//      write asterisks and lose the value). F is written like N and keeps its own type byte.
+//   L  bool (or an integer, non-zero is true); 'T' / 'F', '?' when empty.
+//   D  QDate, or a QString "yyyy-MM-dd"; "YYYYMMDD", 8 blanks when empty.
+// Every refusal throws Error and leaves the file unwritten; characters the code page cannot show
+// are written as '?'.
+class Writer
+{
+public:
+    // Writes the file at path. Nothing appears there unless finish() succeeds.
+    // A null lastUpdate stands for today.
+    Writer(const QString &path, QList<Field> fields, CodePage codePage = CodePage::Cp1250, QDate lastUpdate = {});
+    // Writes to an open, random-access device from its current position; finish() leaves it at
+    // the end of the table.
+    Writer(QIODevice *device, QList<Field> fields, CodePage codePage = CodePage::Cp1250, QDate lastUpdate = {});
+    ~Writer();
+
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    const QList<Field> &fields() const { return m_fields; }
+    quint32 recordCount() const { return m_recordCount; }
+
+    void append(const QVariantList &values, bool deleted = false);
+    // Writes the record count into the header and the end-of-file byte.
+    void finish();
+
+private:
+    void init(QDate lastUpdate);
+    void writeField(int index, const QVariant &value, char *out) const;
+    void writeNumber(int index, const QVariant &value, char *out) const;
+    char *reserve(qsizetype size);
+    void flush();
+    [[noreturn]] void failWrite() const;
+
+    QList<Field> m_fields;
+    CodePage m_codePage;
+    std::unique_ptr<QSaveFile> m_file;
+    QIODevice *m_device;
+    QString m_name; // for messages
+    qint64 m_start = 0;
+    int m_recordLength = 1;
+    quint32 m_recordCount = 0;
+    bool m_finished = false;
+    std::vector<char> m_buffer;
+    qsizetype m_used = 0;
+};
+
+} // namespace kalvestra::dbf
