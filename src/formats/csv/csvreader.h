@@ -1,23 +1,18 @@
 #pragma once
 
+#include "core/error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
-#include <stdexcept>
 
 namespace kalvestra::csv {
 
-class Error : public std::runtime_error
+// Text that is not well-formed CSV.
+class Error : public kalvestra::Error
 {
 public:
-    explicit Error(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    { }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using kalvestra::Error::Error;
 };
 
 // Parses UTF-8 comma-separated text with RFC 4180 quoting into rows of cells. A line break
