@@ -28,7 +28,9 @@ public:
     virtual ~Prompter();
 
     virtual Answer ask(const Message &message) = 0;
-    // A notice that vanishes at the next key or click, or after timeoutMs (0: no time limit).
+    // A notice that vanishes at the next key or click. timeoutMs 0: the program goes on at once and
+    // the notice stays until then; above 0: the program waits until a key or click, or until the
+    // time has passed.
     virtual void notify(const QString &text, int timeoutMs) = 0;
 };
 

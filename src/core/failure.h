@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/error.h"
+
+namespace kalvestra {
+
+// A failure handed to the program-wide error handler: the message text, the code the handler
+// decides by, and where it happened (the program unit and its line; line 0 when no line of the
+// program can be named, e.g. for a failure of the database). A Failure with a code of its own is
+// an error the handler reports with its generic message; the classes below carry the codes the
+// handler treats in their own way.
+class Failure : public Error
+{
+public:
+    Failure(const QString &message, int code, const QString &unit = {}, int line = 0)
+        : Error(message)
+        , m_code(code)
+        , m_unit(unit)
+        , m_line(line)
+    { }
+
+    int code() const { return m_code; }
+    const QString &unit() const { return m_unit; }
+    int line() const { return m_line; }
+
+private:
+    int m_code;
+    QString m_unit;
+    int m_line;
+};
+
+namespace failurecode {
+inline constexpr int FileInUse = 3;
+inline constexpr int FileInUseByAnotherUser = 108;
+inline constexpr int RecordInUse = 109;
+inline constexpr int ExclusiveUseNeeded = 110;
+inline constexpr int AccessDenied = 1705;
+inline constexpr int MissingIndex = 1707;
+inline constexpr int CollationUnavailable = 1915;
+// The program's own code for an error that is not a Failure (a defect rather than a clash).
+inline constexpr int Unexpected = 9000;
+} // namespace failurecode
+
+class FileInUse : public Failure
+{
+public:
+    enum class Holder { Unknown, AnotherUser };
+
+    explicit FileInUse(const QString &message, Holder holder = Holder::Unknown)
+        : Failure(message, holder == Holder::AnotherUser ? failurecode::FileInUseByAnotherUser : failurecode::FileInUse)
+    { }
+};
+
+class RecordInUse : public Failure
+{
+public:
+    explicit RecordInUse(const QString &message)
+        : Failure(message, failurecode::RecordInUse)
+    { }
+};
+
+class ExclusiveUseNeeded : public Failure
+{
+public:
+    explicit ExclusiveUseNeeded(const QString &message)
+        : Failure(message, failurecode::ExclusiveUseNeeded)
+    { }
+};
+
+class AccessDenied : public Failure
+{
+public:
+    explicit AccessDenied(const QString &message)
+        : Failure(message, failurecode::AccessDenied)
+    { }
+};
+
+class MissingIndex : public Failure
+{
+public:
+    explicit MissingIndex(const QString &message)
+        : Failure(message, failurecode::MissingIndex)
+    { }
+};
+
+class CollationUnavailable : public Failure
+{
+public:
+    explicit CollationUnavailable(const QString &message)
+        : Failure(message, failurecode::CollationUnavailable)
+    { }
+};
+
+} // namespace kalvestra

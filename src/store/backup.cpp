@@ -1,0 +1,274 @@
+#include "backup.h"
+
+#include "schemasql.h"
+#include "storeerror.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+
+namespace kalvestra::store {
+namespace {
+
+const QString recnoName = QString::fromLatin1(schema::recnoColumn);
+const QString deletedName = QString::fromLatin1(schema::deletedColumn);
+const QString sqliteDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+StoreError folderError(const QString &text, const QString &folder)
+{
+    return StoreError(text.arg(QDir::toNativeSeparators(folder)));
+}
+
+// The files SQLite keeps beside a live database. The database itself is copied through the
+// engine; a journal copied beside that copy would not belong to it, and SQLite would play it
+// back into the copy when opening it.
+bool belongsToDatabase(const QString &fileName, const QString &databaseName)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (fileName.compare(databaseName + suffix, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+enum class Copy { Done, Unreadable };
+
+// A source that cannot be opened, or opens but refuses to be read (a byte-range lock of
+// another program), is unreadable; a target that cannot be written is an error.
+Copy copyFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return Copy::Unreadable;
+    // QSaveFile writes beside the target and renames it only on commit: no half-written files.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw StoreError(
+            QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), out.errorString()));
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return Copy::Unreadable;
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n)
+            break;
+    }
+    if (!out.commit())
+        throw StoreError(
+            QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), out.errorString()));
+    return Copy::Done;
+}
+
+// A value read from the server in the form the program's SQLite tables store it.
+QVariant sqliteValue(const FieldDef &field, const QVariant &value)
+{
+    switch (field.type) {
+    case FieldType::Character:
+        return value.toString().isNull() ? QString(QLatin1String("")) : value.toString();
+    case FieldType::Numeric:
+        return field.decimals > 0 ? QVariant(value.toDouble()) : QVariant(value.toLongLong());
+    case FieldType::Logical:
+        return value.toBool() ? 1 : 0;
+    case FieldType::Date:
+        return value.toDate().isValid() ? QVariant(value.toDate().toString(Qt::ISODate))
+                                        : QVariant(QMetaType::fromType<QString>());
+    case FieldType::DateTime:
+        return value.toDateTime().isValid() ? QVariant(value.toDateTime().toString(sqliteDateTimeFormat))
+                                            : QVariant(QMetaType::fromType<QString>());
+    }
+    return {};
+}
+
+// The SQLite file a server snapshot is written to, on a connection of its own so that each
+// table's insert is prepared once and every row goes in within one transaction.
+class SnapshotFile
+{
+public:
+    explicit SnapshotFile(const QString &path)
+        : m_path(path)
+    {
+        static QAtomicInt counter;
+        m_name = QStringLiteral("kalvestra-backup-%1").arg(counter.fetchAndAddRelaxed(1));
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(path);
+        if (!m_db.open())
+            throw failure(m_db.lastError());
+    }
+    ~SnapshotFile()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    SnapshotFile(const SnapshotFile &) = delete;
+    SnapshotFile &operator=(const SnapshotFile &) = delete;
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(sql))
+            throw failure(query.lastError());
+    }
+    QSqlQuery prepare(const QString &sql)
+    {
+        QSqlQuery query(m_db);
+        if (!query.prepare(sql))
+            throw failure(query.lastError());
+        return query;
+    }
+    void exec(QSqlQuery &prepared)
+    {
+        if (!prepared.exec())
+            throw failure(prepared.lastError());
+    }
+
+private:
+    StoreError failure(const QSqlError &error) const
+    {
+        return StoreError(
+            QStringLiteral("Błąd zapisu pliku %1: %2.").arg(QDir::toNativeSeparators(m_path), error.text()));
+    }
+
+    QString m_path;
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+void copyTable(Database &server, SnapshotFile &file, const TableDef &table)
+{
+    QStringList columns{Database::quoted(recnoName), Database::quoted(deletedName)};
+    for (const FieldDef &f : table.fields)
+        columns << Database::quoted(f.name);
+    const QString list = columns.join(QLatin1String(", "));
+    QSqlQuery insert = file.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+            .arg(Database::quoted(table.name), list, QStringLiteral(", ?").repeated(columns.size() - 1)));
+    QSqlQuery rows = server.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                     .arg(list, Database::quoted(table.name), Database::quoted(recnoName)));
+    while (rows.next()) {
+        insert.bindValue(0, rows.value(0).toLongLong());
+        insert.bindValue(1, rows.value(1).toBool() ? 1 : 0);
+        for (int i = 0; i < table.fields.size(); ++i)
+            insert.bindValue(i + 2, sqliteValue(table.fields[i], rows.value(i + 2)));
+        file.exec(insert);
+    }
+    // A connection lost while the rows arrive ends the loop early: that is no complete copy.
+    if (rows.lastError().isValid())
+        throw StoreError(QStringLiteral("Błąd odczytu tabeli %1: %2.").arg(table.name, rows.lastError().text()));
+}
+
+// Every table of one moment of the server, written into a new SQLite file of the same schema,
+// record numbers and deletion marks included.
+void writeSnapshot(Database &server, const QString &path)
+{
+    SnapshotFile file(path);
+    file.exec(QStringLiteral("BEGIN"));
+    for (const TableDef &t : schema::tables()) {
+        for (const QString &sql : createStatements(t, Engine::Sqlite))
+            file.exec(sql);
+    }
+    Transaction snapshot(server, Transaction::Mode::Read);
+    server.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    for (const TableDef &t : schema::tables())
+        copyTable(server, file, t);
+    snapshot.commit();
+    file.exec(QStringLiteral("COMMIT"));
+}
+
+void copyDatabase(Database &db, const QString &path)
+{
+    if (db.engine() == Engine::Sqlite) {
+        // One read transaction of the engine: a copy of one moment, while other workstations
+        // may go on writing (they wait for it as for any reader).
+        db.exec(QStringLiteral("VACUUM INTO ?"), {path});
+    } else {
+        writeSnapshot(db, path);
+    }
+}
+
+// Leaves an empty folder to build the new copy in.
+void prepareFolders(const QString &archive, const QString &folder, const QString &building, const QString &previous)
+{
+    if (!QDir().mkpath(archive))
+        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), archive);
+    // A run stopped between the two renames of replaceCopy() left the last copy under its
+    // temporary name: it is the backup again.
+    if (!QFileInfo::exists(folder) && QFileInfo::exists(previous) && !QDir().rename(previous, folder))
+        throw folderError(QStringLiteral("Nie można przywrócić poprzedniej kopii z folderu %1."), previous);
+    for (const QString &leftover : {building, previous}) {
+        if (!QDir(leftover).removeRecursively())
+            throw folderError(QStringLiteral("Nie można usunąć folderu %1."), leftover);
+    }
+    if (!QDir().mkdir(building))
+        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), building);
+}
+
+void replaceCopy(const QString &folder, const QString &building, const QString &previous)
+{
+    const bool hadCopy = QFileInfo::exists(folder);
+    if (hadCopy && !QDir().rename(folder, previous))
+        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), folder);
+    if (!QDir().rename(building, folder)) {
+        // Should this fail too, the next run puts the previous copy back (prepareFolders).
+        if (hadCopy)
+            QDir().rename(previous, folder);
+        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), folder);
+    }
+    // The new copy is in place; a previous one that cannot be removed now is removed next time.
+    QDir(previous).removeRecursively();
+}
+
+BackupReport fill(const Installation &installation, Database &db, const QString &building)
+{
+    BackupReport report;
+    const QString databaseName = QFileInfo(installation.sqliteFile()).fileName();
+    copyDatabase(db, building + QLatin1Char('/') + databaseName);
+    report.copied << databaseName;
+    // Regular files only: a pipe or device would block or never end.
+    const QFileInfoList files
+        = QDir(installation.dataFolder()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        if (belongsToDatabase(name, databaseName))
+            continue;
+        if (copyFile(file.filePath(), building + QLatin1Char('/') + name) == Copy::Done)
+            report.copied << name;
+        else
+            report.skipped << name;
+    }
+    return report;
+}
+
+} // namespace
+
+QString backupFolder(const Installation &installation)
+{
+    return installation.archiveFolder() + QStringLiteral("/kopia_bazy");
+}
+
+BackupReport backupAtExit(const Installation &installation, Database &db)
+{
+    const QString folder = backupFolder(installation);
+    const QString building = folder + QStringLiteral(".new");
+    const QString previous = folder + QStringLiteral(".old");
+    try {
+        prepareFolders(installation.archiveFolder(), folder, building, previous);
+        BackupReport report = fill(installation, db, building);
+        replaceCopy(folder, building, previous);
+        report.folder = folder;
+        return report;
+    } catch (const StoreError &e) {
+        QDir(building).removeRecursively();
+        throw StoreError(QStringLiteral("Nie wykonano kopii zapasowej bazy danych w folderze %1. %2")
+                             .arg(QDir::toNativeSeparators(folder), e.message()),
+                         e.kind());
+    }
+}
+
+} // namespace kalvestra::store

@@ -1,0 +1,102 @@
+#include "qtprompter.h"
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+
+namespace kalvestra::ui {
+namespace {
+
+using Choice = std::pair<Answer, QString>;
+
+QList<Choice> choicesOf(Buttons buttons)
+{
+    const Choice ok{Answer::Ok, QStringLiteral("OK")};
+    const Choice yes{Answer::Yes, QStringLiteral("Tak")};
+    const Choice no{Answer::No, QStringLiteral("Nie")};
+    const Choice cancel{Answer::Cancel, QStringLiteral("Anuluj")};
+    const Choice retry{Answer::Retry, QStringLiteral("Ponów próbę")};
+    const Choice abort{Answer::Abort, QStringLiteral("Przerwij")};
+    const Choice ignore{Answer::Ignore, QStringLiteral("Ignoruj")};
+    switch (buttons) {
+    case Buttons::Ok:
+        return {ok};
+    case Buttons::YesNo:
+        return {yes, no};
+    case Buttons::YesNoCancel:
+        return {yes, no, cancel};
+    case Buttons::OkCancel:
+        return {ok, cancel};
+    case Buttons::RetryCancel:
+        return {retry, cancel};
+    case Buttons::AbortRetryIgnore:
+        return {abort, retry, ignore};
+    }
+    return {ok};
+}
+
+QMessageBox::Icon iconOf(Icon icon)
+{
+    switch (icon) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString withLineBreaks(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+}
+
+} // namespace
+
+QtPrompter::QtPrompter() = default;
+
+Answer QtPrompter::ask(const Message &message)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(message.title.isEmpty() ? ProgramTitle : message.title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(withLineBreaks(message.text));
+    box.setIcon(iconOf(message.icon));
+
+    // One role for every button keeps them in the order added on every desktop.
+    const QList<Choice> choices = choicesOf(message.buttons);
+    QList<QPushButton *> buttons;
+    for (const Choice &choice : choices)
+        buttons.append(box.addButton(choice.second, QMessageBox::ActionRole));
+    const qsizetype defaultIndex
+        = message.defaultButton >= 0 && message.defaultButton < buttons.size() ? message.defaultButton : 0;
+    box.setDefaultButton(buttons.at(defaultIndex));
+    // Esc and the close button answer Cancel where the set has it and OK when OK stands alone;
+    // the other sets have to be answered by a button.
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (choices.at(i).first == Answer::Cancel || message.buttons == Buttons::Ok)
+            box.setEscapeButton(buttons.at(i));
+    }
+
+    box.exec();
+    const qsizetype clicked = buttons.indexOf(box.clickedButton());
+    return clicked >= 0 ? choices.at(clicked).first : choices.at(defaultIndex).first;
+}
+
+void QtPrompter::notify(const QString &text, int timeoutMs)
+{
+    if (timeoutMs > 0)
+        m_notice.showAndWait(text, timeoutMs);
+    else
+        m_notice.showText(text);
+}
+
+} // namespace kalvestra::ui

@@ -1,0 +1,248 @@
+#include "ui/messages/qtprompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+using namespace kalvestra;
+
+Q_DECLARE_METATYPE(kalvestra::Answer)
+Q_DECLARE_METATYPE(kalvestra::Buttons)
+Q_DECLARE_METATYPE(kalvestra::Icon)
+
+namespace {
+
+// Captions of the box's buttons as the user sees them, left to right.
+QStringList captionsLeftToRight(const QMessageBox *box)
+{
+    QList<QAbstractButton *> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [box](const QAbstractButton *a, const QAbstractButton *b) {
+        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+    });
+    QStringList captions;
+    for (const QAbstractButton *button : buttons)
+        captions.append(button->text());
+    return captions;
+}
+
+QAbstractButton *buttonCaptioned(const QMessageBox *box, const QString &caption)
+{
+    const QList<QAbstractButton *> buttons = box->buttons();
+    const auto found = std::find_if(buttons.begin(), buttons.end(),
+                                    [&caption](const QAbstractButton *b) { return b->text() == caption; });
+    return found == buttons.end() ? nullptr : *found;
+}
+
+// Runs ask() and hands the box it shows to act, which must close it. Fails the test when no box
+// comes up.
+Answer askAndAct(ui::QtPrompter &prompter, const Message &message, const std::function<void(QMessageBox *)> &act)
+{
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            poll.stop();
+            acted = true;
+            act(box);
+            // A failed check leaves the box open: close it, so that the test goes on.
+            if (box->isVisible())
+                box->done(0);
+        }
+    });
+    poll.start();
+    const Answer answer = prompter.ask(message);
+    if (!acted)
+        QTest::qFail("no message box was shown", __FILE__, __LINE__);
+    return answer;
+}
+
+// A desktop that orders dialog buttons unlike Windows (Cancel before OK, Yes last).
+class GnomeOrderStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_DialogButtonLayout)
+            return QDialogButtonBox::GnomeLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+class TestQtPrompter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void buttonSets_data();
+    void buttonSets();
+    void keys_data();
+    void keys();
+    void titles_data();
+    void titles();
+    void carriageReturnsBreakLines();
+};
+
+void TestQtPrompter::initTestCase()
+{
+    QApplication::setStyle(new GnomeOrderStyle);
+}
+
+void TestQtPrompter::buttonSets_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<Icon>("icon");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("defaultCaption");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("boxIcon");
+
+    const QString ok = QStringLiteral("OK");
+    const QString yes = QStringLiteral("Tak");
+    const QString no = QStringLiteral("Nie");
+    const QString cancel = QStringLiteral("Anuluj");
+    const QString retry = QStringLiteral("Ponów próbę");
+    const QString abort = QStringLiteral("Przerwij");
+    const QString ignore = QStringLiteral("Ignoruj");
+    const QStringList yn{yes, no};
+    const QStringList ync{yes, no, cancel};
+    const QStringList ari{abort, retry, ignore};
+
+    // clang-format off
+    QTest::newRow("ok")                  << Buttons::Ok               << 0 << Icon::Information << QStringList{ok}        << ok     << ok     << Answer::Ok     << int(QMessageBox::Information);
+    QTest::newRow("yes no")              << Buttons::YesNo            << 0 << Icon::Question    << yn                     << yes    << no     << Answer::No     << int(QMessageBox::Question);
+    QTest::newRow("yes no, no default")  << Buttons::YesNo            << 1 << Icon::Question    << yn                     << no     << yes    << Answer::Yes    << int(QMessageBox::Question);
+    QTest::newRow("yes no cancel")       << Buttons::YesNoCancel      << 0 << Icon::Question    << ync                    << yes    << cancel << Answer::Cancel << int(QMessageBox::Question);
+    QTest::newRow("yes no cancel, 3rd")  << Buttons::YesNoCancel      << 2 << Icon::None        << ync                    << cancel << no     << Answer::No     << int(QMessageBox::NoIcon);
+    QTest::newRow("ok cancel")           << Buttons::OkCancel         << 0 << Icon::Exclamation << QStringList{ok, cancel} << ok    << ok     << Answer::Ok     << int(QMessageBox::Warning);
+    QTest::newRow("retry cancel")        << Buttons::RetryCancel      << 1 << Icon::Stop        << QStringList{retry, cancel} << cancel << retry << Answer::Retry << int(QMessageBox::Critical);
+    QTest::newRow("abort retry ignore")  << Buttons::AbortRetryIgnore << 0 << Icon::Exclamation << ari                    << abort  << ignore << Answer::Ignore << int(QMessageBox::Warning);
+    QTest::newRow("abort, retry default")<< Buttons::AbortRetryIgnore << 1 << Icon::Stop        << ari                    << retry  << abort  << Answer::Abort  << int(QMessageBox::Critical);
+    QTest::newRow("default out of set")  << Buttons::OkCancel         << 5 << Icon::None        << QStringList{ok, cancel} << ok    << cancel << Answer::Cancel << int(QMessageBox::NoIcon);
+    // clang-format on
+}
+
+void TestQtPrompter::buttonSets()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(Icon, icon);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, defaultCaption);
+    QFETCH(QString, click);
+    QFETCH(Answer, answer);
+    QFETCH(int, boxIcon);
+
+    ui::QtPrompter prompter;
+    const Message message{QStringLiteral("Czy chcesz dopisać 12345"), QStringLiteral("DORVENTA"), buttons, icon,
+                          defaultButton};
+    const Answer given = askAndAct(prompter, message, [&](QMessageBox *box) {
+        QCOMPARE(captionsLeftToRight(box), captions);
+        QVERIFY(box->defaultButton());
+        QCOMPARE(box->defaultButton()->text(), defaultCaption);
+        QCOMPARE(int(box->icon()), boxIcon);
+        QCOMPARE(box->text(), QStringLiteral("Czy chcesz dopisać 12345"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("DORVENTA"));
+        QAbstractButton *button = buttonCaptioned(box, click);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QCOMPARE(given, answer);
+}
+
+void TestQtPrompter::keys_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<Answer>("answer");
+
+    // clang-format off
+    QTest::newRow("enter: default retry")   << Buttons::RetryCancel      << 0 << int(Qt::Key_Return) << true  << Answer::Retry;
+    QTest::newRow("enter: default cancel")  << Buttons::RetryCancel      << 1 << int(Qt::Key_Return) << true  << Answer::Cancel;
+    QTest::newRow("enter: default no")      << Buttons::YesNo            << 1 << int(Qt::Key_Return) << true  << Answer::No;
+    QTest::newRow("enter: default ignore")  << Buttons::AbortRetryIgnore << 2 << int(Qt::Key_Return) << true  << Answer::Ignore;
+    QTest::newRow("esc: cancel")            << Buttons::YesNoCancel      << 0 << int(Qt::Key_Escape) << true  << Answer::Cancel;
+    QTest::newRow("esc: ok alone")          << Buttons::Ok               << 0 << int(Qt::Key_Escape) << true  << Answer::Ok;
+    QTest::newRow("esc: yes no stays")      << Buttons::YesNo            << 0 << int(Qt::Key_Escape) << false << Answer::Yes;
+    QTest::newRow("esc: abort stays")       << Buttons::AbortRetryIgnore << 0 << int(Qt::Key_Escape) << false << Answer::Abort;
+    // clang-format on
+}
+
+void TestQtPrompter::keys()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    QFETCH(Answer, answer);
+
+    ui::QtPrompter prompter;
+    bool stayed = false;
+    const Answer given
+        = askAndAct(prompter, Message{QStringLiteral("Pytanie"), {}, buttons, Icon::Question, defaultButton},
+                    [&](QMessageBox *box) {
+                        QTest::keyClick(box, Qt::Key(key));
+                        stayed = box->isVisible();
+                        if (stayed)
+                            box->defaultButton()->click();
+                    });
+    QCOMPARE(stayed, !closes);
+    QCOMPARE(given, answer);
+}
+
+void TestQtPrompter::titles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+
+    // clang-format off
+    QTest::newRow("none of its own") << QString()                        << QStringLiteral("KALVESTRA");
+    QTest::newRow("single blank")    << QStringLiteral(" ")              << QStringLiteral(" ");
+    QTest::newRow("window's own")    << QStringLiteral("L O G O W A N I E ") << QStringLiteral("L O G O W A N I E ");
+    // clang-format on
+}
+
+void TestQtPrompter::titles()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+
+    ui::QtPrompter prompter;
+    askAndAct(prompter, Message{QStringLiteral("Błędny login"), title, Buttons::Ok, Icon::Exclamation, 0},
+              [&](QMessageBox *box) {
+                  QCOMPARE(box->windowTitle(), shown);
+                  box->defaultButton()->click();
+              });
+}
+
+void TestQtPrompter::carriageReturnsBreakLines()
+{
+    ui::QtPrompter prompter;
+    askAndAct(
+        prompter,
+        Message{
+            QStringLiteral("\r  WYBIERZ  PORT  DOMYŚLNY  , \rPORT  TEN\r\n<b>x</b>"), {}, Buttons::Ok, Icon::None, 0},
+        [&](QMessageBox *box) {
+            QCOMPARE(box->text(), QStringLiteral("\n  WYBIERZ  PORT  DOMYŚLNY  , \nPORT  TEN\n<b>x</b>"));
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            box->defaultButton()->click();
+        });
+}
+
+QTEST_MAIN(TestQtPrompter)
+#include "tst_qtprompter.moc"
