@@ -2,6 +2,7 @@
 
 #include "schemasql.h"
 #include "storeerror.h"
+#include "table.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -15,7 +16,6 @@ namespace {
 
 const QString recnoName = QString::fromLatin1(schema::recnoColumn);
 const QString deletedName = QString::fromLatin1(schema::deletedColumn);
-const QString sqliteDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
 StoreError folderError(const QString &text, const QString &folder)
 {
@@ -63,26 +63,6 @@ Copy copyFile(const QString &source, const QString &target)
         throw StoreError(
             QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), out.errorString()));
     return Copy::Done;
-}
-
-// A value read from the server in the form the program's SQLite tables store it.
-QVariant sqliteValue(const FieldDef &field, const QVariant &value)
-{
-    switch (field.type) {
-    case FieldType::Character:
-        return value.toString().isNull() ? QString(QLatin1String("")) : value.toString();
-    case FieldType::Numeric:
-        return field.decimals > 0 ? QVariant(value.toDouble()) : QVariant(value.toLongLong());
-    case FieldType::Logical:
-        return value.toBool() ? 1 : 0;
-    case FieldType::Date:
-        return value.toDate().isValid() ? QVariant(value.toDate().toString(Qt::ISODate))
-                                        : QVariant(QMetaType::fromType<QString>());
-    case FieldType::DateTime:
-        return value.toDateTime().isValid() ? QVariant(value.toDateTime().toString(sqliteDateTimeFormat))
-                                            : QVariant(QMetaType::fromType<QString>());
-    }
-    return {};
 }
 
 // The SQLite file a server snapshot is written to, on a connection of its own so that each
@@ -155,7 +135,7 @@ void copyTable(Database &server, SnapshotFile &file, const TableDef &table)
         insert.bindValue(0, rows.value(0).toLongLong());
         insert.bindValue(1, rows.value(1).toBool() ? 1 : 0);
         for (int i = 0; i < table.fields.size(); ++i)
-            insert.bindValue(i + 2, sqliteValue(table.fields[i], rows.value(i + 2)));
+            insert.bindValue(i + 2, Table::sqlValue(table.fields[i], rows.value(i + 2), Engine::Sqlite));
         file.exec(insert);
     }
     // A connection lost while the rows arrive ends the loop early: that is no complete copy.

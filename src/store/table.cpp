@@ -27,8 +27,13 @@ Table::Table(Database &db, QStringView name)
 
 QVariant Table::toSql(const FieldDef &field, const QVariant &value) const
 {
+    return sqlValue(field, value, m_db.engine());
+}
+
+QVariant Table::sqlValue(const FieldDef &field, const QVariant &value, Engine engine)
+{
     const QVariant v = Record::normalized(field, value);
-    const bool sqlite = m_db.engine() == Engine::Sqlite;
+    const bool sqlite = engine == Engine::Sqlite;
     switch (field.type) {
     case FieldType::Logical:
         return sqlite ? QVariant(v.toBool() ? 1 : 0) : v;

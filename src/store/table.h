@@ -73,6 +73,10 @@ public:
     // Removes every row with the deletion mark; returns how many.
     int pack();
 
+    // A field's value in the form the engine stores it (SQLite: logicals 0/1, ISO dates and
+    // date-times as text); throws StoreError when the value does not fit the field.
+    static QVariant sqlValue(const FieldDef &field, const QVariant &value, Engine engine);
+
 private:
     QString whereClause(const Query &query, QVariantList &params) const;
     QString selectSql(const Query &query, QVariantList &params) const;
