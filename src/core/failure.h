@@ -51,44 +51,20 @@ public:
     { }
 };
 
-class RecordInUse : public Failure
+// A failure whose code is all there is to tell it apart; each code is a type of its own, so a
+// window can catch exactly the kind it handles.
+template <int Code> class CodedFailure : public Failure
 {
 public:
-    explicit RecordInUse(const QString &message)
-        : Failure(message, failurecode::RecordInUse)
+    explicit CodedFailure(const QString &message)
+        : Failure(message, Code)
     { }
 };
 
-class ExclusiveUseNeeded : public Failure
-{
-public:
-    explicit ExclusiveUseNeeded(const QString &message)
-        : Failure(message, failurecode::ExclusiveUseNeeded)
-    { }
-};
-
-class AccessDenied : public Failure
-{
-public:
-    explicit AccessDenied(const QString &message)
-        : Failure(message, failurecode::AccessDenied)
-    { }
-};
-
-class MissingIndex : public Failure
-{
-public:
-    explicit MissingIndex(const QString &message)
-        : Failure(message, failurecode::MissingIndex)
-    { }
-};
-
-class CollationUnavailable : public Failure
-{
-public:
-    explicit CollationUnavailable(const QString &message)
-        : Failure(message, failurecode::CollationUnavailable)
-    { }
-};
+using RecordInUse = CodedFailure<failurecode::RecordInUse>;
+using ExclusiveUseNeeded = CodedFailure<failurecode::ExclusiveUseNeeded>;
+using AccessDenied = CodedFailure<failurecode::AccessDenied>;
+using MissingIndex = CodedFailure<failurecode::MissingIndex>;
+using CollationUnavailable = CodedFailure<failurecode::CollationUnavailable>;
 
 } // namespace kalvestra

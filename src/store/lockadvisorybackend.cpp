@@ -1,6 +1,7 @@
 // PostgreSQL advisory locks of a session kept only for them: the server drops them when the
 // connection ends, however the process ends.
 #include "lockbackend.h"
+#include "stablehash.h"
 #include "storeerror.h"
 
 #include <map>
@@ -15,15 +16,11 @@ using AdvisoryKey = std::pair<qint32, qint32>;
 // First half of every group key ("KVGR"); the second is the group.
 constexpr qint32 groupKeyClass = 0x4B564752;
 
-// A user's key is a 64-bit FNV-1a hash of the id split in two halves: the same in every process
-// (qHash is seeded per process) and, for the few ids of an installation, free of collisions.
+// A user's key is the id's stable hash split in two halves; for the few ids of an installation it
+// is free of collisions.
 AdvisoryKey userKey(const QString &userId)
 {
-    quint64 h = 14695981039346656037ULL;
-    for (const char c : (QStringLiteral("uzytkownik:") + userId).toUtf8()) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ULL;
-    }
+    const quint64 h = stableHash(QStringLiteral("uzytkownik:") + userId);
     return {static_cast<qint32>(h >> 32), static_cast<qint32>(h & 0xFFFFFFFFU)};
 }
 

@@ -1,5 +1,6 @@
 #include "reportrepository.h"
 
+#include "stablehash.h"
 #include "storeerror.h"
 
 namespace kalvestra::store {
@@ -12,17 +13,6 @@ const QString usuniety = QStringLiteral("usuniety");
 Query keyQuery(const QString &port, const QString &number)
 {
     return Query().eq(kodPortu, port).eq(nrForm, number);
-}
-
-// A key that is the same in every process (qHash is seeded per process).
-qint64 numberingLockKey(const QString &port)
-{
-    quint64 h = 14695981039346656037ULL;
-    for (const char c : (QStringLiteral("statki.nr_form:") + port).toUtf8()) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
-    }
-    return qint64(h);
 }
 
 } // namespace
@@ -80,7 +70,8 @@ QString ReportRepository::append(Report &report, const QString &year)
 
     Transaction transaction(m_db, Transaction::Mode::Write);
     if (m_db.engine() == Engine::Postgresql)
-        m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {numberingLockKey(port)});
+        m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
+                  {qint64(stableHash(QStringLiteral("statki.nr_form:") + port))});
     const QString number = nextNumber(port, year);
     report.statki.set(nrForm, number);
     m_statki.insert(report.statki);
