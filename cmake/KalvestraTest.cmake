@@ -5,6 +5,8 @@ function(kalvestra_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENGINES;ENVIRONMENT" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    # tests/support holds the scripted prompter and the fixed clock
+    target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     set(env "QT_QPA_PLATFORM=offscreen" ${T_ENVIRONMENT})
     if(T_ENGINES)
         foreach(engine IN LISTS T_ENGINES)

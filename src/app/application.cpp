@@ -1,0 +1,120 @@
+#include "application.h"
+
+#include "core/caption.h"
+#include "core/menuguards.h"
+#include "mainmenu.h"
+#include "mainwindow.h"
+#include "store/backup.h"
+#include "store/schemasql.h"
+#include "store/storeerror.h"
+#include "ui/do_konfig/do_konfig.h"
+#include "ui/errors/boundary.h"
+#include "ui/errors/guardedapplication.h"
+#include "ui/errors/storefailure.h"
+#include "ui/logow/logow.h"
+#include "ui/messages/transientnotice.h"
+
+#include <QMenuBar>
+
+namespace kalvestra::app {
+namespace {
+
+const QString noUsersTable = QStringLiteral("Brak zbioru \"nr 1\". Przetwarzanie nie może być zrealizowane.");
+
+} // namespace
+
+Application::Application(ui::GuardedApplication &qapp, const QString &programFolder)
+    : m_qapp(qapp)
+    , m_context(programFolder)
+    , m_installation(store::Installation::fromProgramFolder(programFolder))
+    , m_errorHandler(m_prompter, &ui::storeFailure)
+    , m_mainWindow(std::make_unique<MainWindow>(m_context))
+{ }
+
+Application::~Application()
+{
+    m_qapp.setErrorHandler(nullptr);
+}
+
+bool Application::start()
+{
+    m_mainWindow->setWindowTitle(startupCaption());
+    m_mainWindow->showMaximized();
+    if (!openDatabase())
+        return false;
+    m_qapp.setErrorHandler(&m_errorHandler);
+    m_locks = std::make_unique<store::LockService>(m_installation.dataFolder(), m_installation.connection());
+    m_session = std::make_unique<ui::Session>(
+        ui::Session{m_context, m_installation, *m_db, *m_locks, m_prompter, m_clock, [this] { refreshCaption(); }});
+    showLogin();
+    return true;
+}
+
+// The users table must be reachable before anything else: without it nobody can log in.
+bool Application::openDatabase()
+{
+    try {
+        m_db = m_installation.openDatabase();
+    } catch (const store::StoreError &e) {
+        if (e.kind() == store::StoreError::Kind::NotFound) {
+            ui::TransientNotice().showAndWait(noUsersTable, 0);
+        } else {
+            m_prompter.ask({QStringLiteral("Nie można otworzyć bazy danych veldoran.\r") + e.message(),
+                            QStringLiteral("Błąd bazy danych"), Buttons::Ok, Icon::Stop, 0});
+        }
+        return false;
+    }
+    if (!store::tableExists(*m_db, QStringLiteral("uzyt"))) {
+        ui::TransientNotice().showAndWait(noUsersTable, 0);
+        return false;
+    }
+    return true;
+}
+
+void Application::showLogin()
+{
+    m_login = std::make_unique<ui::logow>(*m_session,
+                                          [this] { return ui::runFirstConfiguration(*m_session, m_mainWindow.get()); });
+    connect(m_login.get(), &ui::logow::loggedIn, this, &Application::loggedIn);
+    connect(m_login.get(), &ui::logow::closedWithoutLogin, this, &Application::finished, Qt::QueuedConnection);
+    m_login->show();
+}
+
+void Application::loggedIn()
+{
+    MenuActions actions;
+    actions.wysylka = ui::guarded(m_errorHandler, [this] {
+        // The dispatch window comes with the dispatch; the guard is the menu's own.
+        dispatchAllowed(m_context, m_prompter);
+    });
+    actions.reorganizacja = ui::guarded(m_errorHandler, [this] { reorganisationAllowed(m_context, m_prompter); });
+    actions.withoutAction = [this] { setBackground(QStringLiteral("winieta.bmp")); };
+    actions.koniec = ui::guarded(m_errorHandler, [this] { koniec(); });
+    installMainMenu(*m_mainWindow->menuBar(), actions);
+    m_mainWindow->menuBar()->show();
+    setBackground(QStringLiteral("statek.jpg"));
+}
+
+void Application::koniec()
+{
+    m_prompter.notify(QStringLiteral("Proszę czekać !!! Trwa aktualizacja bazy"), 0);
+    try {
+        store::backupAtExit(m_installation, *m_db);
+    } catch (const store::StoreError &e) {
+        // The live data are untouched: tell the user, and end all the same.
+        m_prompter.ask({e.message(), QStringLiteral("DORVENTA"), Buttons::Ok, Icon::Exclamation, 0});
+    }
+    Q_EMIT finished();
+}
+
+void Application::refreshCaption()
+{
+    m_mainWindow->setWindowTitle(NaglG(m_context, m_prompter));
+}
+
+void Application::setBackground(const QString &picture)
+{
+    m_mainWindow->setBackground(picture);
+}
+
+} // namespace kalvestra::app

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/errorhandler.h"
+#include "store/database.h"
+#include "store/installation.h"
+#include "store/locks.h"
+#include "ui/messages/qtprompter.h"
+#include "ui/session.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace kalvestra::ui {
+class GuardedApplication;
+class logow;
+} // namespace kalvestra::ui
+
+namespace kalvestra::app {
+
+class MainWindow;
+
+// The running program: its working context, database, locks, messages and main window. start()
+// carries out the start-up up to the login window; `finished` tells the caller to end the event
+// loop (the login closed without success, the first configuration cancelled, "Koniec").
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    Application(ui::GuardedApplication &qapp, const QString &programFolder);
+    ~Application() override;
+
+    // False when the program must end at once (no users table, no database).
+    bool start();
+
+    MainWindow &mainWindow() { return *m_mainWindow; }
+    Context &context() { return m_context; }
+    ui::Session &session() { return *m_session; }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool openDatabase();
+    void showLogin();
+    void loggedIn();
+    void koniec();
+    void refreshCaption();
+    void setBackground(const QString &picture);
+
+    ui::GuardedApplication &m_qapp;
+    Context m_context;
+    store::Installation m_installation;
+    SystemClock m_clock;
+    ui::QtPrompter m_prompter;
+    Blad_prog m_errorHandler;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<store::Database> m_db;
+    std::unique_ptr<store::LockService> m_locks;
+    std::unique_ptr<ui::Session> m_session;
+    std::unique_ptr<ui::logow> m_login; // hidden after the login, holding the user's lock
+};
+
+} // namespace kalvestra::app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/errorhandler.h"
+#include "ui/do_konfig/do_konfigmodel.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QTableWidget;
+
+namespace kalvestra::ui {
+
+// The first configuration, as the login opens it on an empty `konfigur`: the configuration
+// window, then the agent data window. True when both stored their data and set the working
+// context; false when the user ended the program there (the processed ports, and after OK the
+// configuration as well, are emptied then).
+bool runFirstConfiguration(Session &session, QWidget *parent);
+
+// The configuration window: modal, without a close box. Accepted once the agent data window that
+// OK opens is saved; rejected by "Anuluj" or Esc, or when the agent data window ends the program.
+class do_konfig : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit do_konfig(Session &session, QWidget *parent = nullptr);
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showPorts();
+    void showChoices(const QStringList &codes);
+    void pressOk();
+
+    Session &m_session;
+    Blad_prog m_handler;
+    do_konfigModel m_model;
+    QTableWidget *m_grid = nullptr;
+    QComboBox *m_defaultPort = nullptr;
+};
+
+} // namespace kalvestra::ui

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/fieldflow/formmodel.h"
+#include "store/locks.h"
+#include "ui/session.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+namespace kalvestra::ui {
+
+// Empties tables of the installation for exclusive use: every group is locked exclusively
+// first, then all their rows are deleted for good in one transaction. Throws ExclusiveUseNeeded
+// (nothing emptied) when another workstation has one of the groups in use.
+void emptyForExclusiveUse(Session &session, const QList<store::TableGroup> &groups);
+
+// The first configuration of an installation: the ports it processes and the default one. The
+// processed year is the current calendar year; the window runs once, while `konfigur` is empty.
+//
+// Fields in tab order: "rok" (the year, read-only once the port list is built), "twybrana" (the
+// grid of ports), the button "Zatwierdz", "kod_portu" (the default port, chosen from the
+// processed ports when there are several), the buttons "OK" and "Anuluj".
+class do_konfigModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A row of the work table `twybrana`: a port the installation may process.
+    struct Port
+    {
+        QString nazwa;
+        QString kod_portu;
+        bool twyb = false;
+    };
+
+    explicit do_konfigModel(Session &session, QObject *parent = nullptr);
+
+    fieldflow::FormModel &form() { return m_form; }
+
+    // Starts the installation with no processed port and the focus on the year, which builds the
+    // port list.
+    void open();
+
+    const QList<Port> &twybrana() const { return m_twybrana; }
+    void setTicked(int row, bool ticked);
+    // The codes the default port may be chosen from: the processed ports.
+    QStringList defaultPortChoices() const { return m_choices; }
+
+    // "Z a t w i e r d ź": the ticked ports become the processed ports, once.
+    void confirm();
+    // "OK": stores the configuration, gives the first user the default port and sets the working
+    // context. False while the ports are not confirmed: nothing is stored.
+    bool accept();
+    // "Anuluj": the processed ports are emptied; the program ends. Throws ExclusiveUseNeeded
+    // when they are in use elsewhere.
+    void cancel();
+
+Q_SIGNALS:
+    void portsListed();
+    void defaultPortChoicesChanged(const QStringList &codes);
+
+private:
+    QString text(const QString &field) const { return m_form.value(field).toString(); }
+    fieldflow::Exit::Result listPorts();
+    fieldflow::Exit::Result keepOnlyDefaultSelected();
+
+    Session &m_session;
+    fieldflow::FormModel m_form;
+    QList<Port> m_twybrana;
+    QStringList m_choices;
+    bool m_listed = false;
+    bool m_confirmed = false;
+};
+
+} // namespace kalvestra::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/logow/logowmodel.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace kalvestra::ui {
+
+// The login window: the list of users with incremental search, the password field and
+// "Anuluj". Modeless. After a successful login it hides itself and stays alive, keeping the
+// user's lock, until the program ends; closed in any other way it reports that the program is to
+// end.
+class logow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    logow(Session &session, std::function<bool()> runFirstConfiguration, QWidget *parent = nullptr);
+
+    LogowModel &model() { return m_model; }
+
+Q_SIGNALS:
+    // The user works: the context is filled, the caption set, the window hidden.
+    void loggedIn();
+    // "Anuluj", Esc, the close box, or a login that failed for good: the program ends.
+    void closedWithoutLogin();
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QComboBox *makeLoginList();
+
+    LogowModel m_model;
+    QLineEdit *m_password = nullptr;
+};
+
+} // namespace kalvestra::ui

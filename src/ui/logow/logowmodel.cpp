@@ -1,0 +1,206 @@
+#include "ui/logow/logowmodel.h"
+
+#include "core/checksum.h"
+#include "core/password.h"
+#include "core/routines.h"
+#include "store/installationrepository.h"
+#include "store/table.h"
+#include "store/tonnagecorrection.h"
+
+#include <algorithm>
+
+namespace kalvestra::ui {
+
+using fieldflow::Exit::Accept;
+using fieldflow::Exit::Close;
+using fieldflow::Exit::GoTo;
+using fieldflow::Exit::Result;
+using fieldflow::Exit::Stay;
+using store::Query;
+using store::Record;
+using store::Table;
+
+namespace {
+
+const QString LoginField = QStringLiteral("Login");
+const QString PasswordField = QStringLiteral("Haslo");
+const QString Dorventa = QStringLiteral("DORVENTA");
+const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
+const QString KodPortu = QStringLiteral("kod_portu");
+
+// The sum of the checksums of a first name and a surname, each trimmed.
+int nameSum(const QString &firstName, const QString &surname)
+{
+    return nameChecksum(firstName.trimmed()) + nameChecksum(surname.trimmed());
+}
+
+} // namespace
+
+LogowModel::LogowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_runFirstConfiguration(std::move(runFirstConfiguration))
+{
+    m_form.addField({.name = LoginField, .value = QString()});
+    m_form.addField({.name = PasswordField, .value = QString(), .check = [this] { return login(); }});
+}
+
+QList<LoginUser> LogowModel::loginList() const
+{
+    QList<LoginUser> list;
+    for (const Record &user : store::InstallationRepository(m_session.db).users())
+        list.append({user.text(u"id"), user.text(u"nazwisko"), user.text(u"imie")});
+    return list;
+}
+
+Result LogowModel::login()
+{
+    m_outcome = LoginOutcome::Stay;
+    Prompter &prompter = m_session.prompter;
+    const QString typedLogin = m_form.value(LoginField).toString().trimmed();
+    if (typedLogin.isEmpty()) {
+        prompter.ask({QStringLiteral("Użytkownik nie został wybrany ! "), Dorventa, Buttons::Ok, Icon::Exclamation});
+        return GoTo{LoginField};
+    }
+    // Rows marked deleted count too: they decide whether the installation has one agent only.
+    const qint64 agentCount = Table(m_session.db, u"agenci").count(Query().withDeleted());
+
+    const QList<Record> users = store::InstallationRepository(m_session.db).users();
+    if (users.isEmpty()) {
+        prompter.ask({QStringLiteral("Pusty zbior użytkowników!!!"), Dorventa, Buttons::Ok, Icon::Exclamation});
+        return Accept{};
+    }
+    const auto found = std::find_if(users.begin(), users.end(), [&](const Record &user) {
+        return user.text(u"id").trimmed().startsWith(typedLogin);
+    });
+    if (found == users.end()) {
+        prompter.ask({QStringLiteral("Błędny login"), LoginTitle, Buttons::Ok, Icon::Exclamation});
+        m_form.setValue(LoginField, QString());
+        return GoTo{LoginField};
+    }
+    Record user = *found;
+    const QString id = user.text(u"id").trimmed();
+
+    if (!verifyPassword(m_form.value(PasswordField).toString(), user.text(u"haslo"))) {
+        const Answer again = prompter.ask({QStringLiteral("Błędne hasło\rCzy chcesz wprowadzić powtórnie ?"),
+                                           LoginTitle, Buttons::YesNo, Icon::Question});
+        if (again != Answer::Yes)
+            return end();
+        m_form.setValue(PasswordField, QString());
+        return Stay{};
+    }
+
+    if (!lockUser(id)) {
+        prompter.ask({QStringLiteral("Użytkownik ") + id + QStringLiteral(" już pracuje. "), Dorventa, Buttons::Ok,
+                      Icon::Exclamation});
+        m_form.setValue(PasswordField, QString());
+        return GoTo{LoginField};
+    }
+
+    applyAdministratorRule(user, agentCount);
+    store::InstallationRepository(m_session.db).setLastLogin(user.text(u"id"), m_session.clock.now());
+    Context &context = m_session.context;
+    context.peluser = user.text(u"id");
+    context.pelport = user.text(KodPortu);
+    store::applyTonnageCorrection(m_session.db);
+    takePortName(user);
+    if (!takeConfiguration(user) || !bindAgent(user))
+        return end();
+
+    showProcessedMonth();
+    Q_EMIT hideRequested();
+    m_session.refreshCaption();
+    // The hidden window lives until the end of the run; the password has no business there.
+    m_form.setValue(PasswordField, QString());
+    m_outcome = LoginOutcome::Success;
+    Q_EMIT loggedIn();
+    return Stay{};
+}
+
+Result LogowModel::end()
+{
+    m_outcome = LoginOutcome::EndProgram;
+    m_lock.reset();
+    return Close{};
+}
+
+bool LogowModel::lockUser(const QString &id)
+{
+    store::UserLock lock = m_session.locks.userLock(id);
+    if (!lock.tryLock(5, m_lockRetryInterval))
+        return false;
+    m_lock.emplace(std::move(lock));
+    return true;
+}
+
+void LogowModel::applyAdministratorRule(Record &user, qint64 agentCount)
+{
+    // An installation with one agent lets its first user, made by the installation as
+    // "Administrator", take the agent's name, so that the agent binding below finds the agent.
+    if (agentCount != 1 || !user.text(u"nazwisko").startsWith(QLatin1String("Administrator")))
+        return;
+    const std::optional<Record> agent = store::InstallationRepository(m_session.db).firstAgent();
+    if (!agent)
+        return; // the one row is marked deleted: there is no name to take
+    user.set(u"imie", agent->text(u"imie_a").left(15)).set(u"nazwisko", agent->text(u"nazwisko_a").left(24));
+    Table(m_session.db, u"uzyt").update(user);
+}
+
+void LogowModel::takePortName(const Record &user)
+{
+    const std::optional<Record> port
+        = Table(m_session.db, u"pl_porty").first(Query().eq(KodPortu, user.text(KodPortu)));
+    if (port)
+        m_session.context.pelport_naz = port->text(u"nazwa_port");
+}
+
+bool LogowModel::takeConfiguration(const Record &user)
+{
+    const std::optional<Record> configuration = store::InstallationRepository(m_session.db).configuration();
+    if (!configuration)
+        return m_runFirstConfiguration(); // the configuration sets the context itself
+    Context &context = m_session.context;
+    context.pelrok = configuration->text(u"rok");
+    context.pelmies = configuration->text(u"mc");
+    context.pelkapitanat = configuration->text(u"kapitanat");
+    const std::optional<Record> configuredPort
+        = Table(m_session.db, u"pl_porty").first(Query().eq(KodPortu, configuration->text(KodPortu)));
+    context.peldo_wyboru = configuredPort ? configuredPort->text(u"do_wyboru") : QString();
+    takePortName(user);
+    return true;
+}
+
+bool LogowModel::bindAgent(const Record &user)
+{
+    const int userSum = nameSum(user.text(u"imie"), user.text(u"nazwisko"));
+    for (const Record &agent : Table(m_session.db, u"agenci").select()) {
+        // The agent's names are compared as wide as the user's fields hold them.
+        if (nameSum(agent.text(u"imie_a").left(15), agent.text(u"nazwisko_a").left(24)) == userSum) {
+            m_session.context.pel_agent
+                = agent.text(u"imie_a").trimmed() + QLatin1Char(' ') + agent.text(u"nazwisko_a").trimmed();
+            m_session.context.pel_nipag = agent.text(u"nip_a");
+            return true;
+        }
+    }
+    m_session.prompter.ask({QStringLiteral("Niezgodne dane dla agenta - ") + user.text(u"imie").trimmed()
+                                + QLatin1Char(' ') + user.text(u"nazwisko").trimmed()
+                                + QStringLiteral("\rProszę skontaktować się z autorami systemu"),
+                            QString(), Buttons::Ok, Icon::None});
+    return false;
+}
+
+void LogowModel::showProcessedMonth()
+{
+    const Context &context = m_session.context;
+    if (context.pel_agent.trimmed().isEmpty())
+        return;
+    const int month = context.pelmies.toInt();
+    const QString text = month != m_session.clock.today().month() ? QStringLiteral("Przetwarzany miesiąc - ")
+            + FMIES(month, 2, m_session.prompter) + QStringLiteral("\rport meldunkowy - ") + context.pelport_naz
+            + QStringLiteral("\rZmiana miesiąca i portu dostępna jest w opcji ADMINISTRACJA")
+                                                                  : QStringLiteral("Port meldunkowy - ")
+            + context.pelport_naz + QStringLiteral("\rZmiana przetwarzanego portu dostępna jest w opcji ADMINISTRACJA");
+    m_session.prompter.ask({text, QStringLiteral("Dorventa"), Buttons::Ok, Icon::Information});
+}
+
+} // namespace kalvestra::ui

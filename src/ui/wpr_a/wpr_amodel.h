@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/fieldflow/formmodel.h"
+#include "ui/session.h"
+
+#include <QObject>
+
+namespace kalvestra::ui {
+
+// The agent data of the first configuration: the reporting party's REGON, the agent's names and
+// contacts, and a generated NIS number. Saving names the first user after the agent, so that his
+// login finds the agent by the name checksum.
+//
+// Fields in tab order: "id_a", "imie_a", "nazwisko_a", "telefon", "fax", "email", "nip_a"
+// (hidden), the buttons "Zapisz" and "Cofnij".
+class wpr_aModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit wpr_aModel(Session &session, QObject *parent = nullptr);
+
+    fieldflow::FormModel &form() { return m_form; }
+
+    void open(); // every field empty, the REGON flag good, the focus on the REGON
+    bool regonGood() const { return m_regonGood; }
+
+    // "Zapisz": true when the agent was stored and the window closes.
+    bool save();
+    // "Cofnij": true when the user ends the program; the configuration and the processed ports
+    // are emptied then. Throws ExclusiveUseNeeded when they are in use elsewhere.
+    bool leave();
+
+Q_SIGNALS:
+    // The field keeps the focus with its whole text selected, so that typing replaces it.
+    void selectAllRequested(const QString &field);
+
+private:
+    QString text(const QString &field) const { return m_form.value(field).toString(); }
+    void addTextField(const QString &name, int width, bool digitsOnly, std::function<fieldflow::Exit::Result()> check);
+    fieldflow::Exit::Result checkRegon();
+    fieldflow::Exit::Result checkFilled(const QString &field, const QString &message);
+    fieldflow::Exit::Result checkEmail();
+    bool complete();
+    void storeAgent(const QString &nis);
+
+    Session &m_session;
+    fieldflow::FormModel m_form;
+    // Bad from a REGON that failed its check until the user comes back into the field.
+    bool m_regonGood = true;
+};
+
+} // namespace kalvestra::ui

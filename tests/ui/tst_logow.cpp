@@ -1,0 +1,234 @@
+#include "core/password.h"
+#include "store/installer.h"
+#include "store/locks.h"
+#include "store/schemasql.h"
+#include "store/testdatabase.h"
+#include "support/fixedclock.h"
+#include "support/scriptedprompter.h"
+#include "ui/logow/logow.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+using namespace kalvestra;
+using namespace kalvestra::store;
+using namespace kalvestra::ui;
+
+namespace {
+
+const Message PortMessage{QStringLiteral("Port meldunkowy - Gdynia\rZmiana przetwarzanego portu dostępna jest w opcji "
+                                         "ADMINISTRACJA"),
+                          QStringLiteral("Dorventa"), Buttons::Ok, Icon::Information, 0};
+const Message WrongPasswordMessage{QStringLiteral("Błędne hasło\rCzy chcesz wprowadzić powtórnie ?"),
+                                   QStringLiteral("L O G O W A N I E "), Buttons::YesNo, Icon::Question, 0};
+
+} // namespace
+
+class TestLogow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void loginWithKeys();
+    void wrongPasswordThenEscape();
+    void wrongPasswordNoEnds();
+    void cancelRunsNoCheck();
+    void closeBox();
+
+private:
+    QComboBox *loginList() const { return m_window->findChild<QComboBox *>(QStringLiteral("Login")); }
+    QLineEdit *password() const { return m_window->findChild<QLineEdit *>(QStringLiteral("Haslo")); }
+    QWidget *focused() const { return QApplication::focusWidget(); }
+
+    QString m_secret;
+    std::unique_ptr<TestDatabase> m_test;
+    std::unique_ptr<LockService> m_locks;
+    std::unique_ptr<Context> m_context;
+    std::unique_ptr<test::ScriptedPrompter> m_prompter;
+    std::unique_ptr<test::FixedClock> m_clock;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<logow> m_window;
+    int m_captions = 0;
+};
+
+void TestLogow::initTestCase()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_secret = hashPassword(QStringLiteral("tajne"));
+}
+
+void TestLogow::init()
+{
+    m_test = std::make_unique<TestDatabase>();
+    Database &db = m_test->db();
+    {
+        Transaction t(db);
+        createAllTables(db);
+        // A hash holds commas: it goes in quotes.
+        const QByteArray hash = '"' + m_secret.toLatin1() + '"';
+        loadCsv(db, QStringLiteral("uzyt"),
+                "id,nazwisko,imie,haslo,kod_portu\nadmin,NOWAK,JAN," + hash + ",PLGDY\nadam,WIŚNIEWSKI,ADAM," + hash
+                    + ",PLGDY\n");
+        loadCsv(db, QStringLiteral("agenci"), "id_a,imie_a,nazwisko_a,nip_a\n1,JAN,NOWAK,586-000-11-22\n");
+        loadCsv(db, QStringLiteral("konfigur"), "rok,mc,kapitanat,kod_portu\n2023,03,,PLGDY\n");
+        loadCsv(db, QStringLiteral("pl_porty"), "kod_portu,nazwa_port,do_wyboru\nPLGDY,Gdynia,1\n");
+        t.commit();
+    }
+    m_locks = std::make_unique<LockService>(m_test->folder(), m_test->settings());
+    m_context = std::make_unique<Context>(m_test->folder() + QStringLiteral("/PROG"));
+    m_prompter = std::make_unique<test::ScriptedPrompter>();
+    m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2023, 3, 20), QTime(9, 0)));
+    m_session.reset(new Session{*m_context, Installation(m_test->folder()), db, *m_locks, *m_prompter, *m_clock,
+                                [this] { ++m_captions; }});
+    m_captions = 0;
+    m_window = std::make_unique<logow>(*m_session, [] { return false; });
+    m_window->model().setLockRetryInterval(std::chrono::milliseconds(1));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestLogow::cleanup()
+{
+    m_window.reset();
+    m_session.reset();
+    m_prompter.reset();
+    m_locks.reset();
+    m_test.reset();
+}
+
+void TestLogow::window()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Logowanie się do systemu"));
+    QVERIFY(!(m_window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(m_window->windowFlags() & Qt::WindowCloseButtonHint);
+    const QPoint centre = m_window->screen()->availableGeometry().center();
+    QVERIFY((m_window->frameGeometry().center() - centre).manhattanLength() <= 2);
+
+    // The users in id order, in three columns: id, surname, first name.
+    QComboBox *login = loginList();
+    QVERIFY(login);
+    QVERIFY(login->hasFocus());
+    QCOMPARE(login->currentText(), QString());
+    const QAbstractItemModel *users = login->model();
+    QCOMPARE(users->rowCount(), 2);
+    QCOMPARE(users->columnCount(), 3);
+    const QStringList first{users->index(0, 0).data().toString(), users->index(0, 1).data().toString(),
+                            users->index(0, 2).data().toString()};
+    QCOMPARE(first, (QStringList{QStringLiteral("adam"), QStringLiteral("WIŚNIEWSKI"), QStringLiteral("ADAM")}));
+    QCOMPARE(users->index(1, 0).data().toString(), QStringLiteral("admin"));
+    auto *view = qobject_cast<QTableView *>(login->view());
+    QVERIFY(view);
+    QCOMPARE(view->columnWidth(0), 80);
+    QCOMPARE(view->columnWidth(1), 100);
+    QCOMPARE(view->columnWidth(2), 80);
+
+    // The password shows a '*' per character and is selected whole when the field gets the focus.
+    QLineEdit *haslo = password();
+    haslo->setText(QStringLiteral("tajne"));
+    QCOMPARE(haslo->displayText(), QStringLiteral("*****"));
+    haslo->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(haslo->selectedText(), QStringLiteral("tajne"));
+    QVERIFY(m_window->findChild<QPushButton *>(QStringLiteral("Anuluj")));
+}
+
+void TestLogow::loginWithKeys()
+{
+    QSignalSpy in(m_window.get(), &logow::loggedIn);
+    QSignalSpy closed(m_window.get(), &logow::closedWithoutLogin);
+
+    QTest::keyClicks(focused(), QStringLiteral("adm"));
+    // The list completes the first id, in id order, that begins with the text typed.
+    QCOMPARE(loginList()->currentText(), QStringLiteral("admin"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QVERIFY(password()->hasFocus());
+    QTest::keyClicks(focused(), QStringLiteral("tajne"));
+    m_prompter->expect(PortMessage);
+    QTest::keyClick(focused(), Qt::Key_Return);
+
+    QCOMPARE(in.count(), 1);
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_captions, 1);
+    QCOMPARE(m_context->peluser, QStringLiteral("admin"));
+    QCOMPARE(m_context->pel_agent, QStringLiteral("JAN NOWAK"));
+    QVERIFY(m_window->model().userLock()->isLocked());
+    QCOMPARE(password()->text(), QString());
+}
+
+void TestLogow::wrongPasswordThenEscape()
+{
+    QSignalSpy in(m_window.get(), &logow::loggedIn);
+    QSignalSpy closed(m_window.get(), &logow::closedWithoutLogin);
+
+    QTest::keyClicks(focused(), QStringLiteral("admin"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY(password()->hasFocus());
+    QTest::keyClicks(focused(), QStringLiteral("zle"));
+    m_prompter->expect(WrongPasswordMessage, Answer::Yes);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+
+    QVERIFY(password()->hasFocus());
+    QCOMPARE(password()->text(), QString());
+    QVERIFY(m_window->isVisible());
+
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(in.count(), 0);
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestLogow::wrongPasswordNoEnds()
+{
+    QSignalSpy in(m_window.get(), &logow::loggedIn);
+    QSignalSpy closed(m_window.get(), &logow::closedWithoutLogin);
+
+    QTest::keyClicks(focused(), QStringLiteral("adam"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QTest::keyClicks(focused(), QStringLiteral("zle"));
+    m_prompter->expect(WrongPasswordMessage, Answer::No);
+    QTest::keyClick(focused(), Qt::Key_Return);
+
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(in.count(), 0);
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestLogow::cancelRunsNoCheck()
+{
+    QSignalSpy closed(m_window.get(), &logow::closedWithoutLogin);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QVERIFY(password()->hasFocus());
+    QTest::keyClicks(focused(), QStringLiteral("zle"));
+
+    // No message: leaving by "Anuluj" is no attempt to log in.
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("Anuluj")), Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_context->peluser, QString());
+}
+
+void TestLogow::closeBox()
+{
+    QSignalSpy closed(m_window.get(), &logow::closedWithoutLogin);
+    QVERIFY(m_window->close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!m_window->isVisible());
+}
+
+QTEST_MAIN(TestLogow)
+#include "tst_logow.moc"

@@ -1,0 +1,382 @@
+#include "core/failure.h"
+#include "core/identifiers.h"
+#include "store/installer.h"
+#include "store/locks.h"
+#include "store/schemasql.h"
+#include "store/table.h"
+#include "store/testdatabase.h"
+#include "support/fixedclock.h"
+#include "support/scriptedprompter.h"
+#include "ui/wpr_a/wpr_amodel.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <memory>
+
+using namespace kalvestra;
+using namespace kalvestra::store;
+using ui::wpr_aModel;
+
+namespace {
+
+const QString Title = QStringLiteral("DORVENTA");
+const Message BadRegon{QStringLiteral("BŁĘDNY IDENTYFIKATOR REGON"), Title, Buttons::RetryCancel, Icon::Stop, 0};
+const Message EmptyRegon{QStringLiteral("IDENTYFIKATOR REGON MUSI BYĆ WYPEŁNIONY"), Title, Buttons::RetryCancel,
+                         Icon::Stop, 0};
+const Message NisGenerated{
+    QStringLiteral("Numer NIS (nr identyfikacji statystycznej) został wygenerowany automatycznie.\rUWAGA:\r"
+                   "  Jeżeli Agent wprowadza zestawienia wejścia/wyjścia na kilku stanowiskach,\r"
+                   "               na każdym z nich MUSI MIEĆ INNY numer NIS !!! "),
+    QStringLiteral("Dorventa"), Buttons::Ok, Icon::Information, 0};
+const Message LeaveQuestion{QStringLiteral("Czy chcesz zakończyć pracę z aplikacją?"), Title, Buttons::YesNo,
+                            Icon::Question, 0};
+
+Message plain(const QString &text)
+{
+    return Message{text, QString(), Buttons::Ok, Icon::None, 0};
+}
+
+Message missing(const QString &text)
+{
+    return Message{text, Title, Buttons::Ok, Icon::Information, 0};
+}
+
+// The state the configuration window leaves: a configuration, processed ports, and users whose
+// physical order is not their id order.
+void fill(Database &db)
+{
+    Transaction t(db);
+    createAllTables(db);
+    loadCsv(db, QStringLiteral("uzyt"),
+            "id,nazwisko,imie,kod_portu\nzenon,ZIELIŃSKI,ZENON,PLSZZ\nadmin,Administrator,,PLGDY\n");
+    loadCsv(db, QStringLiteral("konfigur"), "rok,mc,kapitanat,kod_portu,do_wyboru\n2027,01,,PLGDY,\n");
+    loadCsv(db, QStringLiteral("port_meld"), "kod_portu,wybrany_port\nPLGDY,T\nPLGDN,F\n");
+    t.commit();
+}
+
+} // namespace
+
+// The agent data of the first configuration: the REGON check and its flag, the names and the
+// e-mail, the completeness of "Zapisz", what it stores, and "Cofnij".
+class TstWprAModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void regon_data();
+    void regon();
+    void retryKeepsTheRegonCancelMovesOn_data();
+    void retryKeepsTheRegonCancelMovesOn();
+    void enterInTheRegonClearsItsBadFlag();
+    void namesAndEmail_data();
+    void namesAndEmail();
+    void saveAsksForWhatIsMissing_data();
+    void saveAsksForWhatIsMissing();
+    void saveStoresTheAgentAndNamesTheFirstUser();
+    void leaveEndsTheProgramOnYes_data();
+    void leaveEndsTheProgramOnYes();
+    void leaveNeedsTheTablesForItself();
+
+private:
+    std::unique_ptr<TestDatabase> m_test;
+    std::unique_ptr<LockService> m_locks;
+    std::unique_ptr<test::ScriptedPrompter> m_prompter;
+    std::unique_ptr<Context> m_context;
+    std::unique_ptr<test::FixedClock> m_clock;
+    std::unique_ptr<ui::Session> m_session;
+    std::unique_ptr<wpr_aModel> m_model;
+    int m_captions = 0;
+};
+
+void TstWprAModel::initTestCase()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+}
+
+void TstWprAModel::init()
+{
+    m_test = std::make_unique<TestDatabase>();
+    fill(m_test->db());
+    m_locks = std::make_unique<LockService>(m_test->folder(), m_test->settings());
+    m_prompter = std::make_unique<test::ScriptedPrompter>();
+    m_context = std::make_unique<Context>(m_test->folder() + QStringLiteral("/PROG"));
+    m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2027, 9, 14), QTime(10, 20, 30)));
+    m_captions = 0;
+    m_session = std::make_unique<ui::Session>(ui::Session{*m_context, Installation(m_test->folder()), m_test->db(),
+                                                          *m_locks, *m_prompter, *m_clock, [this] { ++m_captions; }});
+    m_model = std::make_unique<wpr_aModel>(*m_session);
+    m_model->open();
+}
+
+void TstWprAModel::cleanup()
+{
+    if (m_prompter)
+        QVERIFY2(m_prompter->done(), qPrintable(m_prompter->problems()));
+    m_model.reset();
+    m_session.reset();
+    m_prompter.reset();
+    m_locks.reset();
+    m_test.reset();
+}
+
+void TstWprAModel::regon_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("message"); // empty: accepted
+
+    // clang-format off
+    QTest::newRow("9 digits and five blanks") << "123456785     " << "12345678500000" << "";
+    QTest::newRow("9 digits alone")           << "123456785"      << "12345678500000" << "";
+    QTest::newRow("14 digits")                << "12345678512347" << "12345678512347" << "";
+    QTest::newRow("14 digits, bad check")     << "12345678512348" << "12345678512348" << "BŁĘDNY IDENTYFIKATOR REGON";
+    // Ending "00000", so the 9-digit rule decides: 123456786 fails it.
+    QTest::newRow("14 digits ending 00000")   << "12345678600000" << "12345678600000" << "BŁĘDNY IDENTYFIKATOR REGON";
+    QTest::newRow("9 digits, bad check")      << "123456789"      << "12345678900000" << "BŁĘDNY IDENTYFIKATOR REGON";
+    QTest::newRow("nine zeros")               << "000000000"      << "00000000000000" << "BŁĘDNY IDENTYFIKATOR REGON";
+    QTest::newRow("8 digits")                 << "12345678"       << "12345678"       << "BŁĘDNY IDENTYFIKATOR REGON";
+    QTest::newRow("empty")                    << ""               << ""               << "IDENTYFIKATOR REGON MUSI BYĆ WYPEŁNIONY";
+    QTest::newRow("blanks only")              << "     "          << ""               << "IDENTYFIKATOR REGON MUSI BYĆ WYPEŁNIONY";
+    // clang-format on
+}
+
+void TstWprAModel::regon()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    QFETCH(QString, message);
+    fieldflow::FormModel &form = m_model->form();
+    QCOMPARE(form.current(), QStringLiteral("id_a"));
+    if (!message.isEmpty())
+        m_prompter->expect(Message{message, Title, Buttons::RetryCancel, Icon::Stop, 0}, Answer::Retry);
+
+    form.type(typed);
+    form.leave();
+    QCOMPARE(form.value(QStringLiteral("id_a")).toString(), held);
+    QCOMPARE(form.current(), message.isEmpty() ? QStringLiteral("imie_a") : QStringLiteral("id_a"));
+    QCOMPARE(m_model->regonGood(), message.isEmpty());
+}
+
+void TstWprAModel::retryKeepsTheRegonCancelMovesOn_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("selections");
+
+    QTest::newRow("Retry") << Answer::Retry << "id_a" << 1;
+    QTest::newRow("Cancel") << Answer::Cancel << "Zapisz" << 0;
+}
+
+void TstWprAModel::retryKeepsTheRegonCancelMovesOn()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, focus);
+    QFETCH(int, selections);
+    int selected = 0;
+    connect(m_model.get(), &wpr_aModel::selectAllRequested, this, [&](const QString &field) {
+        QCOMPARE(field, QStringLiteral("id_a"));
+        ++selected;
+    });
+    m_prompter->expect(BadRegon, answer);
+
+    m_model->form().type(QStringLiteral("987654321"));
+    m_model->form().press(Qt::Key_Tab);
+    QCOMPARE(m_model->form().current(), focus);
+    QCOMPARE(m_model->form().value(QStringLiteral("id_a")).toString(), QStringLiteral("98765432100000"));
+    QCOMPARE(selected, selections);
+    QVERIFY(!m_model->regonGood());
+}
+
+void TstWprAModel::enterInTheRegonClearsItsBadFlag()
+{
+    fieldflow::FormModel &form = m_model->form();
+    m_prompter->expect(EmptyRegon, Answer::Cancel);
+    form.leave();
+    QCOMPARE(form.current(), QStringLiteral("Zapisz"));
+    QVERIFY(!m_model->regonGood());
+
+    // Back into the field, a valid REGON and Enter.
+    QVERIFY(form.enter(QStringLiteral("id_a")));
+    form.type(QStringLiteral("123456785"));
+    QVERIFY(form.press(Qt::Key_Return));
+    QVERIFY(m_model->regonGood());
+    QCOMPARE(form.current(), QStringLiteral("imie_a"));
+}
+
+void TstWprAModel::namesAndEmail_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("message"); // empty: accepted, the focus moves on
+
+    // clang-format off
+    QTest::newRow("first name")        << "imie_a"     << "łucja"  << "ŁUCJA" << "";
+    QTest::newRow("first name empty")  << "imie_a"     << ""       << ""      << "Podaj imię!";
+    QTest::newRow("first name blanks") << "imie_a"     << "   "    << "   "   << "Podaj imię!";
+    QTest::newRow("surname")           << "nazwisko_a" << "żak"    << "ŻAK"   << "";
+    QTest::newRow("surname empty")     << "nazwisko_a" << ""       << ""      << "Podaj nazwisko!";
+    QTest::newRow("e-mail")            << "email"      << " a@b "  << " A@B " << "";
+    QTest::newRow("e-mail empty")      << "email"      << ""       << ""      << "Wprowadź ADRES E-mail !";
+    QTest::newRow("e-mail without @")  << "email"      << "abc"    << "ABC"   << "Popraw ADRES E-mail !";
+    QTest::newRow("e-mail too short")  << "email"      << "a@"     << "A@"    << "Popraw ADRES E-mail !";
+    // clang-format on
+}
+
+void TstWprAModel::namesAndEmail()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    QFETCH(QString, message);
+    fieldflow::FormModel &form = m_model->form();
+    QVERIFY(form.focus(field));
+    if (!message.isEmpty())
+        m_prompter->expect(plain(message));
+
+    form.type(typed);
+    form.leave();
+    QCOMPARE(form.value(field).toString(), held);
+    if (message.isEmpty())
+        QVERIFY(form.current() != field);
+    else
+        QCOMPARE(form.current(), field);
+}
+
+void TstWprAModel::saveAsksForWhatIsMissing_data()
+{
+    QTest::addColumn<bool>("badRegon");
+    QTest::addColumn<QStringList>("filled"); // fields filled without their checks
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    // clang-format off
+    QTest::newRow("REGON cancelled")
+        << true << QStringList{"imie_a", "nazwisko_a", "email"} << "Podaj\r   Nr REGON." << "id_a";
+    QTest::newRow("only the e-mail")
+        << false << QStringList{"imie_a", "nazwisko_a"} << "Podaj\r   E-mail AGENTA." << "email";
+    QTest::newRow("names")
+        << false << QStringList{"email"} << "Podaj\r   Imię AGENTA,\r   nazwisko AGENTA." << "imie_a";
+    QTest::newRow("everything")
+        << true << QStringList{}
+        << "Podaj\r   Nr REGON,\r   Imię AGENTA,\r   nazwisko AGENTA,\r   E-mail AGENTA." << "id_a";
+    // clang-format on
+}
+
+void TstWprAModel::saveAsksForWhatIsMissing()
+{
+    QFETCH(bool, badRegon);
+    QFETCH(QStringList, filled);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    fieldflow::FormModel &form = m_model->form();
+    for (const QString &field : filled)
+        form.input(field, field == QStringLiteral("email") ? QStringLiteral("A@B.PL") : QStringLiteral("NOWAK"));
+    if (badRegon) {
+        m_prompter->expect(BadRegon, Answer::Cancel);
+        form.type(QStringLiteral("111111111"));
+    } else {
+        form.type(QStringLiteral("123456785"));
+    }
+    form.leave();
+    QVERIFY(form.focus(QStringLiteral("Zapisz")));
+    m_prompter->expect(missing(message));
+
+    QVERIFY(!m_model->save());
+    QCOMPARE(form.current(), focus);
+    QCOMPARE(Table(m_test->db(), u"agenci").count(Query().withDeleted()), 0);
+    QCOMPARE(
+        Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")))->text(u"imie"),
+        QString());
+    QCOMPARE(m_context->pel_agent, QString());
+    QCOMPARE(m_captions, 0);
+}
+
+void TstWprAModel::saveStoresTheAgentAndNamesTheFirstUser()
+{
+    fieldflow::FormModel &form = m_model->form();
+    form.type(QStringLiteral("123456785     "));
+    form.leave();
+    form.type(QStringLiteral("Konstantynopolis"));
+    form.leave();
+    form.type(QStringLiteral("Brzęczyszczykiewicz-Grzegorzewski"));
+    form.leave();
+    form.type(QStringLiteral("58-1234567x"));
+    form.leave();
+    form.type(QStringLiteral("587654321"));
+    form.leave();
+    form.type(QStringLiteral("biuro@agent.pl"));
+    form.leave();
+    QCOMPARE(form.current(), QStringLiteral("Zapisz"));
+    m_prompter->expect(NisGenerated);
+
+    QVERIFY(m_model->save());
+
+    const QList<Record> agents = Table(m_test->db(), u"agenci").select();
+    QCOMPARE(agents.size(), 1);
+    const Record &agent = agents[0];
+    QCOMPARE(agent.text(u"id_a"), QStringLiteral("12345678500000"));
+    QCOMPARE(agent.text(u"imie_a"), QStringLiteral("KONSTANTYNOPOLIS"));
+    QCOMPARE(agent.text(u"nazwisko_a"), QStringLiteral("BRZĘCZYSZCZYKIEWICZ-GRZEGORZEWSKI"));
+    QCOMPARE(agent.text(u"telefon"), QStringLiteral("581234567"));
+    QCOMPARE(agent.text(u"fax"), QStringLiteral("587654321"));
+    QCOMPARE(agent.text(u"email"), QStringLiteral("BIURO@AGENT.PL"));
+    const QString nis = agent.text(u"nip_a");
+    static const QRegularExpression form999(QStringLiteral("^\\d{3}-\\d{3}-\\d{2}-\\d{2}$"));
+    QVERIFY2(form999.match(nis).hasMatch(), qPrintable(nis));
+    QVERIFY2(nis.startsWith(QStringLiteral("372-30")), qPrintable(nis)); // 37230 seconds since midnight
+    QCOMPARE(spr_nip(nis), nis + u'T');
+    QCOMPARE(form.value(QStringLiteral("nip_a")).toString(), nis);
+
+    // The first user in id order is named after the agent, cut to the user's fields.
+    const Record admin = *Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
+    QCOMPARE(admin.text(u"imie"), QStringLiteral("KONSTANTYNOPOLI"));
+    QCOMPARE(admin.text(u"nazwisko"), QStringLiteral("BRZĘCZYSZCZYKIEWICZ-GRZE"));
+    QCOMPARE(admin.text(u"kod_portu"), QStringLiteral("PLGDY"));
+    const Record zenon = *Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("zenon")));
+    QCOMPARE(zenon.text(u"nazwisko"), QStringLiteral("ZIELIŃSKI"));
+
+    QCOMPARE(m_context->pel_agent, QStringLiteral("KONSTANTYNOPOLIS BRZĘCZYSZCZYKIEWICZ-GRZEGORZEWSKI"));
+    QCOMPARE(m_context->pel_nipag, nis);
+    QCOMPARE(m_captions, 1);
+}
+
+void TstWprAModel::leaveEndsTheProgramOnYes_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Yes") << Answer::Yes;
+    QTest::newRow("No") << Answer::No;
+}
+
+void TstWprAModel::leaveEndsTheProgramOnYes()
+{
+    QFETCH(Answer, answer);
+    m_prompter->expect(LeaveQuestion, answer);
+
+    QCOMPARE(m_model->leave(), answer == Answer::Yes);
+    const qint64 configurations = Table(m_test->db(), u"konfigur").count(Query().withDeleted());
+    const qint64 ports = Table(m_test->db(), u"port_meld").count(Query().withDeleted());
+    QCOMPARE(configurations, answer == Answer::Yes ? 0 : 1);
+    QCOMPARE(ports, answer == Answer::Yes ? 0 : 2);
+    QCOMPARE(Table(m_test->db(), u"uzyt").count(), 2);
+}
+
+void TstWprAModel::leaveNeedsTheTablesForItself()
+{
+    const LockService other(m_test->folder(), m_test->settings());
+    const GroupLock held = other.lockGroup(TableGroup::PortMeld, LockMode::Shared);
+    QVERIFY(held);
+    m_prompter->expect(LeaveQuestion, Answer::Yes);
+
+    QVERIFY_THROWS_EXCEPTION(ExclusiveUseNeeded, m_model->leave());
+    // Neither table is emptied: the configuration is locked first, but emptied only with both.
+    QCOMPARE(Table(m_test->db(), u"konfigur").count(), 1);
+    QCOMPARE(Table(m_test->db(), u"port_meld").count(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstWprAModel)
+#include "tst_wpr_amodel.moc"
