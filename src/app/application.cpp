@@ -15,6 +15,7 @@
 #include "ui/messages/transientnotice.h"
 
 #include <QMenuBar>
+#include <QScreen>
 
 namespace kalvestra::app {
 namespace {
@@ -39,6 +40,9 @@ Application::~Application()
 bool Application::start()
 {
     m_mainWindow->setWindowTitle(startupCaption());
+    // The whole screen also where no window manager maximises windows.
+    if (const QScreen *screen = m_mainWindow->screen())
+        m_mainWindow->setGeometry(screen->availableGeometry());
     m_mainWindow->showMaximized();
     if (!openDatabase())
         return false;
@@ -93,6 +97,8 @@ void Application::loggedIn()
     installMainMenu(*m_mainWindow->menuBar(), actions);
     m_mainWindow->menuBar()->show();
     setBackground(QStringLiteral("statek.jpg"));
+    // The menu's Alt shortcuts work in the active window; the hidden login gave it up.
+    m_mainWindow->activateWindow();
 }
 
 void Application::koniec()

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void tonnageLeftWhenNotOld();
     void firstConfiguration_data();
     void firstConfiguration();
+    void firstConfigurationNamesTheAgent();
     void processedMonthMessage_data();
     void processedMonthMessage();
 
@@ -516,6 +517,40 @@ void TestLogowModel::firstConfiguration()
     QCOMPARE(model->form().isClosed(), !finished);
     QCOMPARE(m_context->pelport_naz, QStringLiteral("Szczecin"));
     QCOMPARE(m_captions, finished ? 1 : 0);
+}
+
+void TestLogowModel::firstConfigurationNamesTheAgent()
+{
+    // A fresh installation: no configuration, no agent, the first user still "Administrator".
+    for (const char *table : {"konfigur", "agenci"}) {
+        Table t(m_test->db(), QString::fromLatin1(table));
+        t.markDeleted(Query());
+        t.pack();
+    }
+    Table(m_test->db(), u"uzyt")
+        .setFields(
+            Query().eq(QStringLiteral("id"), QStringLiteral("adam")),
+            {{QStringLiteral("imie"), QString()}, {QStringLiteral("nazwisko"), QStringLiteral("Administrator")}});
+    // What the configuration and its agent window do: store the agent, rename the first user.
+    m_firstConfiguration = [this] {
+        loadAgents("12345678500000,EWA,ZIELIŃSKA,123-456-32-18\n");
+        Table(m_test->db(), u"uzyt")
+            .setFields(Query().eq(QStringLiteral("id"), QStringLiteral("adam")),
+                       {{QStringLiteral("imie"), QStringLiteral("EWA")},
+                        {QStringLiteral("nazwisko"), QStringLiteral("ZIELIŃSKA")}});
+        m_context->pelrok = QStringLiteral("2023");
+        m_context->pelmies = QStringLiteral("03");
+        m_context->pelport = QStringLiteral("PLGDY");
+        m_context->pelport_naz = QStringLiteral("Gdynia");
+        return true;
+    };
+    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    auto model = makeModel();
+    logIn(*model, QStringLiteral("adam"), QStringLiteral("tajne"));
+
+    QCOMPARE(model->outcome(), LoginOutcome::Success);
+    QCOMPARE(m_context->pel_agent, QStringLiteral("EWA ZIELIŃSKA"));
+    QCOMPARE(m_context->pel_nipag, QStringLiteral("123-456-32-18"));
 }
 
 void TestLogowModel::processedMonthMessage_data()

@@ -66,6 +66,8 @@ void logow::showEvent(QShowEvent *event)
         frame.moveCenter(shown->availableGeometry().center());
         move(frame.topLeft());
     }
+    // The first window of the run takes the keyboard, also where no window manager gives it.
+    activateWindow();
     m_model.form().start();
 }
 

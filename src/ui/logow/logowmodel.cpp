@@ -154,11 +154,19 @@ void LogowModel::takePortName(const Record &user)
         m_session.context.pelport_naz = port->text(u"nazwa_port");
 }
 
-bool LogowModel::takeConfiguration(const Record &user)
+bool LogowModel::takeConfiguration(Record &user)
 {
-    const std::optional<Record> configuration = store::InstallationRepository(m_session.db).configuration();
-    if (!configuration)
-        return m_runFirstConfiguration(); // the configuration sets the context itself
+    store::InstallationRepository installation(m_session.db);
+    const std::optional<Record> configuration = installation.configuration();
+    if (!configuration) {
+        // The configuration sets the context itself, and its agent window gives the first user
+        // the agent's name: the user is read again so that the agent binding sees that name.
+        if (!m_runFirstConfiguration())
+            return false;
+        if (std::optional<Record> renamed = installation.user(user.text(u"id")))
+            user = *renamed;
+        return true;
+    }
     Context &context = m_session.context;
     context.pelrok = configuration->text(u"rok");
     context.pelmies = configuration->text(u"mc");

@@ -65,7 +65,7 @@ private:
     fieldflow::Exit::Result end();
     bool lockUser(const QString &id);
     void applyAdministratorRule(store::Record &user, qint64 agentCount);
-    bool takeConfiguration(const store::Record &user);
+    bool takeConfiguration(store::Record &user);
     void takePortName(const store::Record &user);
     bool bindAgent(const store::Record &user);
     void showProcessedMonth();

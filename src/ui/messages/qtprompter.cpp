@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <utility>
 
@@ -65,7 +66,9 @@ QtPrompter::QtPrompter() = default;
 
 Answer QtPrompter::ask(const Message &message)
 {
-    QMessageBox box(QApplication::activeWindow());
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    QMessageBox box(window);
     box.setWindowTitle(message.title.isEmpty() ? ProgramTitle : message.title);
     box.setTextFormat(Qt::PlainText);
     box.setText(withLineBreaks(message.text));
@@ -87,6 +90,11 @@ Answer QtPrompter::ask(const Message &message)
     }
 
     box.exec();
+    // The keyboard goes back where it was, also where no window manager hands it back.
+    if (window && window->isVisible())
+        window->activateWindow();
+    if (focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
     const qsizetype clicked = buttons.indexOf(box.clickedButton());
     return clicked >= 0 ? choices.at(clicked).first : choices.at(defaultIndex).first;
 }
