@@ -5,6 +5,7 @@
 #include "store/testdatabase.h"
 #include "support/fixedclock.h"
 #include "support/scriptedprompter.h"
+#include "testsession.h"
 #include "ui/do_konfig/do_konfig.h"
 #include "ui/wpr_a/wpr_a.h"
 
@@ -104,13 +105,7 @@ private:
     // Runs the step once the window of the type is shown; the first failure ends every window.
     template <typename Window> void whenShown(std::function<void(Window &)> step);
 
-    std::unique_ptr<TestDatabase> m_test;
-    std::unique_ptr<LockService> m_locks;
-    std::unique_ptr<test::ScriptedPrompter> m_prompter;
-    std::unique_ptr<Context> m_context;
-    std::unique_ptr<test::FixedClock> m_clock;
-    std::unique_ptr<ui::Session> m_session;
-    int m_captions = 0;
+    std::unique_ptr<TestSession> m_s;
     int m_steps = 0;
 };
 
@@ -122,26 +117,16 @@ void TstDoKonfig::initTestCase()
 
 void TstDoKonfig::init()
 {
-    m_test = std::make_unique<TestDatabase>();
-    fill(m_test->db());
-    m_locks = std::make_unique<LockService>(m_test->folder(), m_test->settings());
-    m_prompter = std::make_unique<test::ScriptedPrompter>();
-    m_context = std::make_unique<Context>(m_test->folder() + QStringLiteral("/PROG"));
-    m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2027, 9, 14), QTime(10, 20, 30)));
-    m_captions = 0;
+    m_s = std::make_unique<TestSession>(QDateTime(QDate(2027, 9, 14), QTime(10, 20, 30)));
+    fill(m_s->db());
     m_steps = 0;
-    m_session = std::make_unique<ui::Session>(ui::Session{*m_context, Installation(m_test->folder()), m_test->db(),
-                                                          *m_locks, *m_prompter, *m_clock, [this] { ++m_captions; }});
 }
 
 void TstDoKonfig::cleanup()
 {
-    if (m_prompter)
-        QVERIFY2(m_prompter->done(), qPrintable(m_prompter->problems()));
-    m_session.reset();
-    m_prompter.reset();
-    m_locks.reset();
-    m_test.reset();
+    if (m_s)
+        QVERIFY2(m_s->prompter.done(), qPrintable(m_s->prompter.problems()));
+    m_s.reset();
 }
 
 template <typename Window> void TstDoKonfig::whenShown(std::function<void(Window &)> step)
@@ -178,7 +163,7 @@ void TstDoKonfig::onePortAndTheAgentConfigureTheInstallation()
         QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("PLGDY"));
         key(Qt::Key_Tab);
         QCOMPARE(focused(), QStringLiteral("Zatwierdz"));
-        m_prompter->expect(OnePort);
+        m_s->prompter.expect(OnePort);
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("OK"));
         QVERIFY(!window.findChild<QWidget *>(QStringLiteral("Zatwierdz"))->isEnabled());
@@ -203,31 +188,31 @@ void TstDoKonfig::onePortAndTheAgentConfigureTheInstallation()
             QCOMPARE(agent.findChild<QLineEdit *>(QStringLiteral("email"))->text(), QStringLiteral("BIURO@AGENT.PL"));
             key(Qt::Key_Tab);
             QCOMPARE(focused(), QStringLiteral("Zapisz"));
-            m_prompter->expect(NisGenerated);
+            m_s->prompter.expect(NisGenerated);
             key(Qt::Key_Return);
         });
         key(Qt::Key_Return);
     });
 
-    QVERIFY(ui::runFirstConfiguration(*m_session, nullptr));
+    QVERIFY(ui::runFirstConfiguration(m_s->session, nullptr));
     QCOMPARE(m_steps, 2);
-    const Record configuration = *Table(m_test->db(), u"konfigur").first(Query());
+    const Record configuration = *Table(m_s->db(), u"konfigur").first(Query());
     QCOMPARE(configuration.text(u"rok"), QStringLiteral("2027"));
     QCOMPARE(configuration.text(u"mc"), QStringLiteral("01"));
     QCOMPARE(configuration.text(u"kod_portu"), QStringLiteral("PLGDY"));
-    QCOMPARE(processed(m_test->db()), QStringList{"PLGDY T"});
-    const Record agent = *Table(m_test->db(), u"agenci").first(Query());
+    QCOMPARE(processed(m_s->db()), QStringList{"PLGDY T"});
+    const Record agent = *Table(m_s->db(), u"agenci").first(Query());
     QCOMPARE(agent.text(u"id_a"), QStringLiteral("12345678500000"));
     QCOMPARE(agent.text(u"nazwisko_a"), QStringLiteral("KOWALSKI"));
     QCOMPARE(agent.text(u"telefon"), QStringLiteral("58123"));
-    const Record user = *Table(m_test->db(), u"uzyt").first(Query());
+    const Record user = *Table(m_s->db(), u"uzyt").first(Query());
     QCOMPARE(user.text(u"imie") + u' ' + user.text(u"nazwisko"), QStringLiteral("JAN KOWALSKI"));
     QCOMPARE(user.text(u"kod_portu"), QStringLiteral("PLGDY"));
-    QCOMPARE(m_context->pelport, QStringLiteral("PLGDY"));
-    QCOMPARE(m_context->pelport_naz, QStringLiteral("Gdynia"));
-    QCOMPARE(m_context->pel_agent, QStringLiteral("JAN KOWALSKI"));
-    QCOMPARE(m_context->pel_nipag, agent.text(u"nip_a"));
-    QCOMPARE(m_captions, 1);
+    QCOMPARE(m_s->context.pelport, QStringLiteral("PLGDY"));
+    QCOMPARE(m_s->context.pelport_naz, QStringLiteral("Gdynia"));
+    QCOMPARE(m_s->context.pel_agent, QStringLiteral("JAN KOWALSKI"));
+    QCOMPARE(m_s->context.pel_nipag, agent.text(u"nip_a"));
+    QCOMPARE(m_s->captions, 1);
 }
 
 void TstDoKonfig::cofnijAfterADefaultPortEndsTheProgram()
@@ -241,7 +226,7 @@ void TstDoKonfig::cofnijAfterADefaultPortEndsTheProgram()
         key(Qt::Key_Down);
         key(Qt::Key_Space);
         key(Qt::Key_Tab);
-        m_prompter->expect(ChooseDefault);
+        m_s->prompter.expect(ChooseDefault);
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("kod_portu"));
         auto *defaultPort = window.findChild<QComboBox *>(QStringLiteral("kod_portu"));
@@ -251,30 +236,30 @@ void TstDoKonfig::cofnijAfterADefaultPortEndsTheProgram()
         QCOMPARE(defaultPort->currentText(), QStringLiteral("PLGDN"));
         key(Qt::Key_Tab);
         QCOMPARE(focused(), QStringLiteral("OK"));
-        QCOMPARE(processed(m_test->db()), (QStringList{"PLDAR N", "PLGDN T", "PLSZZ N"}));
+        QCOMPARE(processed(m_s->db()), (QStringList{"PLDAR N", "PLGDN T", "PLSZZ N"}));
 
         whenShown<ui::wpr_a>([this](ui::wpr_a &) {
             QTRY_COMPARE(focused(), QStringLiteral("id_a"));
-            QCOMPARE(Table(m_test->db(), u"konfigur").first(Query())->text(u"kod_portu"), QStringLiteral("PLGDN"));
-            m_prompter->expect(EmptyRegon, Answer::Cancel);
+            QCOMPARE(Table(m_s->db(), u"konfigur").first(Query())->text(u"kod_portu"), QStringLiteral("PLGDN"));
+            m_s->prompter.expect(EmptyRegon, Answer::Cancel);
             key(Qt::Key_Tab);
             QCOMPARE(focused(), QStringLiteral("Zapisz"));
             key(Qt::Key_Tab);
             QCOMPARE(focused(), QStringLiteral("Cofnij"));
-            m_prompter->expect(LeaveQuestion, Answer::No);
+            m_s->prompter.expect(LeaveQuestion, Answer::No);
             key(Qt::Key_Return);
             QCOMPARE(focused(), QStringLiteral("Cofnij"));
-            m_prompter->expect(LeaveQuestion, Answer::Yes);
+            m_s->prompter.expect(LeaveQuestion, Answer::Yes);
             key(Qt::Key_Return);
         });
         key(Qt::Key_Return);
     });
 
-    QVERIFY(!ui::runFirstConfiguration(*m_session, nullptr));
+    QVERIFY(!ui::runFirstConfiguration(m_s->session, nullptr));
     QCOMPARE(m_steps, 2);
-    QCOMPARE(Table(m_test->db(), u"konfigur").count(Query().withDeleted()), 0);
-    QCOMPARE(Table(m_test->db(), u"port_meld").count(Query().withDeleted()), 0);
-    QCOMPARE(Table(m_test->db(), u"agenci").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_s->db(), u"konfigur").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_s->db(), u"agenci").count(Query().withDeleted()), 0);
 }
 
 void TstDoKonfig::escapeEndsTheProgram()
@@ -285,21 +270,21 @@ void TstDoKonfig::escapeEndsTheProgram()
         key(Qt::Key_Escape);
     });
 
-    QVERIFY(!ui::runFirstConfiguration(*m_session, nullptr));
+    QVERIFY(!ui::runFirstConfiguration(m_s->session, nullptr));
     QCOMPARE(m_steps, 1);
-    QCOMPARE(Table(m_test->db(), u"port_meld").count(Query().withDeleted()), 0);
-    QCOMPARE(Table(m_test->db(), u"konfigur").count(), 0);
+    QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_s->db(), u"konfigur").count(), 0);
 }
 
 void TstDoKonfig::retrySelectsTheRegonForRetyping()
 {
-    ui::wpr_a window(*m_session);
+    ui::wpr_a window(m_s->session);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto *regon = window.findChild<QLineEdit *>(QStringLiteral("id_a"));
     QTRY_COMPARE(focused(), QStringLiteral("id_a"));
     typeText(QStringLiteral("111111111"));
-    m_prompter->expect(BadRegon, Answer::Retry);
+    m_s->prompter.expect(BadRegon, Answer::Retry);
 
     key(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("id_a"));

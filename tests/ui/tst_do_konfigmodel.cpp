@@ -6,6 +6,7 @@
 #include "store/testdatabase.h"
 #include "support/fixedclock.h"
 #include "support/scriptedprompter.h"
+#include "testsession.h"
 #include "ui/do_konfig/do_konfigmodel.h"
 
 #include <QTest>
@@ -82,12 +83,7 @@ private Q_SLOTS:
 private:
     void tick(const QList<int> &rows);
 
-    std::unique_ptr<TestDatabase> m_test;
-    std::unique_ptr<LockService> m_locks;
-    std::unique_ptr<test::ScriptedPrompter> m_prompter;
-    std::unique_ptr<Context> m_context;
-    std::unique_ptr<test::FixedClock> m_clock;
-    std::unique_ptr<ui::Session> m_session;
+    std::unique_ptr<TestSession> m_s;
     std::unique_ptr<do_konfigModel> m_model;
 };
 
@@ -99,26 +95,17 @@ void TstDoKonfigModel::initTestCase()
 
 void TstDoKonfigModel::init()
 {
-    m_test = std::make_unique<TestDatabase>();
-    fill(m_test->db());
-    m_locks = std::make_unique<LockService>(m_test->folder(), m_test->settings());
-    m_prompter = std::make_unique<test::ScriptedPrompter>();
-    m_context = std::make_unique<Context>(m_test->folder() + QStringLiteral("/PROG"));
-    m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2027, 9, 14), QTime(8, 15, 0)));
-    m_session = std::make_unique<ui::Session>(
-        ui::Session{*m_context, Installation(m_test->folder()), m_test->db(), *m_locks, *m_prompter, *m_clock});
-    m_model = std::make_unique<do_konfigModel>(*m_session);
+    m_s = std::make_unique<TestSession>(QDateTime(QDate(2027, 9, 14), QTime(8, 15, 0)));
+    fill(m_s->db());
+    m_model = std::make_unique<do_konfigModel>(m_s->session);
 }
 
 void TstDoKonfigModel::cleanup()
 {
-    if (m_prompter)
-        QVERIFY2(m_prompter->done(), qPrintable(m_prompter->problems()));
+    if (m_s)
+        QVERIFY2(m_s->prompter.done(), qPrintable(m_s->prompter.problems()));
     m_model.reset();
-    m_session.reset();
-    m_prompter.reset();
-    m_locks.reset();
-    m_test.reset();
+    m_s.reset();
 }
 
 void TstDoKonfigModel::tick(const QList<int> &rows)
@@ -143,8 +130,8 @@ void TstDoKonfigModel::opensWithTheCurrentYearAndNoRiverPorts()
         listed.append(port.kod_portu + u' ' + port.nazwa + (port.twyb ? QStringLiteral(" T") : QStringLiteral(" N")));
     QCOMPARE(listed, (QStringList{"PLDAR Darłowo N", "PLGDN Gdańsk N", "PLGDY Gdynia N", "PLSZZ Szczecin N"}));
     // The installation starts with no processed port: the old row is only marked deleted.
-    QVERIFY(processed(m_test->db()).isEmpty());
-    QCOMPARE(Table(m_test->db(), u"port_meld").count(Query().withDeleted()), 1);
+    QVERIFY(processed(m_s->db()).isEmpty());
+    QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 1);
 }
 
 void TstDoKonfigModel::confirmedPortsAreStored_data()
@@ -180,13 +167,13 @@ void TstDoKonfigModel::confirmedPortsAreStored()
     tick(ticked);
 
     if (chosen.isEmpty()) {
-        m_prompter->expect(onePort(port));
+        m_s->prompter.expect(onePort(port));
         m_model->confirm();
         QVERIFY(!form.isVisible(QStringLiteral("kod_portu")));
         QVERIFY(form.isEnabled(QStringLiteral("twybrana")));
         QCOMPARE(form.current(), QStringLiteral("OK"));
     } else {
-        m_prompter->expect(ChooseDefault);
+        m_s->prompter.expect(ChooseDefault);
         m_model->confirm();
         QVERIFY(form.isVisible(QStringLiteral("kod_portu")));
         QVERIFY(!form.isEnabled(QStringLiteral("twybrana")));
@@ -194,50 +181,50 @@ void TstDoKonfigModel::confirmedPortsAreStored()
         QCOMPARE(form.value(QStringLiteral("kod_portu")).toString(), QStringLiteral("PLSZZ"));
         QCOMPARE(m_model->defaultPortChoices(), (QStringList{"PLDAR", "PLGDN", "PLSZZ"}));
         // Every ticked port is processed and, until a default is chosen, marked current.
-        QCOMPARE(processed(m_test->db()), (QStringList{"PLDAR T", "PLGDN T", "PLSZZ T"}));
+        QCOMPARE(processed(m_s->db()), (QStringList{"PLDAR T", "PLGDN T", "PLSZZ T"}));
         form.input(QStringLiteral("kod_portu"), chosen);
         form.leave();
         QCOMPARE(form.current(), QStringLiteral("OK"));
     }
     QVERIFY(!form.isEnabled(QStringLiteral("Zatwierdz")));
-    QCOMPARE(processed(m_test->db()), processedRows);
+    QCOMPARE(processed(m_s->db()), processedRows);
 
     QVERIFY(m_model->accept());
-    const QList<Record> configuration = Table(m_test->db(), u"konfigur").select();
+    const QList<Record> configuration = Table(m_s->db(), u"konfigur").select();
     QCOMPARE(configuration.size(), 1);
     QCOMPARE(configuration[0].text(u"rok"), QStringLiteral("2027"));
     QCOMPARE(configuration[0].text(u"mc"), QStringLiteral("01"));
     QCOMPARE(configuration[0].text(u"kapitanat"), QString());
     QCOMPARE(configuration[0].text(u"kod_portu"), port);
     QCOMPARE(configuration[0].text(u"do_wyboru"), QString());
-    QCOMPARE(userPort(m_test->db(), QStringLiteral("adam")), port);
-    QCOMPARE(userPort(m_test->db(), QStringLiteral("zenon")), QStringLiteral("PLSZZ"));
-    QCOMPARE(processed(m_test->db()), processedRows);
+    QCOMPARE(userPort(m_s->db(), QStringLiteral("adam")), port);
+    QCOMPARE(userPort(m_s->db(), QStringLiteral("zenon")), QStringLiteral("PLSZZ"));
+    QCOMPARE(processed(m_s->db()), processedRows);
 
-    QCOMPARE(m_context->pelrok, QStringLiteral("2027"));
-    QCOMPARE(m_context->pelmies, QStringLiteral("01"));
-    QCOMPARE(m_context->pelport, port);
-    QCOMPARE(m_context->pelport_naz, portName);
-    QCOMPARE(m_context->peldo_wyboru, QString());
-    QCOMPARE(m_context->pelkapitanat, QString());
+    QCOMPARE(m_s->context.pelrok, QStringLiteral("2027"));
+    QCOMPARE(m_s->context.pelmies, QStringLiteral("01"));
+    QCOMPARE(m_s->context.pelport, port);
+    QCOMPARE(m_s->context.pelport_naz, portName);
+    QCOMPARE(m_s->context.peldo_wyboru, QString());
+    QCOMPARE(m_s->context.pelkapitanat, QString());
 }
 
 void TstDoKonfigModel::nothingTickedIsRefused()
 {
     m_model->open();
     m_model->form().focus(QStringLiteral("Zatwierdz"));
-    m_prompter->expect(NoPort);
+    m_s->prompter.expect(NoPort);
     m_model->confirm();
 
     QCOMPARE(m_model->form().current(), QStringLiteral("twybrana"));
     QVERIFY(m_model->form().isEnabled(QStringLiteral("Zatwierdz")));
-    QVERIFY(processed(m_test->db()).isEmpty());
+    QVERIFY(processed(m_s->db()).isEmpty());
 
     // The choice is still open: a port ticked now is confirmed.
     tick({1});
-    m_prompter->expect(onePort(QStringLiteral("PLGDN")));
+    m_s->prompter.expect(onePort(QStringLiteral("PLGDN")));
     m_model->confirm();
-    QCOMPARE(processed(m_test->db()), QStringList{"PLGDN T"});
+    QCOMPARE(processed(m_s->db()), QStringList{"PLGDN T"});
 }
 
 void TstDoKonfigModel::okWaitsForTheConfirmation()
@@ -245,41 +232,41 @@ void TstDoKonfigModel::okWaitsForTheConfirmation()
     m_model->open();
     tick({0});
     m_model->form().focus(QStringLiteral("OK"));
-    m_prompter->expect(NoPort);
+    m_s->prompter.expect(NoPort);
 
     QVERIFY(!m_model->accept());
     QCOMPARE(m_model->form().current(), QStringLiteral("twybrana"));
-    QCOMPARE(Table(m_test->db(), u"konfigur").count(), 0);
-    QCOMPARE(userPort(m_test->db(), QStringLiteral("adam")), QString());
-    QCOMPARE(m_context->pelport, QString());
+    QCOMPARE(Table(m_s->db(), u"konfigur").count(), 0);
+    QCOMPARE(userPort(m_s->db(), QStringLiteral("adam")), QString());
+    QCOMPARE(m_s->context.pelport, QString());
 }
 
 void TstDoKonfigModel::cancelEmptiesTheProcessedPorts()
 {
     m_model->open();
     tick({0, 2});
-    m_prompter->expect(ChooseDefault);
+    m_s->prompter.expect(ChooseDefault);
     m_model->confirm();
 
     m_model->cancel();
-    QCOMPARE(Table(m_test->db(), u"port_meld").count(Query().withDeleted()), 0);
-    QCOMPARE(Table(m_test->db(), u"konfigur").count(), 0);
+    QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_s->db(), u"konfigur").count(), 0);
 }
 
 void TstDoKonfigModel::cancelNeedsTheProcessedPortsForItself()
 {
     m_model->open();
     tick({3});
-    m_prompter->expect(onePort(QStringLiteral("PLSZZ")));
+    m_s->prompter.expect(onePort(QStringLiteral("PLSZZ")));
     m_model->confirm();
     // Another workstation has the processed ports open.
-    const LockService other(m_test->folder(), m_test->settings());
+    const LockService other(m_s->database.folder(), m_s->database.settings());
     const GroupLock held = other.lockGroup(TableGroup::PortMeld, LockMode::Shared);
     QVERIFY(held);
 
     QVERIFY_THROWS_EXCEPTION(ExclusiveUseNeeded, m_model->cancel());
-    QCOMPARE(processed(m_test->db()), QStringList{"PLSZZ T"});
-    QCOMPARE(Table(m_test->db(), u"port_meld").count(Query().withDeleted()), 2);
+    QCOMPARE(processed(m_s->db()), QStringList{"PLSZZ T"});
+    QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 2);
 }
 
 QTEST_GUILESS_MAIN(TstDoKonfigModel)

@@ -5,6 +5,7 @@
 #include "store/testdatabase.h"
 #include "support/fixedclock.h"
 #include "support/scriptedprompter.h"
+#include "testsession.h"
 #include "ui/logow/logow.h"
 
 #include <QAbstractItemModel>
@@ -55,14 +56,8 @@ private:
     QWidget *focused() const { return QApplication::focusWidget(); }
 
     QString m_secret;
-    std::unique_ptr<TestDatabase> m_test;
-    std::unique_ptr<LockService> m_locks;
-    std::unique_ptr<Context> m_context;
-    std::unique_ptr<test::ScriptedPrompter> m_prompter;
-    std::unique_ptr<test::FixedClock> m_clock;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<TestSession> m_s;
     std::unique_ptr<logow> m_window;
-    int m_captions = 0;
 };
 
 void TestLogow::initTestCase()
@@ -74,8 +69,8 @@ void TestLogow::initTestCase()
 
 void TestLogow::init()
 {
-    m_test = std::make_unique<TestDatabase>();
-    Database &db = m_test->db();
+    m_s = std::make_unique<TestSession>(QDateTime(QDate(2023, 3, 20), QTime(9, 0)));
+    Database &db = m_s->db();
     {
         Transaction t(db);
         createAllTables(db);
@@ -89,14 +84,7 @@ void TestLogow::init()
         loadCsv(db, QStringLiteral("pl_porty"), "kod_portu,nazwa_port,do_wyboru\nPLGDY,Gdynia,1\n");
         t.commit();
     }
-    m_locks = std::make_unique<LockService>(m_test->folder(), m_test->settings());
-    m_context = std::make_unique<Context>(m_test->folder() + QStringLiteral("/PROG"));
-    m_prompter = std::make_unique<test::ScriptedPrompter>();
-    m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2023, 3, 20), QTime(9, 0)));
-    m_session.reset(new Session{*m_context, Installation(m_test->folder()), db, *m_locks, *m_prompter, *m_clock,
-                                [this] { ++m_captions; }});
-    m_captions = 0;
-    m_window = std::make_unique<logow>(*m_session, [] { return false; });
+    m_window = std::make_unique<logow>(m_s->session, [] { return false; });
     m_window->model().setLockRetryInterval(std::chrono::milliseconds(1));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -105,10 +93,7 @@ void TestLogow::init()
 void TestLogow::cleanup()
 {
     m_window.reset();
-    m_session.reset();
-    m_prompter.reset();
-    m_locks.reset();
-    m_test.reset();
+    m_s.reset();
 }
 
 void TestLogow::window()
@@ -157,15 +142,15 @@ void TestLogow::loginWithKeys()
     QTest::keyClick(focused(), Qt::Key_Tab);
     QVERIFY(password()->hasFocus());
     QTest::keyClicks(focused(), QStringLiteral("tajne"));
-    m_prompter->expect(PortMessage);
+    m_s->prompter.expect(PortMessage);
     QTest::keyClick(focused(), Qt::Key_Return);
 
     QCOMPARE(in.count(), 1);
     QCOMPARE(closed.count(), 0);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(m_captions, 1);
-    QCOMPARE(m_context->peluser, QStringLiteral("admin"));
-    QCOMPARE(m_context->pel_agent, QStringLiteral("JAN NOWAK"));
+    QCOMPARE(m_s->captions, 1);
+    QCOMPARE(m_s->context.peluser, QStringLiteral("admin"));
+    QCOMPARE(m_s->context.pel_agent, QStringLiteral("JAN NOWAK"));
     QVERIFY(m_window->model().userLock()->isLocked());
     QCOMPARE(password()->text(), QString());
 }
@@ -179,7 +164,7 @@ void TestLogow::wrongPasswordThenEscape()
     QTest::keyClick(focused(), Qt::Key_Return);
     QVERIFY(password()->hasFocus());
     QTest::keyClicks(focused(), QStringLiteral("zle"));
-    m_prompter->expect(WrongPasswordMessage, Answer::Yes);
+    m_s->prompter.expect(WrongPasswordMessage, Answer::Yes);
     QTest::keyClick(focused(), Qt::Key_Tab);
 
     QVERIFY(password()->hasFocus());
@@ -200,7 +185,7 @@ void TestLogow::wrongPasswordNoEnds()
     QTest::keyClicks(focused(), QStringLiteral("adam"));
     QTest::keyClick(focused(), Qt::Key_Tab);
     QTest::keyClicks(focused(), QStringLiteral("zle"));
-    m_prompter->expect(WrongPasswordMessage, Answer::No);
+    m_s->prompter.expect(WrongPasswordMessage, Answer::No);
     QTest::keyClick(focused(), Qt::Key_Return);
 
     QCOMPARE(closed.count(), 1);
@@ -219,7 +204,7 @@ void TestLogow::cancelRunsNoCheck()
     QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("Anuluj")), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(m_context->peluser, QString());
+    QCOMPARE(m_s->context.peluser, QString());
 }
 
 void TestLogow::closeBox()

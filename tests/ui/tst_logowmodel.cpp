@@ -7,6 +7,7 @@
 #include "store/testdatabase.h"
 #include "support/fixedclock.h"
 #include "support/scriptedprompter.h"
+#include "testsession.h"
 #include "ui/logow/logowmodel.h"
 
 #include <QSignalSpy>
@@ -98,13 +99,7 @@ private:
 
     QString m_secret; // hash of "tajne"
     QString m_other; // hash of "inne"
-    std::unique_ptr<TestDatabase> m_test;
-    std::unique_ptr<LockService> m_locks;
-    std::unique_ptr<Context> m_context;
-    std::unique_ptr<test::ScriptedPrompter> m_prompter;
-    std::unique_ptr<test::FixedClock> m_clock;
-    std::unique_ptr<Session> m_session;
-    int m_captions = 0;
+    std::unique_ptr<TestSession> m_s;
     int m_configurations = 0;
     std::function<bool()> m_firstConfiguration;
 };
@@ -119,8 +114,8 @@ void TestLogowModel::initTestCase()
 
 void TestLogowModel::init()
 {
-    m_test = std::make_unique<TestDatabase>();
-    Database &db = m_test->db();
+    m_s = std::make_unique<TestSession>(InMarch);
+    Database &db = m_s->db();
     {
         Transaction t(db);
         createAllTables(db);
@@ -141,13 +136,6 @@ void TestLogowModel::init()
                 "PLUST,Ustka,3,2000,2500,1500,2000\n");
         t.commit();
     }
-    m_locks = std::make_unique<LockService>(m_test->folder(), m_test->settings());
-    m_context = std::make_unique<Context>(m_test->folder() + QStringLiteral("/PROG"));
-    m_prompter = std::make_unique<test::ScriptedPrompter>();
-    m_clock = std::make_unique<test::FixedClock>(InMarch);
-    m_session.reset(new Session{*m_context, Installation(m_test->folder()), db, *m_locks, *m_prompter, *m_clock,
-                                [this] { ++m_captions; }});
-    m_captions = 0;
     m_configurations = 0;
     m_firstConfiguration = [this] {
         ++m_configurations;
@@ -157,10 +145,7 @@ void TestLogowModel::init()
 
 void TestLogowModel::cleanup()
 {
-    m_session.reset();
-    m_prompter.reset();
-    m_locks.reset();
-    m_test.reset();
+    m_s.reset();
 }
 
 void TestLogowModel::loadUsers(const QByteArray &rows)
@@ -169,22 +154,22 @@ void TestLogowModel::loadUsers(const QByteArray &rows)
     // A hash holds commas: it goes in quotes.
     csv.replace(",tajne,", ",\"" + m_secret.toLatin1() + "\",");
     csv.replace(",inne,", ",\"" + m_other.toLatin1() + "\",");
-    loadCsv(m_test->db(), QStringLiteral("uzyt"), csv);
+    loadCsv(m_s->db(), QStringLiteral("uzyt"), csv);
 }
 
 void TestLogowModel::loadAgents(const QByteArray &rows)
 {
-    loadCsv(m_test->db(), QStringLiteral("agenci"), "id_a,imie_a,nazwisko_a,nip_a\n" + rows);
+    loadCsv(m_s->db(), QStringLiteral("agenci"), "id_a,imie_a,nazwisko_a,nip_a\n" + rows);
 }
 
 qint64 TestLogowModel::stored(const QString &port, const QString &field)
 {
-    return Table(m_test->db(), u"pl_porty").first(Query().eq(QStringLiteral("kod_portu"), port))->integer(field);
+    return Table(m_s->db(), u"pl_porty").first(Query().eq(QStringLiteral("kod_portu"), port))->integer(field);
 }
 
 std::unique_ptr<LogowModel> TestLogowModel::makeModel()
 {
-    auto model = std::make_unique<LogowModel>(*m_session, [this] { return m_firstConfiguration(); });
+    auto model = std::make_unique<LogowModel>(m_s->session, [this] { return m_firstConfiguration(); });
     model->setLockRetryInterval(1ms);
     model->form().start();
     return model;
@@ -224,8 +209,8 @@ void TestLogowModel::refusedLogin()
     QFETCH(QString, loginAfter);
 
     if (!withUsers)
-        Table(m_test->db(), u"uzyt").markDeleted(Query());
-    m_prompter->expect(message);
+        Table(m_s->db(), u"uzyt").markDeleted(Query());
+    m_s->prompter.expect(message);
     auto model = makeModel();
     logIn(*model, login, QStringLiteral("tajne"));
 
@@ -234,8 +219,8 @@ void TestLogowModel::refusedLogin()
     QCOMPARE(model->form().current(), focus);
     QCOMPARE(model->form().value(QStringLiteral("Login")).toString(), loginAfter);
     QCOMPARE(model->userLock(), nullptr);
-    QCOMPARE(m_context->peluser, QString());
-    QCOMPARE(m_captions, 0);
+    QCOMPARE(m_s->context.peluser, QString());
+    QCOMPARE(m_s->captions, 0);
 }
 
 void TestLogowModel::loginByPrefix_data()
@@ -260,15 +245,15 @@ void TestLogowModel::loginByPrefix()
     QFETCH(QString, user);
 
     // Every user of the fixture may be the agent's.
-    Table(m_test->db(), u"agenci").markDeleted(Query());
+    Table(m_s->db(), u"agenci").markDeleted(Query());
     loadAgents("1,JAN,NOWAK,586-000-11-22\n2,ANNA,KOWALSKA,586-000-11-33\n3,ADAM,WIŚNIEWSKI,586-000-11-44\n");
-    m_prompter->expect(
+    m_s->prompter.expect(
         portMessage(user == QLatin1String("admiral") ? QStringLiteral("Szczecin") : QStringLiteral("Gdynia")));
     auto model = makeModel();
     logIn(*model, login, password);
 
     QCOMPARE(model->outcome(), LoginOutcome::Success);
-    QCOMPARE(m_context->peluser, user);
+    QCOMPARE(m_s->context.peluser, user);
     QVERIFY(model->userLock());
     QCOMPARE(model->userLock()->userId(), user);
     QVERIFY(model->userLock()->isLocked());
@@ -276,7 +261,7 @@ void TestLogowModel::loginByPrefix()
 
 void TestLogowModel::wrongPasswordAgain()
 {
-    m_prompter->expect(WrongPasswordMessage, Answer::Yes);
+    m_s->prompter.expect(WrongPasswordMessage, Answer::Yes);
     auto model = makeModel();
     // "adm" is admin, whose password is not admiral's.
     logIn(*model, QStringLiteral("adm"), QStringLiteral("inne"));
@@ -287,16 +272,16 @@ void TestLogowModel::wrongPasswordAgain()
     QCOMPARE(model->form().value(QStringLiteral("Login")).toString(), QStringLiteral("adm"));
     QCOMPARE(model->userLock(), nullptr);
 
-    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     model->form().type(QStringLiteral("tajne"));
     model->form().leave();
     QCOMPARE(model->outcome(), LoginOutcome::Success);
-    QCOMPARE(m_context->peluser, QStringLiteral("admin"));
+    QCOMPARE(m_s->context.peluser, QStringLiteral("admin"));
 }
 
 void TestLogowModel::wrongPasswordEnds()
 {
-    m_prompter->expect(WrongPasswordMessage, Answer::No);
+    m_s->prompter.expect(WrongPasswordMessage, Answer::No);
     auto model = makeModel();
     QSignalSpy closing(&model->form(), &fieldflow::FormModel::closeRequested);
     logIn(*model, QStringLiteral("admin"), QStringLiteral("TAJNE"));
@@ -304,17 +289,18 @@ void TestLogowModel::wrongPasswordEnds()
     QCOMPARE(model->outcome(), LoginOutcome::EndProgram);
     QCOMPARE(closing.count(), 1);
     QCOMPARE(model->userLock(), nullptr);
-    QCOMPARE(m_context->peluser, QString());
+    QCOMPARE(m_s->context.peluser, QString());
 }
 
 void TestLogowModel::userAlreadyWorking()
 {
     // Another workstation: a second lock service, as a second program over the same data.
-    LockService elsewhere(m_test->folder(), m_test->settings());
+    LockService elsewhere(m_s->database.folder(), m_s->database.settings());
     UserLock working = elsewhere.userLock(QStringLiteral("admin"));
     QVERIFY(working.tryLock(1));
 
-    m_prompter->expect({QStringLiteral("Użytkownik admin już pracuje. "), Dorventa, Buttons::Ok, Icon::Exclamation, 0});
+    m_s->prompter.expect(
+        {QStringLiteral("Użytkownik admin już pracuje. "), Dorventa, Buttons::Ok, Icon::Exclamation, 0});
     auto model = makeModel();
     logIn(*model, QStringLiteral("adm"), QStringLiteral("tajne"));
 
@@ -322,15 +308,15 @@ void TestLogowModel::userAlreadyWorking()
     QCOMPARE(model->form().current(), QStringLiteral("Login"));
     QCOMPARE(model->form().value(QStringLiteral("Haslo")).toString(), QString());
     QCOMPARE(model->userLock(), nullptr);
-    QCOMPARE(m_context->peluser, QString());
-    QVERIFY(Table(m_test->db(), u"uzyt")
+    QCOMPARE(m_s->context.peluser, QString());
+    QVERIFY(Table(m_s->db(), u"uzyt")
                 .first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")))
                 ->dateTime(u"czas1")
                 .isNull());
 
     // Once the other workstation has ended, the same user gets in.
     working.unlock();
-    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     logIn(*model, QStringLiteral("adm"), QStringLiteral("tajne"));
     QCOMPARE(model->outcome(), LoginOutcome::Success);
 
@@ -340,13 +326,13 @@ void TestLogowModel::userAlreadyWorking()
 
 void TestLogowModel::contextFilled()
 {
-    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     auto model = makeModel();
     QStringList events;
     connect(model.get(), &LogowModel::hideRequested, this,
-            [&] { events << QStringLiteral("hide") + QString::number(m_captions); });
+            [&] { events << QStringLiteral("hide") + QString::number(m_s->captions); });
     connect(model.get(), &LogowModel::loggedIn, this,
-            [&] { events << QStringLiteral("in") + QString::number(m_captions); });
+            [&] { events << QStringLiteral("in") + QString::number(m_s->captions); });
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 
     QCOMPARE(model->outcome(), LoginOutcome::Success);
@@ -355,17 +341,17 @@ void TestLogowModel::contextFilled()
     // Hidden before the caption is renewed, reported as logged in after it.
     QCOMPARE(events, (QStringList{QStringLiteral("hide0"), QStringLiteral("in1")}));
     QCOMPARE(m_configurations, 0);
-    QCOMPARE(m_context->peluser, QStringLiteral("admin"));
-    QCOMPARE(m_context->pelport, QStringLiteral("PLGDY"));
-    QCOMPARE(m_context->pelport_naz, QStringLiteral("Gdynia"));
-    QCOMPARE(m_context->pelrok, QStringLiteral("2023"));
-    QCOMPARE(m_context->pelmies, QStringLiteral("03"));
-    QCOMPARE(m_context->pelkapitanat, QStringLiteral("Gdynia"));
+    QCOMPARE(m_s->context.peluser, QStringLiteral("admin"));
+    QCOMPARE(m_s->context.pelport, QStringLiteral("PLGDY"));
+    QCOMPARE(m_s->context.pelport_naz, QStringLiteral("Gdynia"));
+    QCOMPARE(m_s->context.pelrok, QStringLiteral("2023"));
+    QCOMPARE(m_s->context.pelmies, QStringLiteral("03"));
+    QCOMPARE(m_s->context.pelkapitanat, QStringLiteral("Gdynia"));
     // The selection group is the configured port's (Szczecin), not the user's.
-    QCOMPARE(m_context->peldo_wyboru, QStringLiteral("2"));
-    QCOMPARE(m_context->pel_agent, QStringLiteral("JAN NOWAK"));
-    QCOMPARE(m_context->pel_nipag, QStringLiteral("586-000-11-22"));
-    const Record user = *Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
+    QCOMPARE(m_s->context.peldo_wyboru, QStringLiteral("2"));
+    QCOMPARE(m_s->context.pel_agent, QStringLiteral("JAN NOWAK"));
+    QCOMPARE(m_s->context.pel_nipag, QStringLiteral("586-000-11-22"));
+    const Record user = *Table(m_s->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
     QCOMPARE(user.dateTime(u"czas1"), InMarch);
     QCOMPARE(user.text(u"nazwisko"), QStringLiteral("NOWAK"));
 }
@@ -391,21 +377,21 @@ void TestLogowModel::administratorRule()
     QFETCH(bool, secondDeleted);
     QFETCH(bool, renamed);
 
-    Table agenci(m_test->db(), u"agenci");
+    Table agenci(m_s->db(), u"agenci");
     agenci.markDeleted(Query());
     agenci.pack();
     loadAgents(agents);
     if (secondDeleted)
         agenci.markDeleted(Query().eq(QStringLiteral("id_a"), QStringLiteral("2")));
-    Table uzyt(m_test->db(), u"uzyt");
+    Table uzyt(m_s->db(), u"uzyt");
     uzyt.setFields(
         Query().eq(QStringLiteral("id"), QStringLiteral("admin")),
         {{QStringLiteral("nazwisko"), QStringLiteral("Administrator")}, {QStringLiteral("imie"), QString()}});
 
     if (renamed)
-        m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+        m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     else
-        m_prompter->expect(agentMismatchMessage(QStringLiteral(" Administrator")));
+        m_s->prompter.expect(agentMismatchMessage(QStringLiteral(" Administrator")));
     auto model = makeModel();
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 
@@ -415,35 +401,35 @@ void TestLogowModel::administratorRule()
         QCOMPARE(user.text(u"imie"), QStringLiteral("MARIA-MAGDALENA"));
         QCOMPARE(user.text(u"nazwisko"), QStringLiteral("BRZĘCZYSZCZYKIEWICZ-KOWA"));
         // The agent's own names, whole.
-        QCOMPARE(m_context->pel_agent, QStringLiteral("MARIA-MAGDALENA ALA BRZĘCZYSZCZYKIEWICZ-KOWALSKA"));
-        QCOMPARE(m_context->pel_nipag, QStringLiteral("586-000-11-22"));
+        QCOMPARE(m_s->context.pel_agent, QStringLiteral("MARIA-MAGDALENA ALA BRZĘCZYSZCZYKIEWICZ-KOWALSKA"));
+        QCOMPARE(m_s->context.pel_nipag, QStringLiteral("586-000-11-22"));
     } else {
         QCOMPARE(model->outcome(), LoginOutcome::EndProgram);
         QVERIFY(model->form().isClosed());
         QCOMPARE(user.text(u"nazwisko"), QStringLiteral("Administrator"));
         QCOMPARE(user.text(u"imie"), QString());
-        QCOMPARE(m_context->pel_agent, QString());
+        QCOMPARE(m_s->context.pel_agent, QString());
     }
 }
 
 void TestLogowModel::agentMismatchEnds()
 {
-    Table(m_test->db(), u"agenci").setFields(Query(), {{QStringLiteral("imie_a"), QStringLiteral("JANUSZ")}});
-    m_prompter->expect(agentMismatchMessage(QStringLiteral("JAN NOWAK")));
+    Table(m_s->db(), u"agenci").setFields(Query(), {{QStringLiteral("imie_a"), QStringLiteral("JANUSZ")}});
+    m_s->prompter.expect(agentMismatchMessage(QStringLiteral("JAN NOWAK")));
     auto model = makeModel();
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 
     QCOMPARE(model->outcome(), LoginOutcome::EndProgram);
     QVERIFY(model->form().isClosed());
-    QCOMPARE(m_captions, 0);
+    QCOMPARE(m_s->captions, 0);
     // The program ends: the user's lock is given back.
     QCOMPARE(model->userLock(), nullptr);
-    QVERIFY(LockService(m_test->folder(), m_test->settings()).userLock(QStringLiteral("admin")).tryLock(1));
+    QVERIFY(LockService(m_s->database.folder(), m_s->database.settings()).userLock(QStringLiteral("admin")).tryLock(1));
 }
 
 void TestLogowModel::tonnageCorrectedOnce()
 {
-    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     logIn(*makeModel(), QStringLiteral("admin"), QStringLiteral("tajne"));
 
     // clang-format off
@@ -461,9 +447,9 @@ void TestLogowModel::tonnageCorrectedOnce()
         QCOMPARE(stored(port, field), value);
 
     // A limit changed after the correction stays as it is at the next login.
-    Table(m_test->db(), u"pl_porty")
+    Table(m_s->db(), u"pl_porty")
         .setFields(Query().eq(QStringLiteral("kod_portu"), QStringLiteral("PLKOL")), {{QStringLiteral("dwt_u"), 1234}});
-    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     logIn(*makeModel(), QStringLiteral("admin"), QStringLiteral("tajne"));
     QCOMPARE(stored(QStringLiteral("PLKOL"), QStringLiteral("dwt_u")), 1234);
     QCOMPARE(stored(QStringLiteral("PLDAR"), QStringLiteral("dwt_u")), 3500);
@@ -471,9 +457,9 @@ void TestLogowModel::tonnageCorrectedOnce()
 
 void TestLogowModel::tonnageLeftWhenNotOld()
 {
-    Table(m_test->db(), u"pl_porty")
+    Table(m_s->db(), u"pl_porty")
         .setFields(Query().eq(QStringLiteral("kod_portu"), QStringLiteral("PLDAR")), {{QStringLiteral("dwt_u"), 2001}});
-    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     logIn(*makeModel(), QStringLiteral("admin"), QStringLiteral("tajne"));
 
     QCOMPARE(stored(QStringLiteral("PLDAR"), QStringLiteral("dwt_u")), 2001);
@@ -492,22 +478,22 @@ void TestLogowModel::firstConfiguration()
 {
     QFETCH(bool, finished);
 
-    Table konfigur(m_test->db(), u"konfigur");
+    Table konfigur(m_s->db(), u"konfigur");
     konfigur.markDeleted(Query());
     konfigur.pack();
     // The configuration window sets the context itself; the login goes on with its choice.
     QString userSeen;
     m_firstConfiguration = [&] {
         ++m_configurations;
-        userSeen = m_context->peluser;
-        m_context->pelrok = QStringLiteral("2023");
-        m_context->pelmies = QStringLiteral("01");
-        m_context->pelport = QStringLiteral("PLSZZ");
-        m_context->pelport_naz = QStringLiteral("Szczecin");
+        userSeen = m_s->context.peluser;
+        m_s->context.pelrok = QStringLiteral("2023");
+        m_s->context.pelmies = QStringLiteral("01");
+        m_s->context.pelport = QStringLiteral("PLSZZ");
+        m_s->context.pelport_naz = QStringLiteral("Szczecin");
         return finished;
     };
     if (finished)
-        m_prompter->expect(monthMessage(QStringLiteral("STYCZEŃ"), QStringLiteral("Szczecin")));
+        m_s->prompter.expect(monthMessage(QStringLiteral("STYCZEŃ"), QStringLiteral("Szczecin")));
     auto model = makeModel();
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 
@@ -515,42 +501,42 @@ void TestLogowModel::firstConfiguration()
     QCOMPARE(userSeen, QStringLiteral("admin"));
     QCOMPARE(model->outcome(), finished ? LoginOutcome::Success : LoginOutcome::EndProgram);
     QCOMPARE(model->form().isClosed(), !finished);
-    QCOMPARE(m_context->pelport_naz, QStringLiteral("Szczecin"));
-    QCOMPARE(m_captions, finished ? 1 : 0);
+    QCOMPARE(m_s->context.pelport_naz, QStringLiteral("Szczecin"));
+    QCOMPARE(m_s->captions, finished ? 1 : 0);
 }
 
 void TestLogowModel::firstConfigurationNamesTheAgent()
 {
     // A fresh installation: no configuration, no agent, the first user still "Administrator".
     for (const char *table : {"konfigur", "agenci"}) {
-        Table t(m_test->db(), QString::fromLatin1(table));
+        Table t(m_s->db(), QString::fromLatin1(table));
         t.markDeleted(Query());
         t.pack();
     }
-    Table(m_test->db(), u"uzyt")
+    Table(m_s->db(), u"uzyt")
         .setFields(
             Query().eq(QStringLiteral("id"), QStringLiteral("adam")),
             {{QStringLiteral("imie"), QString()}, {QStringLiteral("nazwisko"), QStringLiteral("Administrator")}});
     // What the configuration and its agent window do: store the agent, rename the first user.
     m_firstConfiguration = [this] {
         loadAgents("12345678500000,EWA,ZIELIŃSKA,123-456-32-18\n");
-        Table(m_test->db(), u"uzyt")
+        Table(m_s->db(), u"uzyt")
             .setFields(Query().eq(QStringLiteral("id"), QStringLiteral("adam")),
                        {{QStringLiteral("imie"), QStringLiteral("EWA")},
                         {QStringLiteral("nazwisko"), QStringLiteral("ZIELIŃSKA")}});
-        m_context->pelrok = QStringLiteral("2023");
-        m_context->pelmies = QStringLiteral("03");
-        m_context->pelport = QStringLiteral("PLGDY");
-        m_context->pelport_naz = QStringLiteral("Gdynia");
+        m_s->context.pelrok = QStringLiteral("2023");
+        m_s->context.pelmies = QStringLiteral("03");
+        m_s->context.pelport = QStringLiteral("PLGDY");
+        m_s->context.pelport_naz = QStringLiteral("Gdynia");
         return true;
     };
-    m_prompter->expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     auto model = makeModel();
     logIn(*model, QStringLiteral("adam"), QStringLiteral("tajne"));
 
     QCOMPARE(model->outcome(), LoginOutcome::Success);
-    QCOMPARE(m_context->pel_agent, QStringLiteral("EWA ZIELIŃSKA"));
-    QCOMPARE(m_context->pel_nipag, QStringLiteral("123-456-32-18"));
+    QCOMPARE(m_s->context.pel_agent, QStringLiteral("EWA ZIELIŃSKA"));
+    QCOMPARE(m_s->context.pel_nipag, QStringLiteral("123-456-32-18"));
 }
 
 void TestLogowModel::processedMonthMessage_data()
@@ -574,15 +560,15 @@ void TestLogowModel::processedMonthMessage()
     QFETCH(QDateTime, now);
     QFETCH(Message, message);
 
-    Table(m_test->db(), u"konfigur").setFields(Query(), {{QStringLiteral("mc"), month}});
-    m_clock->set(now);
-    m_prompter->expect(message);
+    Table(m_s->db(), u"konfigur").setFields(Query(), {{QStringLiteral("mc"), month}});
+    m_s->clock.set(now);
+    m_s->prompter.expect(message);
     auto model = makeModel();
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 
     QCOMPARE(model->outcome(), LoginOutcome::Success);
-    QCOMPARE(m_context->pelmies, month);
-    const Record user = *Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
+    QCOMPARE(m_s->context.pelmies, month);
+    const Record user = *Table(m_s->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
     QCOMPARE(user.dateTime(u"czas1"), now);
 }
 

@@ -7,6 +7,7 @@
 #include "store/testdatabase.h"
 #include "support/fixedclock.h"
 #include "support/scriptedprompter.h"
+#include "testsession.h"
 #include "ui/wpr_a/wpr_amodel.h"
 
 #include <QRegularExpression>
@@ -81,14 +82,8 @@ private Q_SLOTS:
     void leaveNeedsTheTablesForItself();
 
 private:
-    std::unique_ptr<TestDatabase> m_test;
-    std::unique_ptr<LockService> m_locks;
-    std::unique_ptr<test::ScriptedPrompter> m_prompter;
-    std::unique_ptr<Context> m_context;
-    std::unique_ptr<test::FixedClock> m_clock;
-    std::unique_ptr<ui::Session> m_session;
+    std::unique_ptr<TestSession> m_s;
     std::unique_ptr<wpr_aModel> m_model;
-    int m_captions = 0;
 };
 
 void TstWprAModel::initTestCase()
@@ -99,28 +94,18 @@ void TstWprAModel::initTestCase()
 
 void TstWprAModel::init()
 {
-    m_test = std::make_unique<TestDatabase>();
-    fill(m_test->db());
-    m_locks = std::make_unique<LockService>(m_test->folder(), m_test->settings());
-    m_prompter = std::make_unique<test::ScriptedPrompter>();
-    m_context = std::make_unique<Context>(m_test->folder() + QStringLiteral("/PROG"));
-    m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2027, 9, 14), QTime(10, 20, 30)));
-    m_captions = 0;
-    m_session = std::make_unique<ui::Session>(ui::Session{*m_context, Installation(m_test->folder()), m_test->db(),
-                                                          *m_locks, *m_prompter, *m_clock, [this] { ++m_captions; }});
-    m_model = std::make_unique<wpr_aModel>(*m_session);
+    m_s = std::make_unique<TestSession>(QDateTime(QDate(2027, 9, 14), QTime(10, 20, 30)));
+    fill(m_s->db());
+    m_model = std::make_unique<wpr_aModel>(m_s->session);
     m_model->open();
 }
 
 void TstWprAModel::cleanup()
 {
-    if (m_prompter)
-        QVERIFY2(m_prompter->done(), qPrintable(m_prompter->problems()));
+    if (m_s)
+        QVERIFY2(m_s->prompter.done(), qPrintable(m_s->prompter.problems()));
     m_model.reset();
-    m_session.reset();
-    m_prompter.reset();
-    m_locks.reset();
-    m_test.reset();
+    m_s.reset();
 }
 
 void TstWprAModel::regon_data()
@@ -152,7 +137,7 @@ void TstWprAModel::regon()
     fieldflow::FormModel &form = m_model->form();
     QCOMPARE(form.current(), QStringLiteral("id_a"));
     if (!message.isEmpty())
-        m_prompter->expect(Message{message, Title, Buttons::RetryCancel, Icon::Stop, 0}, Answer::Retry);
+        m_s->prompter.expect(Message{message, Title, Buttons::RetryCancel, Icon::Stop, 0}, Answer::Retry);
 
     form.type(typed);
     form.leave();
@@ -181,7 +166,7 @@ void TstWprAModel::retryKeepsTheRegonCancelMovesOn()
         QCOMPARE(field, QStringLiteral("id_a"));
         ++selected;
     });
-    m_prompter->expect(BadRegon, answer);
+    m_s->prompter.expect(BadRegon, answer);
 
     m_model->form().type(QStringLiteral("987654321"));
     m_model->form().press(Qt::Key_Tab);
@@ -194,7 +179,7 @@ void TstWprAModel::retryKeepsTheRegonCancelMovesOn()
 void TstWprAModel::enterInTheRegonClearsItsBadFlag()
 {
     fieldflow::FormModel &form = m_model->form();
-    m_prompter->expect(EmptyRegon, Answer::Cancel);
+    m_s->prompter.expect(EmptyRegon, Answer::Cancel);
     form.leave();
     QCOMPARE(form.current(), QStringLiteral("Zapisz"));
     QVERIFY(!m_model->regonGood());
@@ -236,7 +221,7 @@ void TstWprAModel::namesAndEmail()
     fieldflow::FormModel &form = m_model->form();
     QVERIFY(form.focus(field));
     if (!message.isEmpty())
-        m_prompter->expect(plain(message));
+        m_s->prompter.expect(plain(message));
 
     form.type(typed);
     form.leave();
@@ -277,23 +262,22 @@ void TstWprAModel::saveAsksForWhatIsMissing()
     for (const QString &field : filled)
         form.input(field, field == QStringLiteral("email") ? QStringLiteral("A@B.PL") : QStringLiteral("NOWAK"));
     if (badRegon) {
-        m_prompter->expect(BadRegon, Answer::Cancel);
+        m_s->prompter.expect(BadRegon, Answer::Cancel);
         form.type(QStringLiteral("111111111"));
     } else {
         form.type(QStringLiteral("123456785"));
     }
     form.leave();
     QVERIFY(form.focus(QStringLiteral("Zapisz")));
-    m_prompter->expect(missing(message));
+    m_s->prompter.expect(missing(message));
 
     QVERIFY(!m_model->save());
     QCOMPARE(form.current(), focus);
-    QCOMPARE(Table(m_test->db(), u"agenci").count(Query().withDeleted()), 0);
-    QCOMPARE(
-        Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")))->text(u"imie"),
-        QString());
-    QCOMPARE(m_context->pel_agent, QString());
-    QCOMPARE(m_captions, 0);
+    QCOMPARE(Table(m_s->db(), u"agenci").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_s->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")))->text(u"imie"),
+             QString());
+    QCOMPARE(m_s->context.pel_agent, QString());
+    QCOMPARE(m_s->captions, 0);
 }
 
 void TstWprAModel::saveStoresTheAgentAndNamesTheFirstUser()
@@ -312,11 +296,11 @@ void TstWprAModel::saveStoresTheAgentAndNamesTheFirstUser()
     form.type(QStringLiteral("biuro@agent.pl"));
     form.leave();
     QCOMPARE(form.current(), QStringLiteral("Zapisz"));
-    m_prompter->expect(NisGenerated);
+    m_s->prompter.expect(NisGenerated);
 
     QVERIFY(m_model->save());
 
-    const QList<Record> agents = Table(m_test->db(), u"agenci").select();
+    const QList<Record> agents = Table(m_s->db(), u"agenci").select();
     QCOMPARE(agents.size(), 1);
     const Record &agent = agents[0];
     QCOMPARE(agent.text(u"id_a"), QStringLiteral("12345678500000"));
@@ -333,16 +317,16 @@ void TstWprAModel::saveStoresTheAgentAndNamesTheFirstUser()
     QCOMPARE(form.value(QStringLiteral("nip_a")).toString(), nis);
 
     // The first user in id order is named after the agent, cut to the user's fields.
-    const Record admin = *Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
+    const Record admin = *Table(m_s->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
     QCOMPARE(admin.text(u"imie"), QStringLiteral("KONSTANTYNOPOLI"));
     QCOMPARE(admin.text(u"nazwisko"), QStringLiteral("BRZĘCZYSZCZYKIEWICZ-GRZE"));
     QCOMPARE(admin.text(u"kod_portu"), QStringLiteral("PLGDY"));
-    const Record zenon = *Table(m_test->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("zenon")));
+    const Record zenon = *Table(m_s->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("zenon")));
     QCOMPARE(zenon.text(u"nazwisko"), QStringLiteral("ZIELIŃSKI"));
 
-    QCOMPARE(m_context->pel_agent, QStringLiteral("KONSTANTYNOPOLIS BRZĘCZYSZCZYKIEWICZ-GRZEGORZEWSKI"));
-    QCOMPARE(m_context->pel_nipag, nis);
-    QCOMPARE(m_captions, 1);
+    QCOMPARE(m_s->context.pel_agent, QStringLiteral("KONSTANTYNOPOLIS BRZĘCZYSZCZYKIEWICZ-GRZEGORZEWSKI"));
+    QCOMPARE(m_s->context.pel_nipag, nis);
+    QCOMPARE(m_s->captions, 1);
 }
 
 void TstWprAModel::leaveEndsTheProgramOnYes_data()
@@ -355,27 +339,27 @@ void TstWprAModel::leaveEndsTheProgramOnYes_data()
 void TstWprAModel::leaveEndsTheProgramOnYes()
 {
     QFETCH(Answer, answer);
-    m_prompter->expect(LeaveQuestion, answer);
+    m_s->prompter.expect(LeaveQuestion, answer);
 
     QCOMPARE(m_model->leave(), answer == Answer::Yes);
-    const qint64 configurations = Table(m_test->db(), u"konfigur").count(Query().withDeleted());
-    const qint64 ports = Table(m_test->db(), u"port_meld").count(Query().withDeleted());
+    const qint64 configurations = Table(m_s->db(), u"konfigur").count(Query().withDeleted());
+    const qint64 ports = Table(m_s->db(), u"port_meld").count(Query().withDeleted());
     QCOMPARE(configurations, answer == Answer::Yes ? 0 : 1);
     QCOMPARE(ports, answer == Answer::Yes ? 0 : 2);
-    QCOMPARE(Table(m_test->db(), u"uzyt").count(), 2);
+    QCOMPARE(Table(m_s->db(), u"uzyt").count(), 2);
 }
 
 void TstWprAModel::leaveNeedsTheTablesForItself()
 {
-    const LockService other(m_test->folder(), m_test->settings());
+    const LockService other(m_s->database.folder(), m_s->database.settings());
     const GroupLock held = other.lockGroup(TableGroup::PortMeld, LockMode::Shared);
     QVERIFY(held);
-    m_prompter->expect(LeaveQuestion, Answer::Yes);
+    m_s->prompter.expect(LeaveQuestion, Answer::Yes);
 
     QVERIFY_THROWS_EXCEPTION(ExclusiveUseNeeded, m_model->leave());
     // Neither table is emptied: the configuration is locked first, but emptied only with both.
-    QCOMPARE(Table(m_test->db(), u"konfigur").count(), 1);
-    QCOMPARE(Table(m_test->db(), u"port_meld").count(), 2);
+    QCOMPARE(Table(m_s->db(), u"konfigur").count(), 1);
+    QCOMPARE(Table(m_s->db(), u"port_meld").count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstWprAModel)
