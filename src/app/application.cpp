@@ -11,8 +11,13 @@
 #include "ui/errors/boundary.h"
 #include "ui/errors/guardedapplication.h"
 #include "ui/errors/storefailure.h"
+#include "ui/info/info.h"
 #include "ui/logow/logow.h"
 #include "ui/messages/transientnotice.h"
+#include "ui/okresy/okresy.h"
+#include "ui/uzytkow/uzytkow.h"
+#include "ui/wyb_portu/wyb_portu.h"
+#include "ui/zmhasla/zmhasla.h"
 
 #include <QMenuBar>
 #include <QScreen>
@@ -84,9 +89,25 @@ void Application::showLogin()
     m_login->show();
 }
 
+// A menu item that opens a window of the session and waits for it.
+template <typename Window> std::function<void()> Application::opens()
+{
+    return ui::guarded(m_errorHandler, [this] {
+        Window window(*m_session, m_mainWindow.get());
+        window.exec();
+        // The keyboard back to the main window, also where no window manager hands it back.
+        m_mainWindow->activateWindow();
+    });
+}
+
 void Application::loggedIn()
 {
     MenuActions actions;
+    actions.przetwarzanePorty = opens<ui::wyb_portu>();
+    actions.zmianaHasla = opens<ui::zmhasla>();
+    actions.przetwarzanyMiesiac = opens<ui::okresy>();
+    actions.nowiUzytkownicy = opens<ui::uzytkow>();
+    actions.informacja = opens<ui::info>();
     actions.wysylka = ui::guarded(m_errorHandler, [this] {
         // The dispatch window comes with the dispatch; the guard is the menu's own.
         dispatchAllowed(m_context, m_prompter);

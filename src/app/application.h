@@ -50,6 +50,7 @@ private:
     void koniec();
     void refreshCaption();
     void setBackground(const QString &picture);
+    template <typename Window> std::function<void()> opens();
 
     ui::GuardedApplication &m_qapp;
     Context m_context;

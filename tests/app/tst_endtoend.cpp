@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "keyboarduser.h"
 #include "store/installationrepository.h"
 #include "store/installer.h"
 #include "ui/do_konfig/do_konfig.h"
@@ -18,103 +19,7 @@
 #include <functional>
 
 using namespace kalvestra;
-
-namespace {
-
-// Keys as a user types them: to the widget that has the keyboard focus.
-QWidget *keyboard()
-{
-    if (QWidget *w = QApplication::focusWidget())
-        return w;
-    if (QWidget *w = QApplication::activeModalWidget())
-        return w;
-    return QApplication::activeWindow();
-}
-
-void type(const QString &text)
-{
-    QTest::keyClicks(keyboard(), text);
-}
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(keyboard(), key, modifiers);
-}
-
-QMessageBox *messageBox()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-}
-
-// A user at the keyboard: each step waits until its window is on screen, then acts. Modal
-// windows run event loops of their own, so the steps run from a timer rather than in line.
-class User : public QObject
-{
-public:
-    struct Step
-    {
-        QString what;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-
-    QStringList done;
-    QStringList messages;
-
-    void play(QList<Step> steps)
-    {
-        m_steps = std::move(steps);
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this, timer] {
-            if (m_steps.isEmpty()) {
-                timer->stop();
-                return;
-            }
-            // Under a real X server the keyboard arrives a moment after the window.
-            if (!m_steps.first().ready() || !keyboard())
-                return;
-            const Step step = m_steps.takeFirst();
-            if (QMessageBox *box = messageBox())
-                messages << box->text();
-            done << step.what;
-            // Outside this timer's slot: a key may open a modal window, whose event loop must
-            // still let the next steps run.
-            QTimer::singleShot(0, this, step.act);
-        });
-        timer->start(30);
-    }
-
-private:
-    QList<Step> m_steps;
-};
-
-template <typename W> bool shown()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<W *>(w) && w->isVisible() && w->isActiveWindow() && !messageBox())
-            return true;
-    }
-    return false;
-}
-
-bool boxSays(const QString &beginning)
-{
-    QMessageBox *box = messageBox();
-    return box && box->isActiveWindow() && box->text().startsWith(beginning);
-}
-
-QList<store::DictionarySource> demoDictionaries()
-{
-    QList<store::DictionarySource> all;
-    const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
-    for (const QString &name : data.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
-        QFile f(data.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            all.append({name.chopped(4), f.readAll()});
-    }
-    return all;
-}
-
-} // namespace
+using namespace kalvestra::test;
 
 // A fresh demonstration installation used from the keyboard through the real windows: the
 // login, the first configuration, the agent's data, the month and port message, the main

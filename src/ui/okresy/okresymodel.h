@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/fieldflow/formmodel.h"
+#include "ui/session.h"
+
+#include <QObject>
+
+namespace kalvestra::ui {
+
+// The change of the processed month within the processed year. The month is stored in the
+// configuration, so every later login of any workstation starts on it; a later month than the
+// current calendar month is refused while the processed year is not yet past.
+//
+// Fields in tab order: "rok" (the processed year, shown only), "mc" (the month, two digits), the
+// buttons "OK" and "Anuluj".
+class okresyModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit okresyModel(Session &session, QObject *parent = nullptr);
+
+    fieldflow::FormModel &form() { return m_form; }
+
+    // Shows the processed year and month, the focus on the month.
+    void open();
+    // "OK": true when the month was changed, stored and the caption renewed; the window closes
+    // then. Otherwise the user was told that nothing changed and the window stays open.
+    bool accept();
+
+private:
+    QString month() const;
+    fieldflow::Exit::Result checkMonth();
+    bool confirmed(const QString &month);
+    void save(const QString &month);
+
+    Session &m_session;
+    fieldflow::FormModel m_form;
+};
+
+} // namespace kalvestra::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/errorhandler.h"
+#include "ui/base/mform.h"
+#include "ui/wyb_portu/wyb_portumodel.h"
+
+class QTableWidget;
+
+namespace kalvestra::ui {
+
+// The processed ports window, opened from the menu: the grid of processed ports with the current
+// one in dark red, adding and removing ports and changing the current one. A removal closes it
+// (accepted); "Wyjście" closes it as well.
+class wyb_portu : public mform
+{
+    Q_OBJECT
+
+public:
+    explicit wyb_portu(Session &session, QWidget *parent = nullptr);
+
+    // Rejected at once when the processed ports could not be taken for use.
+    int exec() override;
+    void done(int result) override;
+
+protected:
+    void refreshControls() override;
+
+private:
+    void showAdditions();
+
+    Blad_prog m_handler;
+    wyb_portuModel m_model;
+    QTableWidget *m_grid = nullptr;
+    QTableWidget *m_list = nullptr;
+};
+
+} // namespace kalvestra::ui

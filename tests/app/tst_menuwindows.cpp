@@ -1,0 +1,95 @@
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "keyboarduser.h"
+#include "store/table.h"
+#include "ui/errors/guardedapplication.h"
+#include "ui/info/info.h"
+#include "ui/logow/logow.h"
+#include "ui/okresy/okresy.h"
+#include "ui/uzytkow/uzytkow.h"
+#include "ui/wyb_portu/wyb_portu.h"
+#include "ui/zmhasla/zmhasla.h"
+
+#include <QTemporaryDir>
+
+using namespace kalvestra;
+using namespace kalvestra::test;
+
+namespace {
+
+// The steps that open a window from the main menu by its pad's and item's access keys, and close
+// it again with Esc.
+template <typename Window> QList<User::Step> openAndClose(const QString &name, Qt::Key pad, Qt::Key item)
+{
+    return {
+        {name + QStringLiteral(": pad"),
+         [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
+         [pad] { press(pad, Qt::AltModifier); }},
+        {name + QStringLiteral(": item"), [] { return QApplication::activePopupWidget() != nullptr; },
+         [item] { press(item); }},
+        {name, [] { return shown<Window>(); }, [] { press(Qt::Key_Escape); }},
+    };
+}
+
+} // namespace
+
+// Every window of the administration opens from its menu item by keyboard and closes with Esc.
+class TstMenuWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void administrationWindowsOpenFromTheMenu();
+};
+
+void TstMenuWindows::administrationWindowsOpenFromTheMenu()
+{
+    QTemporaryDir root;
+    const store::Installation installation(root.path());
+    QList<store::DictionarySource> dictionaries = demoDictionaries();
+    dictionaries.append({QStringLiteral("agenci"),
+                         "id_a,imie_a,nazwisko_a,email,nip_a\n"
+                         "12345678500000,JAN,KOWALSKI,JAN@PORT.PL,123-456-32-18\n"});
+    dictionaries.append({QStringLiteral("konfigur"), "rok,mc,kod_portu\n2026,12,PLGDY\n"});
+    store::createInstallation(installation, {}, QStringLiteral("kalvestra1"), dictionaries);
+    {
+        auto db = installation.openDatabase();
+        store::Table(*db, u"uzyt")
+            .setFields(store::Query().eq(QStringLiteral("id"), QStringLiteral("admin")),
+                       {{QStringLiteral("imie"), QStringLiteral("JAN")},
+                        {QStringLiteral("nazwisko"), QStringLiteral("KOWALSKI")},
+                        {QStringLiteral("kod_portu"), QStringLiteral("PLGDY")}});
+    }
+
+    app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
+    User user;
+    QList<User::Step> steps{
+        {QStringLiteral("login"), [] { return shown<ui::logow>(); },
+         [] {
+             type(QStringLiteral("admin"));
+             press(Qt::Key_Tab);
+             type(QStringLiteral("kalvestra1"));
+             press(Qt::Key_Return);
+         }},
+        {QStringLiteral("port message"), [] { return boxSays(QStringLiteral("P")); }, [] { press(Qt::Key_Return); }},
+    };
+    steps << openAndClose<ui::wyb_portu>(QStringLiteral("wyb_portu"), Qt::Key_A, Qt::Key_P)
+          << openAndClose<ui::zmhasla>(QStringLiteral("zmhasla"), Qt::Key_A, Qt::Key_Z)
+          << openAndClose<ui::okresy>(QStringLiteral("okresy"), Qt::Key_A, Qt::Key_M)
+          << openAndClose<ui::uzytkow>(QStringLiteral("uzytkow"), Qt::Key_A, Qt::Key_N)
+          << openAndClose<ui::info>(QStringLiteral("info"), Qt::Key_M, Qt::Key_I);
+    const int count = int(steps.size());
+    user.play(steps);
+    QVERIFY(application.start());
+    QTRY_VERIFY2_WITH_TIMEOUT(user.done.size() == count, qPrintable(user.done.join(QLatin1String(", "))), 20000);
+    // The last window closed again: the main window has the keyboard back.
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+int main(int argc, char **argv)
+{
+    ui::GuardedApplication qapp(argc, argv);
+    TstMenuWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_menuwindows.moc"
