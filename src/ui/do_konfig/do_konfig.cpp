@@ -1,5 +1,6 @@
 #include "ui/do_konfig/do_konfig.h"
 
+#include "ui/controls/controls.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
@@ -17,25 +18,6 @@
 #include <QVBoxLayout>
 
 namespace kalvestra::ui {
-
-namespace {
-
-QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 bool runFirstConfiguration(Session &session, QWidget *parent)
 {

@@ -1,5 +1,6 @@
 #include "ui/logow/logow.h"
 
+#include "ui/controls/controls.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
 
 #include <QComboBox>
@@ -29,11 +30,9 @@ logow::logow(Session &session, std::function<bool()> runFirstConfiguration, QWid
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     m_password->installEventFilter(this);
-    auto *cancel = new QPushButton(QStringLiteral("Anuluj"), this);
-    cancel->setObjectName(QStringLiteral("Anuluj"));
+    auto *cancel = namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this);
     // Cancelling must not run the password's check first, so the button takes no focus.
     cancel->setFocusPolicy(Qt::NoFocus);
-    cancel->setAutoDefault(false);
 
     auto *loginLabel = new QLabel(QStringLiteral("Login"), this);
     loginLabel->setBuddy(login);

@@ -1,5 +1,6 @@
 #include "ui/okresy/okresy.h"
 
+#include "ui/controls/controls.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
@@ -25,14 +26,6 @@ QLineEdit *digitsEdit(const QString &name, int width, QWidget *parent)
     edit->setMaxLength(width);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     return edit;
-}
-
-QPushButton *namedButton(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(text);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -65,8 +58,8 @@ okresy::okresy(Session &session, QWidget *parent)
         form->addRow(label, edit);
     }
 
-    auto *ok = namedButton(QStringLiteral("OK"), this);
-    auto *cancel = namedButton(QStringLiteral("Anuluj"), this);
+    auto *ok = namedButton(QStringLiteral("OK"), QStringLiteral("OK"), this);
+    auto *cancel = namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

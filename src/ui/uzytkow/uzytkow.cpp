@@ -1,5 +1,6 @@
 #include "ui/uzytkow/uzytkow.h"
 
+#include "ui/controls/controls.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
@@ -16,18 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kalvestra::ui {
-
-namespace {
-
-QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 uzytkow::uzytkow(Session &session, QWidget *parent)
     : mform(parent)

@@ -1,5 +1,6 @@
 #include "ui/wpr_a/wpr_a.h"
 
+#include "ui/controls/controls.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
@@ -54,12 +55,8 @@ wpr_a::wpr_a(Session &session, QWidget *parent)
     nis->setReadOnly(true);
     nis->hide();
 
-    auto *save = new QPushButton(QStringLiteral("Zapisz"), this);
-    save->setObjectName(QStringLiteral("Zapisz"));
-    save->setAutoDefault(false);
-    auto *back = new QPushButton(QStringLiteral("Cofnij"), this);
-    back->setObjectName(QStringLiteral("Cofnij"));
-    back->setAutoDefault(false);
+    auto *save = namedButton(QStringLiteral("Zapisz"), QStringLiteral("Zapisz"), this);
+    auto *back = namedButton(QStringLiteral("Cofnij"), QStringLiteral("Cofnij"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);

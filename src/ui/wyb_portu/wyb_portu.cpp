@@ -1,5 +1,6 @@
 #include "ui/wyb_portu/wyb_portu.h"
 
+#include "ui/controls/controls.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
@@ -18,14 +19,6 @@ namespace {
 
 const QColor CurrentColour(128, 0, 64);
 const QColor OtherColour(0, 0, 0);
-
-QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QTableWidget *readOnlyTable(int columns, const QString &name, QWidget *parent)
 {

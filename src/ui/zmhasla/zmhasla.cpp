@@ -1,6 +1,7 @@
 #include "ui/zmhasla/zmhasla.h"
 
 #include "core/password.h"
+#include "ui/controls/controls.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
@@ -41,12 +42,8 @@ zmhasla::zmhasla(Session &session, QWidget *parent)
     addPassword(QStringLiteral("Nowe hasło:"), QStringLiteral("nowe"));
     addPassword(QStringLiteral("Powtórzenie nowego hasła:"), QStringLiteral("powtorzone"));
 
-    auto *accept = new QPushButton(QStringLiteral("Akceptacja"), this);
-    accept->setObjectName(QStringLiteral("Akceptacja"));
-    accept->setAutoDefault(false);
-    auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
-    close->setObjectName(QStringLiteral("Zamknij"));
-    close->setAutoDefault(false);
+    auto *accept = namedButton(QStringLiteral("Akceptacja"), QStringLiteral("Akceptacja"), this);
+    auto *close = namedButton(QStringLiteral("Zamknij"), QStringLiteral("Zamknij"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(user);
