@@ -19,7 +19,7 @@ if [ ! -e "$demo/BAZY/instalacja.ini" ]; then
     "$build/tools/kalvestra-admin" init --root "$demo" --initial-password-file "$password_file"
 fi
 
-program="$build/src/app/kalvestra"
+program="$PWD/$build/src/app/kalvestra"
 if [ ! -x "$program" ]; then
     echo "The demonstration installation is ready in $demo; the program kalvestra itself is not built yet."
     exit 0
