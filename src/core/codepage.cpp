@@ -94,6 +94,18 @@ qsizetype encode(QStringView text, CodePage codePage, char *out)
     return written;
 }
 
+bool isEncodable(QChar c, CodePage codePage)
+{
+    if (c.unicode() < 0x80)
+        return true;
+    if (c.isSurrogate())
+        return false;
+    const Tables tables = tablesOf(codePage);
+    const auto *it = std::lower_bound(tables.encodeBegin, tables.encodeEnd, c.unicode(),
+                                      [](const detail::EncodeEntry &e, char16_t u) { return e.unicode < u; });
+    return it != tables.encodeEnd && it->unicode == c.unicode();
+}
+
 QByteArray encoded(QStringView text, CodePage codePage)
 {
     QByteArray bytes(encodedLength(text), Qt::Uninitialized);

@@ -20,6 +20,9 @@ QString decode(QByteArrayView bytes, CodePage codePage);
 // the number of bytes written.
 qsizetype encode(QStringView text, CodePage codePage, char *out);
 
+// Whether the code page holds the character (no code page here holds one outside the BMP).
+bool isEncodable(QChar c, CodePage codePage);
+
 // The text as bytes of the code page.
 QByteArray encoded(QStringView text, CodePage codePage);
 

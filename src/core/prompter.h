@@ -20,6 +20,28 @@ struct Message
     int defaultButton = 0; // index within the set, the first button unless a window says otherwise
 };
 
+// The title of most of the program's messages.
+inline const QString Dorventa = QStringLiteral("DORVENTA");
+
+// A message with OK alone, no icon, under a title (the program's own when empty).
+inline Message plainMessage(const QString &text, const QString &title = {}, Icon icon = Icon::None)
+{
+    return Message{text, title, Buttons::Ok, icon, 0};
+}
+
+// A message titled "DORVENTA".
+inline Message dorventa(const QString &text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+                        int defaultButton = 0)
+{
+    return Message{text, Dorventa, buttons, icon, defaultButton};
+}
+
+// A question answered Yes or No, with the question icon.
+inline Message yesNo(const QString &text, const QString &title)
+{
+    return Message{text, title, Buttons::YesNo, Icon::Question, 0};
+}
+
 // Every message box, question and transient notice of the program goes through a Prompter,
 // so that core code never touches widgets and tests can script the answers.
 class Prompter

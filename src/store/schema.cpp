@@ -141,7 +141,34 @@ QList<TableDef> makeTables()
     return t;
 }
 
+QList<TableDef> makeWorkTables()
+{
+    QList<TableDef> t;
+    // The report editor's passenger and ballast rows, and its cargo rows.
+    t << TableDef{QStringLiteral("pom_pasazer"),
+                  {C("nazwa_port", 90), C("kraj_p", 35), C("id_kod_p", 9), N("liczba", 8), N("liczba_4a", 8), L("bal"),
+                   L("balast"), C("kod_portu", 5), C("nr_form", 7)},
+                  {}};
+    t << TableDef{QStringLiteral("pom_przewozy"),
+                  {C("port", 90), C("kraj", 35), C("port_id", 9), C("towar", 80), C("kod_tow", 3), N("waga_tow", 8),
+                   C("kod_lad", 2), N("licz_o", 8), N("licz_p", 8), N("licz_w", 8), C("kod_portu", 5), C("nr_form", 7)},
+                  {}};
+    // The ports offered by the first configuration.
+    t << TableDef{QStringLiteral("twybrana"), {C("nazwa", 20), C("kod_portu", 5), L("twyb")}, {}};
+    return t;
+}
+
 } // namespace
+
+const TableDef &workTable(QStringView name)
+{
+    static const QList<TableDef> all = makeWorkTables();
+    for (const TableDef &t : all) {
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    throw StoreError(QStringLiteral("Nieznana tabela robocza: %1").arg(name), StoreError::Kind::Invalid);
+}
 
 const QStringList &reportingPorts()
 {

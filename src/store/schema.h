@@ -46,6 +46,10 @@ const QList<TableDef> &tables();
 const TableDef &table(QStringView name);
 const TableDef *find(QStringView name);
 
+// The work tables of the windows: rows held in memory while a window works on them, never
+// stored as tables of their own. Throws StoreError for an unknown one.
+const TableDef &workTable(QStringView name);
+
 // Reporting ports that have a column of their own in `grupylad` and `grupypas`.
 const QStringList &reportingPorts();
 // The column of `grupylad` / `grupypas` that holds a reporting port's values: the port code in

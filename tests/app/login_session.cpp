@@ -17,7 +17,7 @@ int main(int argc, char **argv)
         return 2;
     }
     test::Workstation workstation(args[1]);
-    ui::LogowModel login(workstation.session(), [] { return false; });
+    ui::logowModel login(workstation.session(), [] { return false; });
     login.setLockRetryInterval(std::chrono::milliseconds(50));
     login.form().start();
     login.form().input(QStringLiteral("Login"), args[2]);

@@ -12,7 +12,6 @@ using namespace kalvestra;
 
 namespace {
 
-const QString dorventa = QStringLiteral("DORVENTA");
 
 Context gdynia(const QString &folder = QStringLiteral("/inst/PROG"))
 {
@@ -97,7 +96,7 @@ void TstShellRules::dispatchGuard()
     test::ScriptedPrompter prompter;
     if (verdict == 1)
         prompter.expect({QStringLiteral("W danych za 03 wystąpiły błędy !\rCzy mimo to chcesz wykonac wysyłkę ?"),
-                         dorventa, Buttons::YesNo, Icon::Question, 0},
+                         Dorventa, Buttons::YesNo, Icon::Question, 0},
                         Answer(answer));
     if (verdict == 0)
         prompter.expect({QStringLiteral("Proszę wykonać kontrolę wejść/wyjść i poprawić ewentualne błędy !"), QString(),
@@ -127,7 +126,7 @@ void TstShellRules::reorganisationGuard()
     test::ScriptedPrompter prompter;
     if (!opens)
         prompter.expect(
-            {QStringLiteral("Opcja dostępna dla Administratora "), dorventa, Buttons::Ok, Icon::Exclamation, 0});
+            {QStringLiteral("Opcja dostępna dla Administratora "), Dorventa, Buttons::Ok, Icon::Exclamation, 0});
     QCOMPARE(reorganisationAllowed(c, prompter), opens);
 }
 

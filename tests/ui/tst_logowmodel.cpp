@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString Dorventa = QStringLiteral("DORVENTA");
 const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
 
 const Message NoLoginMessage{QStringLiteral("Użytkownik nie został wybrany ! "), Dorventa, Buttons::Ok,
@@ -90,9 +89,9 @@ private Q_SLOTS:
 
 private:
     // A login model over the fixture, with a short pause between lock attempts.
-    std::unique_ptr<LogowModel> makeModel();
+    std::unique_ptr<logowModel> makeModel();
     // Types the login and the password and leaves the password field: the login runs.
-    void logIn(LogowModel &model, const QString &login, const QString &password);
+    void logIn(logowModel &model, const QString &login, const QString &password);
     void loadUsers(const QByteArray &rows);
     void loadAgents(const QByteArray &rows);
     qint64 stored(const QString &port, const QString &field);
@@ -167,15 +166,15 @@ qint64 TestLogowModel::stored(const QString &port, const QString &field)
     return Table(m_s->db(), u"pl_porty").first(Query().eq(QStringLiteral("kod_portu"), port))->integer(field);
 }
 
-std::unique_ptr<LogowModel> TestLogowModel::makeModel()
+std::unique_ptr<logowModel> TestLogowModel::makeModel()
 {
-    auto model = std::make_unique<LogowModel>(m_s->session, [this] { return m_firstConfiguration(); });
+    auto model = std::make_unique<logowModel>(m_s->session, [this] { return m_firstConfiguration(); });
     model->setLockRetryInterval(1ms);
     model->form().start();
     return model;
 }
 
-void TestLogowModel::logIn(LogowModel &model, const QString &login, const QString &password)
+void TestLogowModel::logIn(logowModel &model, const QString &login, const QString &password)
 {
     model.form().input(QStringLiteral("Login"), login);
     QVERIFY(model.form().enter(QStringLiteral("Haslo")));
@@ -329,9 +328,9 @@ void TestLogowModel::contextFilled()
     m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     auto model = makeModel();
     QStringList events;
-    connect(model.get(), &LogowModel::hideRequested, this,
+    connect(model.get(), &logowModel::hideRequested, this,
             [&] { events << QStringLiteral("hide") + QString::number(m_s->captions); });
-    connect(model.get(), &LogowModel::loggedIn, this,
+    connect(model.get(), &logowModel::loggedIn, this,
             [&] { events << QStringLiteral("in") + QString::number(m_s->captions); });
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 

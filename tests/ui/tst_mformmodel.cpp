@@ -12,7 +12,7 @@ using namespace kalvestra;
 using namespace kalvestra::store;
 using kalvestra::test::ScriptedPrompter;
 using kalvestra::ui::BufferState;
-using kalvestra::ui::MformModel;
+using kalvestra::ui::mformModel;
 using kalvestra::ui::Navigation;
 
 namespace {
@@ -62,7 +62,7 @@ private Q_SLOTS:
 private:
     void addCategory(const QString &kod, const QString &opis);
     QString storedOpis(const QString &kod);
-    std::unique_ptr<MformModel> open();
+    std::unique_ptr<mformModel> open();
 
     std::unique_ptr<TestDatabase> m_test;
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -107,15 +107,15 @@ QString TstMformModel::storedOpis(const QString &kod)
     return row ? row->text(u"opis") : QStringLiteral("(brak)");
 }
 
-std::unique_ptr<MformModel> TstMformModel::open()
+std::unique_ptr<mformModel> TstMformModel::open()
 {
-    return std::make_unique<MformModel>(m_test->db(), schema::table(u"kategori"), *m_prompter, byKod());
+    return std::make_unique<mformModel>(m_test->db(), schema::table(u"kategori"), *m_prompter, byKod());
 }
 
 void TstMformModel::movesFollowTheOrderWithTheirCodes()
 {
     auto model = open();
-    QSignalSpy refreshed(model.get(), &MformModel::refreshRequested);
+    QSignalSpy refreshed(model.get(), &mformModel::refreshRequested);
     QCOMPARE(model->current().text(u"kod"), QStringLiteral("01"));
     QCOMPARE(model->next(), Navigation::Moved);
     QCOMPARE(model->current().text(u"kod"), QStringLiteral("02"));
@@ -164,7 +164,7 @@ void TstMformModel::priorOnTheFirstRowReturns1WithoutFurtherSteps()
 void TstMformModel::firstOnTheFirstRowReturns3()
 {
     auto model = open();
-    QSignalSpy refreshed(model.get(), &MformModel::refreshRequested);
+    QSignalSpy refreshed(model.get(), &mformModel::refreshRequested);
     QCOMPARE(model->first(), Navigation::Cancelled);
     QCOMPARE(model->current().text(u"kod"), QStringLiteral("01"));
     QCOMPARE(refreshed.count(), 0);
@@ -344,7 +344,7 @@ void TstMformModel::restoreOnATableThatBecomesEmptyClosesTheWindow()
 {
     Table(m_test->db(), u"kategori").markDeleted({});
     auto model = open();
-    QSignalSpy closed(model.get(), &MformModel::closeRequested);
+    QSignalSpy closed(model.get(), &mformModel::closeRequested);
     QVERIFY(model->isEof());
     QVERIFY(model->states().isEmpty());
     QVERIFY(model->addnew());
@@ -357,8 +357,8 @@ void TstMformModel::restoreOnATableThatBecomesEmptyClosesTheWindow()
 void TstMformModel::restoreDiscardsTheAddedRowAndStaysInTheTable()
 {
     auto model = open();
-    QSignalSpy closed(model.get(), &MformModel::closeRequested);
-    QSignalSpy refreshed(model.get(), &MformModel::refreshRequested);
+    QSignalSpy closed(model.get(), &mformModel::closeRequested);
+    QSignalSpy refreshed(model.get(), &mformModel::refreshRequested);
     QVERIFY(model->addnew());
     model->setValue(u"opis", QStringLiteral("Porzucony"));
     model->restore();

@@ -16,7 +16,7 @@ using namespace kalvestra;
 using namespace kalvestra::store;
 using kalvestra::test::ScriptedPrompter;
 using kalvestra::ui::mform;
-using kalvestra::ui::MformModel;
+using kalvestra::ui::mformModel;
 using kalvestra::ui::przesuw;
 
 namespace {
@@ -64,7 +64,7 @@ private:
     ScriptedPrompter *m_prompter = nullptr;
     std::unique_ptr<QMainWindow> m_main;
     mform *m_form = nullptr;
-    MformModel *m_table = nullptr;
+    mformModel *m_table = nullptr;
     przesuw *m_toolbar = nullptr;
 };
 
@@ -93,7 +93,7 @@ void TstPrzesuw::init()
     m_main->resize(800, 600);
     m_form = new mform(m_main.get());
     m_prompter = new ScriptedPrompter;
-    m_table = new MformModel(m_test->db(), kategori.def(), *m_prompter, Query().order({QStringLiteral("kod")}), m_form);
+    m_table = new mformModel(m_test->db(), kategori.def(), *m_prompter, Query().order({QStringLiteral("kod")}), m_form);
     m_form->setTable(m_table);
     m_toolbar = new przesuw(*m_main, *m_context, [this] { return m_form; });
 }

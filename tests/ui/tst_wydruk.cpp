@@ -17,7 +17,7 @@ using namespace kalvestra::store;
 using kalvestra::reports::ReportDocument;
 using kalvestra::test::ScriptedPrompter;
 using kalvestra::ui::mform;
-using kalvestra::ui::MformModel;
+using kalvestra::ui::mformModel;
 using kalvestra::ui::nawig;
 using kalvestra::ui::wydruk;
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void printerThatIsNotReadyIsReported();
 
 private:
-    std::unique_ptr<MformModel> open(const QString &table);
+    std::unique_ptr<mformModel> open(const QString &table);
 
     std::unique_ptr<TestDatabase> m_test;
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -93,9 +93,9 @@ void TstWydruk::cleanup()
     m_test.reset();
 }
 
-std::unique_ptr<MformModel> TstWydruk::open(const QString &table)
+std::unique_ptr<mformModel> TstWydruk::open(const QString &table)
 {
-    return std::make_unique<MformModel>(m_test->db(), schema::table(table), *m_prompter,
+    return std::make_unique<mformModel>(m_test->db(), schema::table(table), *m_prompter,
                                         Query().order({schema::table(table).fields.first().name}));
 }
 

@@ -16,7 +16,7 @@ void mform::setClosable(bool closable)
     setWindowFlag(Qt::WindowCloseButtonHint, closable);
 }
 
-void mform::setTable(MformModel *table)
+void mform::setTable(mformModel *table)
 {
     m_current = table;
     if (!table || m_tables.contains(table))
@@ -24,15 +24,15 @@ void mform::setTable(MformModel *table)
     m_tables.append(table);
     table->setWriteBuffer([this] { return writebuffer(); });
     table->setErrorHandler([this](const std::exception_ptr &error) { Error(error); });
-    connect(table, &MformModel::refreshRequested, this, &mform::refreshform);
-    connect(table, &MformModel::closeRequested, this, &QWidget::close);
+    connect(table, &mformModel::refreshRequested, this, &mform::refreshform);
+    connect(table, &mformModel::closeRequested, this, &QWidget::close);
 }
 
-MformModel *mform::table(const QString &name) const
+mformModel *mform::table(const QString &name) const
 {
     if (name.isEmpty())
         return m_current;
-    for (const QPointer<MformModel> &table : m_tables) {
+    for (const QPointer<mformModel> &table : m_tables) {
         if (table && table->def().name.compare(name, Qt::CaseInsensitive) == 0)
             return table;
     }
@@ -41,7 +41,7 @@ MformModel *mform::table(const QString &name) const
 
 bool mform::selectTable(const QString &name)
 {
-    MformModel *found = table(name);
+    mformModel *found = table(name);
     if (found)
         m_current = found;
     return found != nullptr;

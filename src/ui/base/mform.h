@@ -10,7 +10,7 @@ namespace kalvestra::ui {
 
 // The base window: centred on the window it opens from, captioned "KALVESTRA" until a window
 // names itself, and carrying the record-handling protocol over the table current in it. The
-// protocol's rules live in MformModel; the window refreshes its controls when the model asks and
+// protocol's rules live in mformModel; the window refreshes its controls when the model asks and
 // closes when the model's table runs out of rows.
 class mform : public QDialog
 {
@@ -34,10 +34,10 @@ public:
 
     // Makes the table current in the window, adding it to the window's tables the first time;
     // the window does not own it. nullptr: no table is current.
-    void setTable(MformModel *table);
+    void setTable(mformModel *table);
     // The current table for an empty name, else the window's table of that name; nullptr when
     // there is none.
-    MformModel *table(const QString &name = {}) const;
+    mformModel *table(const QString &name = {}) const;
     // Makes the window's table of that name current; false when the window has none.
     bool selectTable(const QString &name);
 
@@ -75,8 +75,8 @@ private:
     bool m_closable = true;
     bool m_centred = false;
     QString m_toolbar = DefaultToolbar;
-    QList<QPointer<MformModel>> m_tables;
-    QPointer<MformModel> m_current;
+    QList<QPointer<mformModel>> m_tables;
+    QPointer<mformModel> m_current;
     std::function<bool()> m_writeBuffer;
 };
 

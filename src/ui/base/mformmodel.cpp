@@ -16,7 +16,7 @@ BufferState stateOf(bool appended, bool changed)
 
 } // namespace
 
-MformModel::MformModel(store::Database &db, const store::TableDef &table, Prompter &prompter, store::Query view,
+mformModel::mformModel(store::Database &db, const store::TableDef &table, Prompter &prompter, store::Query view,
                        QObject *parent)
     : QObject(parent)
     , m_db(db)
@@ -31,7 +31,7 @@ MformModel::MformModel(store::Database &db, const store::TableDef &table, Prompt
     load();
 }
 
-void MformModel::reportError(const std::exception_ptr &error) const
+void mformModel::reportError(const std::exception_ptr &error) const
 {
     QString text;
     try {
@@ -44,21 +44,21 @@ void MformModel::reportError(const std::exception_ptr &error) const
     m_prompter.ask(Message{text, {}, Buttons::Ok, Icon::Stop, 0});
 }
 
-qint64 MformModel::currentRecno() const
+qint64 mformModel::currentRecno() const
 {
     if (isEof())
         return -1;
     return m_appended && m_pos == m_rows.size() ? 0 : m_rows[m_pos].recno();
 }
 
-void MformModel::load()
+void mformModel::load()
 {
     m_buffer = m_pos < m_rows.size() ? m_rows[m_pos] : store::Record(def());
     m_changed = QList<bool>(def().fields.size(), false);
     m_deletionChanged = false;
 }
 
-void MformModel::reread(qint64 recno)
+void mformModel::reread(qint64 recno)
 {
     m_rows = m_table.select(m_view);
     const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
@@ -68,7 +68,7 @@ void MformModel::reread(qint64 recno)
     load();
 }
 
-void MformModel::setValue(QStringView field, const QVariant &value)
+void mformModel::setValue(QStringView field, const QVariant &value)
 {
     if (isEof())
         return;
@@ -80,7 +80,7 @@ void MformModel::setValue(QStringView field, const QVariant &value)
     m_changed[index] = true;
 }
 
-void MformModel::setDeleted(bool deleted)
+void mformModel::setDeleted(bool deleted)
 {
     if (isEof() || deleted == m_buffer.isDeleted())
         return;
@@ -88,7 +88,7 @@ void MformModel::setDeleted(bool deleted)
     m_deletionChanged = true;
 }
 
-QList<BufferState> MformModel::states() const
+QList<BufferState> mformModel::states() const
 {
     if (isEof())
         return {};
@@ -99,7 +99,7 @@ QList<BufferState> MformModel::states() const
     return states;
 }
 
-void MformModel::write()
+void mformModel::write()
 {
     store::Transaction transaction(m_db);
     store::Record row = m_buffer;
@@ -112,7 +112,7 @@ void MformModel::write()
     reread(row.recno());
 }
 
-void MformModel::leaveRow()
+void mformModel::leaveRow()
 {
     if (isnewandempty()) {
         m_appended = false;
@@ -122,7 +122,7 @@ void MformModel::leaveRow()
     }
 }
 
-void MformModel::goTop()
+void mformModel::goTop()
 {
     leaveRow();
     m_rows = m_table.select(m_view);
@@ -131,7 +131,7 @@ void MformModel::goTop()
     load();
 }
 
-void MformModel::goBottom()
+void mformModel::goBottom()
 {
     leaveRow();
     m_rows = m_table.select(m_view);
@@ -140,7 +140,7 @@ void MformModel::goBottom()
     load();
 }
 
-void MformModel::skip(int rows)
+void mformModel::skip(int rows)
 {
     leaveRow();
     for (; rows > 0 && !isEof(); --rows) {
@@ -160,26 +160,26 @@ void MformModel::skip(int rows)
     load();
 }
 
-bool MformModel::writebuffer()
+bool mformModel::writebuffer()
 {
     return !m_writeBuffer || m_writeBuffer();
 }
 
-bool MformModel::isnewandempty() const
+bool mformModel::isnewandempty() const
 {
     const QList<BufferState> row = states();
     return !row.isEmpty()
         && std::all_of(row.cbegin(), row.cend(), [](BufferState s) { return s == BufferState::Appended; });
 }
 
-bool MformModel::datachanged() const
+bool mformModel::datachanged() const
 {
     const QList<BufferState> row = states();
     return std::any_of(row.cbegin(), row.cend(),
                        [](BufferState s) { return s == BufferState::Changed || s == BufferState::AppendedChanged; });
 }
 
-Answer MformModel::asktosave()
+Answer mformModel::asktosave()
 {
     const Answer answer
         = m_prompter.ask(Message{SaveQuestion, SaveQuestionTitle, Buttons::YesNoCancel, Icon::Question, 0});
@@ -192,7 +192,7 @@ Answer MformModel::asktosave()
     return answer;
 }
 
-bool MformModel::guard(bool *discarded)
+bool mformModel::guard(bool *discarded)
 {
     if (isnewandempty()) {
         restore();
@@ -203,7 +203,7 @@ bool MformModel::guard(bool *discarded)
     return !datachanged() || asktosave() != Answer::Cancel;
 }
 
-Navigation MformModel::first()
+Navigation mformModel::first()
 {
     if (!writebuffer() || !guard())
         return Navigation::Cancelled;
@@ -217,7 +217,7 @@ Navigation MformModel::first()
     return Navigation::Beginning;
 }
 
-Navigation MformModel::prior()
+Navigation mformModel::prior()
 {
     if (m_bof)
         return Navigation::Beginning;
@@ -233,7 +233,7 @@ Navigation MformModel::prior()
     return Navigation::Moved;
 }
 
-Navigation MformModel::next()
+Navigation mformModel::next()
 {
     if (isEof())
         return Navigation::End;
@@ -251,7 +251,7 @@ Navigation MformModel::next()
     return Navigation::Moved;
 }
 
-Navigation MformModel::last()
+Navigation mformModel::last()
 {
     bool discarded = false;
     if (!writebuffer() || !guard(&discarded))
@@ -265,7 +265,7 @@ Navigation MformModel::last()
     return Navigation::End;
 }
 
-bool MformModel::addnew()
+bool mformModel::addnew()
 {
     if (!writebuffer() || !guard())
         return false;
@@ -277,7 +277,7 @@ bool MformModel::addnew()
     return true;
 }
 
-bool MformModel::save()
+bool mformModel::save()
 {
     if (!writebuffer())
         return false;
@@ -293,7 +293,7 @@ bool MformModel::save()
     return true;
 }
 
-void MformModel::restore()
+void mformModel::restore()
 {
     const qint64 recno = currentRecno();
     m_appended = false;
@@ -308,7 +308,7 @@ void MformModel::restore()
     refreshform();
 }
 
-void MformModel::refreshform()
+void mformModel::refreshform()
 {
     Q_EMIT refreshRequested();
 }

@@ -28,7 +28,7 @@ enum class BufferState : int { Unchanged = 1, Changed = 2, Appended = 3, Appende
 //
 // The pointer follows the xBase table: "beginning" is the mark set by stepping back from the
 // first row (or an empty table), "past the end" the place after the last row.
-class MformModel : public QObject
+class mformModel : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ public:
     static inline const QString SavedNotice = QStringLiteral("Informacje zostały zapisane");
 
     // Opens on the first row of the view.
-    MformModel(store::Database &db, const store::TableDef &table, Prompter &prompter, store::Query view = {},
+    mformModel(store::Database &db, const store::TableDef &table, Prompter &prompter, store::Query view = {},
                QObject *parent = nullptr);
 
     const store::TableDef &def() const { return m_table.def(); }

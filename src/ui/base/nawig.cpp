@@ -38,7 +38,7 @@ mform *nawig::form() const
     return qobject_cast<mform *>(window());
 }
 
-MformModel *nawig::table() const
+mformModel *nawig::table() const
 {
     mform *window = form();
     if (!window)
@@ -56,7 +56,7 @@ void nawig::enableAll()
 
 void nawig::firstClicked()
 {
-    MformModel *rows = table();
+    mformModel *rows = table();
     if (!rows)
         return;
     rows->goTop();
@@ -69,7 +69,7 @@ void nawig::firstClicked()
 
 void nawig::priorClicked()
 {
-    MformModel *rows = table();
+    mformModel *rows = table();
     if (!rows)
         return;
     rows->skip(-1);
@@ -84,7 +84,7 @@ void nawig::priorClicked()
 
 void nawig::nextClicked()
 {
-    MformModel *rows = table();
+    mformModel *rows = table();
     if (!rows)
         return;
     rows->skip(1);
@@ -100,7 +100,7 @@ void nawig::nextClicked()
 
 void nawig::lastClicked()
 {
-    MformModel *rows = table();
+    mformModel *rows = table();
     if (!rows)
         return;
     rows->goBottom();

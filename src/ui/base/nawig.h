@@ -7,7 +7,7 @@ class QPushButton;
 namespace kalvestra::ui {
 
 class mform;
-class MformModel;
+class mformModel;
 
 // The navigation buttons a window may carry among its controls: first, previous, next and last
 // row of a table of the window, and closing the window. The buttons move the pointer directly
@@ -33,7 +33,7 @@ public:
 private:
     QPushButton *addButton(const QString &name, const QString &caption);
     mform *form() const;
-    MformModel *table() const; // makes the table of tabzr current first
+    mformModel *table() const; // makes the table of tabzr current first
     void enableAll();
     void firstClicked();
     void priorClicked();

@@ -191,7 +191,7 @@ bool przesuw::oktosend() const
 void przesuw::Refresh(const QString &condition)
 {
     mform *form = activeForm();
-    const MformModel *table = form ? form->table() : nullptr;
+    const mformModel *table = form ? form->table() : nullptr;
     const bool beginning = condition == u"BOF" || (table && table->atBeginning());
     const bool end = condition == u"EOF" || (table && table->atEnd());
     m_first->setEnabled(!beginning);

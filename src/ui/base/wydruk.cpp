@@ -11,7 +11,7 @@
 
 namespace kalvestra::ui {
 
-wydruk::wydruk(MformModel &table, Layout naz_rap, QWidget *parent)
+wydruk::wydruk(mformModel &table, Layout naz_rap, QWidget *parent)
     : mform(parent)
     , m_rows(table)
     , m_layout(std::move(naz_rap))

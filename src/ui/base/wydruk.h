@@ -26,7 +26,7 @@ public:
     using Layout = std::function<reports::ReportDocument()>;
 
     // table: the rows the layout lists, as filtered; naz_rap builds the document from them.
-    wydruk(MformModel &table, Layout naz_rap, QWidget *parent = nullptr);
+    wydruk(mformModel &table, Layout naz_rap, QWidget *parent = nullptr);
 
     // "Wydruk".
     void print();
@@ -38,7 +38,7 @@ private:
     void preview(const reports::ReportDocument &document);
     void printOnPrinter(const reports::ReportDocument &document);
 
-    MformModel &m_rows;
+    mformModel &m_rows;
     Layout m_layout;
     QRadioButton *m_screen;
     QRadioButton *m_printer;

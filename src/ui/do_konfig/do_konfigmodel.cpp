@@ -42,11 +42,6 @@ QString tableOf(store::TableGroup group)
     throw std::invalid_argument("no single table for the group");
 }
 
-Message dorventa(const QString &text)
-{
-    return Message{text, Title, Buttons::Ok, Icon::None, 0};
-}
-
 } // namespace
 
 void emptyForExclusiveUse(Session &session, const QList<store::TableGroup> &groups)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errorhandler.h"
 #include "core/fieldflow/formmodel.h"
 
 #include <QHash>
@@ -7,44 +8,66 @@
 #include <QPointer>
 
 class QLabel;
+class QTabWidget;
 class QWidget;
 
 namespace kalvestra::ui {
 
-// Binds a window's controls to the fields its FormModel has so far: each control whose
-// objectName is a field's name (a QLineEdit, QComboBox, QCheckBox, QRadioButton, QPushButton or
-// QLabel, or a QButtonGroup of option buttons), and for each mark the label named "lbl_<name>"
-// or else the label whose buddy is the control <name>. Tab, Shift+Tab, Enter and clicks on the
-// controls go through the model, so its checks decide where the focus goes; the controls show
-// the model's values, enabled and visible states, marks (red label) and focus. Enter on a button
-// clicks it. A closing check closes the window.
+// Binds a window's controls to its FormModel by name: each field to the control of its name (a
+// QLineEdit, QComboBox, QAbstractItemView, QCheckBox, QRadioButton, QPushButton or QLabel, or a
+// QButtonGroup of option buttons), each label to the QLabel of its name, each page to the page
+// of a QTabWidget whose widget has its name. The model decides everything: Tab, Shift+Tab, Enter,
+// Esc, clicks, button shortcuts and tab choices go through it, the controls show its values,
+// rows, captions, states, marks (red labels) and focus, and any focus move Qt makes by itself is
+// handed to the model, so the model's current field and Qt's focus never differ.
+//
+// Controls keep their place when hidden, text fields are as wide as their width, every control
+// carries the accessible name of its label or caption, and the focused control shows its frame.
+// Failures of the model's handlers go to the error handler given.
 class FieldFlowController : public QObject
 {
     Q_OBJECT
 
 public:
-    FieldFlowController(QWidget *window, fieldflow::FormModel &model);
+    FieldFlowController(QWidget *window, fieldflow::FormModel &model, const Blad_prog *handler = nullptr);
 
-    QObject *control(const QString &field) const; // nullptr: the field has no control
+    QObject *control(const QString &name) const; // nullptr: the name has no control
+    // Fields, labels and pages of the model that found no control of their name.
+    const QStringList &unbound() const { return m_unbound; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void bind(const QString &field, QObject *control);
+    template <typename Call> void run(Call &&call);
+    template <typename Change> void applying(Change &&change);
+    void bindField(const QString &field, QObject *control);
+    void bindLabel(const QString &name, QLabel *label);
+    void bindPages();
     void watch(const QString &field, QWidget *widget);
-    void showValue(const QString &field, const QVariant &value);
+    void fillChoices(const QString &field);
+    void showValue(const QString &field);
     void showEnabled(const QString &field, bool enabled);
-    void showVisible(const QString &field, bool visible);
+    void showVisible(const QString &name, bool visible);
+    void showCaption(const QString &name, const QString &caption);
     void showMark(const QString &name, bool marked);
+    void showPage(const QString &page);
     void showFocus(const QString &field);
+    void followQtFocus(QWidget *now);
+    void tabChosen(int index);
     QList<QWidget *> widgets(const QString &field) const;
-    QLabel *label(const QString &name) const;
+    QString accessibleName(const QString &field) const;
 
     QPointer<QWidget> m_window;
     fieldflow::FormModel &m_model;
+    const Blad_prog *m_handler;
     QHash<QString, QObject *> m_controls;
+    QHash<QString, QLabel *> m_labels;
     QHash<QObject *, QString> m_fieldOf; // every watched widget, children and group buttons too
+    QPointer<QTabWidget> m_tabs;
+    QStringList m_unbound;
+    QString m_shownFocus; // the field whose control the controller last focused
+    int m_syncing = 0; // the controller is moving Qt's focus or pages itself
 };
 
 } // namespace kalvestra::ui

@@ -47,8 +47,8 @@ logow::logow(Session &session, std::function<bool()> runFirstConfiguration, QWid
 
     new FieldFlowController(this, m_model.form());
     connect(cancel, &QPushButton::clicked, this, &logow::reject);
-    connect(&m_model, &LogowModel::hideRequested, this, &logow::hide);
-    connect(&m_model, &LogowModel::loggedIn, this, &logow::loggedIn);
+    connect(&m_model, &logowModel::hideRequested, this, &logow::hide);
+    connect(&m_model, &logowModel::loggedIn, this, &logow::loggedIn);
 }
 
 void logow::reject()

@@ -20,7 +20,7 @@ class logow : public QDialog
 public:
     logow(Session &session, std::function<bool()> runFirstConfiguration, QWidget *parent = nullptr);
 
-    LogowModel &model() { return m_model; }
+    logowModel &model() { return m_model; }
 
 Q_SIGNALS:
     // The user works: the context is filled, the caption set, the window hidden.
@@ -38,7 +38,7 @@ protected:
 private:
     QComboBox *makeLoginList();
 
-    LogowModel m_model;
+    logowModel m_model;
     QLineEdit *m_password = nullptr;
 };
 

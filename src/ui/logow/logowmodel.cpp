@@ -24,7 +24,6 @@ namespace {
 
 const QString LoginField = QStringLiteral("Login");
 const QString PasswordField = QStringLiteral("Haslo");
-const QString Dorventa = QStringLiteral("DORVENTA");
 const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
 const QString KodPortu = QStringLiteral("kod_portu");
 
@@ -36,7 +35,7 @@ int nameSum(const QString &firstName, const QString &surname)
 
 } // namespace
 
-LogowModel::LogowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent)
+logowModel::logowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_runFirstConfiguration(std::move(runFirstConfiguration))
@@ -45,7 +44,7 @@ LogowModel::LogowModel(Session &session, std::function<bool()> runFirstConfigura
     m_form.addField({.name = PasswordField, .value = QString(), .check = [this] { return login(); }});
 }
 
-QList<LoginUser> LogowModel::loginList() const
+QList<LoginUser> logowModel::loginList() const
 {
     QList<LoginUser> list;
     for (const Record &user : store::InstallationRepository(m_session.db).users())
@@ -53,7 +52,7 @@ QList<LoginUser> LogowModel::loginList() const
     return list;
 }
 
-Result LogowModel::login()
+Result logowModel::login()
 {
     m_outcome = LoginOutcome::Stay;
     Prompter &prompter = m_session.prompter;
@@ -117,14 +116,14 @@ Result LogowModel::login()
     return Stay{};
 }
 
-Result LogowModel::end()
+Result logowModel::end()
 {
     m_outcome = LoginOutcome::EndProgram;
     m_lock.reset();
     return Close{};
 }
 
-bool LogowModel::lockUser(const QString &id)
+bool logowModel::lockUser(const QString &id)
 {
     store::UserLock lock = m_session.locks.userLock(id);
     if (!lock.tryLock(5, m_lockRetryInterval))
@@ -133,7 +132,7 @@ bool LogowModel::lockUser(const QString &id)
     return true;
 }
 
-void LogowModel::applyAdministratorRule(Record &user, qint64 agentCount)
+void logowModel::applyAdministratorRule(Record &user, qint64 agentCount)
 {
     // An installation with one agent lets its first user, made by the installation as
     // "Administrator", take the agent's name, so that the agent binding below finds the agent.
@@ -146,7 +145,7 @@ void LogowModel::applyAdministratorRule(Record &user, qint64 agentCount)
     Table(m_session.db, u"uzyt").update(user);
 }
 
-void LogowModel::takePortName(const Record &user)
+void logowModel::takePortName(const Record &user)
 {
     const std::optional<Record> port
         = Table(m_session.db, u"pl_porty").first(Query().eq(KodPortu, user.text(KodPortu)));
@@ -154,7 +153,7 @@ void LogowModel::takePortName(const Record &user)
         m_session.context.pelport_naz = port->text(u"nazwa_port");
 }
 
-bool LogowModel::takeConfiguration(Record &user)
+bool logowModel::takeConfiguration(Record &user)
 {
     store::InstallationRepository installation(m_session.db);
     const std::optional<Record> configuration = installation.configuration();
@@ -178,7 +177,7 @@ bool LogowModel::takeConfiguration(Record &user)
     return true;
 }
 
-bool LogowModel::bindAgent(const Record &user)
+bool logowModel::bindAgent(const Record &user)
 {
     const int userSum = nameSum(user.text(u"imie"), user.text(u"nazwisko"));
     for (const Record &agent : Table(m_session.db, u"agenci").select()) {
@@ -197,7 +196,7 @@ bool LogowModel::bindAgent(const Record &user)
     return false;
 }
 
-void LogowModel::showProcessedMonth()
+void logowModel::showProcessedMonth()
 {
     const Context &context = m_session.context;
     if (context.pel_agent.trimmed().isEmpty())

@@ -32,14 +32,14 @@ struct LoginUser
 // the agent, and tells the user which month and port are processed. After a success the model
 // keeps the user's lock for as long as it lives: the window that owns it stays alive, hidden,
 // until the program ends.
-class LogowModel : public QObject
+class logowModel : public QObject
 {
     Q_OBJECT
 
 public:
     // `runFirstConfiguration` opens the first configuration (and the agent data after it) when the
     // installation has no configuration yet; false when the user cancelled it.
-    LogowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent = nullptr);
+    logowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent = nullptr);
 
     fieldflow::FormModel &form() { return m_form; }
 

@@ -16,7 +16,8 @@ const QString Cancel = QStringLiteral("Anuluj");
 const QString Title = QStringLiteral(" DORVENTA ");
 constexpr int MonthWidth = 2;
 
-Message dorventa(const QString &text, Buttons buttons = Buttons::Ok)
+// The window's messages carry the title with a blank on either side.
+Message titled(const QString &text, Buttons buttons = Buttons::Ok)
 {
     return Message{text, Title, buttons, Icon::None, 0};
 }
@@ -80,10 +81,10 @@ bool okresyModel::accept()
             }
         } else {
             m_session.prompter.ask(
-                dorventa(QStringLiteral("\rNIE  MOŻNA ZMIENIĆ MIESIĄCA  NA  WIĘKSZY  NIŻ  BIEŻĄCY\r")));
+                titled(QStringLiteral("\rNIE  MOŻNA ZMIENIĆ MIESIĄCA  NA  WIĘKSZY  NIŻ  BIEŻĄCY\r")));
         }
     }
-    m_session.prompter.ask(dorventa(QStringLiteral("\r     OKRESU  NIE  ZMIENIONO!     \r")));
+    m_session.prompter.ask(titled(QStringLiteral("\r     OKRESU  NIE  ZMIENIONO!     \r")));
     return false;
 }
 
@@ -91,7 +92,7 @@ bool okresyModel::confirmed(const QString &month)
 {
     const QString question = QStringLiteral("\r        CHCESZ ZMIENIĆ OKRES NA  ") + month
         + QStringLiteral(" ?         \r\r        CZY POTWIERDZASZ WYBÓR?     \r");
-    return m_session.prompter.ask(dorventa(question, Buttons::YesNo)) == Answer::Yes;
+    return m_session.prompter.ask(titled(question, Buttons::YesNo)) == Answer::Yes;
 }
 
 void okresyModel::save(const QString &month)

@@ -1,0 +1,17 @@
+#include "inputrules.h"
+
+#include "schema.h"
+
+namespace kalvestra::store {
+
+fieldflow::Input inputRules(QStringView table, QStringView field, fieldflow::Input extra)
+{
+    const TableDef *def = schema::find(table);
+    const FieldDef &shown = def ? def->field(field) : schema::workTable(table).field(field);
+    extra.width = shown.width;
+    if (shown.type == FieldType::Numeric && shown.decimals == 0)
+        extra.digits = true;
+    return extra;
+}
+
+} // namespace kalvestra::store
