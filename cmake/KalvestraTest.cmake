@@ -11,8 +11,10 @@ function(kalvestra_add_test)
     if(T_ENGINES)
         foreach(engine IN LISTS T_ENGINES)
             add_test(NAME ${T_NAME}_${engine} COMMAND ${T_NAME})
+            # A suite whose engine is not there skips as a whole and shows as skipped, not passed.
             set_tests_properties(${T_NAME}_${engine} PROPERTIES
-                ENVIRONMENT "${env};KALVESTRA_TEST_ENGINE=${engine}" TIMEOUT 300)
+                ENVIRONMENT "${env};KALVESTRA_TEST_ENGINE=${engine}" TIMEOUT 300
+                SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z_]+::initTestCase\\(\\)")
         endforeach()
     else()
         add_test(NAME ${T_NAME} COMMAND ${T_NAME})

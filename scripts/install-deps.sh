@@ -9,6 +9,7 @@ packages=(
     libgcab-dev libsodium-dev libboost-dev
     postgresql iso-codes
     gdal-bin cabextract dbview xvfb xauth sqlite3
+    dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

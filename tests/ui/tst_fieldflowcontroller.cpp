@@ -45,8 +45,16 @@ public:
                                                    text(QStringLiteral("Nazwa_statku")).toUpper());
                               }});
         m_model.addField({.name = QStringLiteral("kier"), .value = 0, .check = [this] { return checkDirection(); }});
-        m_model.addField({.name = QStringLiteral("dzien"), .value = QString(), .check = [this] { return checkDay(); }});
+        m_model.addField({.name = QStringLiteral("dzien"),
+                          .value = QString(),
+                          .choices = {{QStringLiteral("01"), {QStringLiteral("01")}},
+                                      {QStringLiteral("02"), {QStringLiteral("02")}},
+                                      {QStringLiteral("03"), {QStringLiteral("03")}}},
+                          .check = [this] { return checkDay(); }});
         m_model.addField({.name = QStringLiteral("dalej")});
+        m_model.addLabel({.name = QStringLiteral("lbl_Nr_kodowy"), .buddy = QStringLiteral("Nr_kodowy")});
+        m_model.addLabel({.name = QStringLiteral("lbl_nazwa"), .buddy = QStringLiteral("Nazwa_statku")});
+        m_model.addLabel({.name = QStringLiteral("lbl_kier"), .buddy = QStringLiteral("kier")});
     }
 
     FormModel &model() { return m_model; }
@@ -137,7 +145,6 @@ void TestFieldFlowController::init()
     m_next->setObjectName(QStringLiteral("dalej"));
     m_day = new QComboBox(m_window.get());
     m_day->setObjectName(QStringLiteral("dzien"));
-    m_day->addItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
     m_directionLabel = new QLabel(QStringLiteral("Kierunek"), m_window.get());
     m_directionLabel->setObjectName(QStringLiteral("lbl_kier"));
     m_arrival = new QRadioButton(QStringLiteral("wejście"), m_window.get());
@@ -149,7 +156,7 @@ void TestFieldFlowController::init()
     m_name = new QLineEdit(m_window.get());
     m_name->setObjectName(QStringLiteral("Nazwa_statku"));
     m_nameLabel = new QLabel(QStringLiteral("Nazwa statku"), m_window.get());
-    m_nameLabel->setBuddy(m_name);
+    m_nameLabel->setObjectName(QStringLiteral("lbl_nazwa"));
     m_code = new QLineEdit(m_window.get());
     m_code->setObjectName(QStringLiteral("Nr_kodowy"));
     m_codeLabel = new QLabel(QStringLiteral("Nr kodowy statku "), m_window.get());
@@ -157,7 +164,8 @@ void TestFieldFlowController::init()
     for (QWidget *widget : std::initializer_list<QWidget *>{m_next, m_day, m_directionLabel, m_arrival, m_departure,
                                                             m_nameLabel, m_name, m_codeLabel, m_code})
         layout->addWidget(widget);
-    new ui::FieldFlowController(m_window.get(), m_form->model());
+    auto *controller = new ui::FieldFlowController(m_window.get(), m_form->model());
+    QVERIFY2(controller->unbound().isEmpty(), qPrintable(controller->unbound().join(u' ')));
 }
 
 void TestFieldFlowController::cleanup()

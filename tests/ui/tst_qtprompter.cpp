@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void titles_data();
     void titles();
     void carriageReturnsBreakLines();
+    void longLinesAreNotWrapped();
 };
 
 void TestQtPrompter::initTestCase()
@@ -242,6 +244,27 @@ void TestQtPrompter::carriageReturnsBreakLines()
             QCOMPARE(box->textFormat(), Qt::PlainText);
             box->defaultButton()->click();
         });
+}
+
+void TestQtPrompter::longLinesAreNotWrapped()
+{
+    const QString longest
+        = QStringLiteral("  Jeżeli Agent wprowadza zestawienia wejścia/wyjścia na kilku stanowiskach,");
+    ui::QtPrompter prompter;
+    askAndAct(prompter,
+              Message{QStringLiteral("UWAGA:\r") + longest
+                          + QStringLiteral("\r  na każdym z nich MUSI MIEĆ INNY numer NIS !!! "),
+                      QStringLiteral("Dorventa"), Buttons::Ok, Icon::Information, 0},
+              [&](QMessageBox *box) {
+                  auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                  QVERIFY(label);
+                  QTRY_VERIFY(!label->wordWrap());
+                  // Every line whole on one line of the box.
+                  QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(longest));
+                  QCOMPARE(box->accessibleName(), QStringLiteral("Dorventa"));
+                  QCOMPARE(box->accessibleDescription(), box->text());
+                  box->defaultButton()->click();
+              });
 }
 
 QTEST_MAIN(TestQtPrompter)

@@ -446,8 +446,15 @@ void FormModel::click(const QString &name)
         return;
     if (button.cancels && !takesFocus(index))
         return;
-    if (const auto action = m_fields[index].clicked)
-        action();
+    if (const auto action = m_fields[index].clicked) {
+        // An action that shuts its own button moves the focus when it is done, not half-way.
+        {
+            const Running running(m_handlers);
+            action();
+        }
+        if (m_current >= 0)
+            leaveIfUnheld(m_current);
+    }
 }
 
 bool FormModel::showPage(const QString &page)

@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,6 +19,14 @@ QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
+}
+
+void addFormRow(QGridLayout *form, QWidget *label, QWidget *field)
+{
+    const int row
+        = form->rowCount() == 1 && !form->itemAtPosition(0, 0) && !form->itemAtPosition(0, 1) ? 0 : form->rowCount();
+    form->addWidget(label, row, 0);
+    form->addWidget(field, row, 1);
 }
 
 } // namespace kalvestra::ui

@@ -14,9 +14,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +35,15 @@ const QColor Black(0, 0, 0);
 constexpr int KeyRole = Qt::UserRole;
 // Text fields wider than this many characters scroll instead of widening their window.
 constexpr int WidestField = 60;
+// The room a line edit keeps on either side of its text, besides its frame and margins.
+constexpr int LineEditPadding = 4;
+
+// The room a field's characters need: capitals (which most fields hold) as capitals, digits as
+// digits.
+int widthOf(const QFontMetrics &metrics, int characters, bool capitals)
+{
+    return metrics.horizontalAdvance(QString(characters, capitals ? u'N' : u'0'));
+}
 
 // A caption as a reader hears it: without the shortcut marks and the blanks around it.
 QString spoken(QString caption)
@@ -154,6 +165,8 @@ template <typename Call> void FieldFlowController::run(Call &&call)
 
 bool FieldFlowController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_tabs && watched == m_tabs->tabBar())
+        return tabBarEvent(event);
     const auto found = m_fieldOf.constFind(watched);
     if (found == m_fieldOf.cend())
         return false;
@@ -250,14 +263,22 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
             view->setTabKeyNavigation(false);
             if (auto *table = qobject_cast<QTableView *>(view)) {
                 table->verticalHeader()->hide();
+                table->setWordWrap(false);
+                // The grid with the keyboard shows it: a frame, and its current row in full colour.
+                table->setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid palette(highlight); }"
+                                                    "QTableView:!focus { selection-background-color: palette(midlight);"
+                                                    " selection-color: palette(text); }"));
                 const QFontMetrics metrics(table->font());
+                const QFontMetrics headerMetrics(table->horizontalHeader()->font());
+                const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1)
+                    + 2 * metrics.averageCharWidth();
                 const QList<fieldflow::GridColumn> columns = source->columns();
                 int total = 2 * table->frameWidth();
                 for (int column = 0; column < columns.size(); ++column) {
-                    // Wide enough for the header and the column's width of characters.
-                    const int width = std::max(metrics.horizontalAdvance(columns.at(column).header)
-                                                   + 3 * metrics.averageCharWidth(),
-                                               (columns.at(column).width + 1) * metrics.averageCharWidth());
+                    // Wide enough for the header and for the column's width of capitals.
+                    const int width = std::max(headerMetrics.horizontalAdvance(columns.at(column).header),
+                                               widthOf(metrics, columns.at(column).width, true))
+                        + margins;
                     table->setColumnWidth(column, width);
                     total += width;
                 }
@@ -285,9 +306,17 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
             edit->setValidator(new InputValidator(declared.input, edit));
             if (declared.input.width > 0) {
                 edit->setMaxLength(declared.input.width);
+                // As wide as its width of characters: the widest fields scroll instead.
                 const QFontMetrics metrics(edit->font());
-                const int characters = std::min(declared.input.width, WidestField) + 2;
-                edit->setMinimumWidth(characters * metrics.averageCharWidth());
+                const int characters = std::min(declared.input.width, WidestField);
+                const QMargins margins = edit->textMargins();
+                const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+                const int width = widthOf(metrics, characters, !declared.input.digits) + margins.left()
+                    + margins.right() + frame + 2 * LineEditPadding;
+                if (declared.input.width <= WidestField)
+                    edit->setFixedWidth(width);
+                else
+                    edit->setMinimumWidth(width);
             }
             connect(edit, &QLineEdit::textEdited, this,
                     [this, field](const QString &text) { run([&] { m_model.input(field, text); }); });
@@ -357,9 +386,32 @@ void FieldFlowController::bindPages()
         return;
     // The tab bar never takes the keyboard: the focus stays on the fields.
     m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+    m_tabs->tabBar()->installEventFilter(this);
     m_tabs->setFocusPolicy(Qt::NoFocus);
     showPage(m_model.currentPage());
     connect(m_tabs, &QTabWidget::currentChanged, this, &FieldFlowController::tabChosen);
+}
+
+bool FieldFlowController::tabBarEvent(QEvent *event)
+{
+    // A click on a tab asks the model for the page; the tab bar must not change it by itself,
+    // neither on the press nor on the release.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int index = m_tabs->tabBar()->tabAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index >= 0 && m_tabs->isTabEnabled(index))
+            tabChosen(index);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FieldFlowController::tabChosen(int index)
@@ -426,8 +478,11 @@ void FieldFlowController::showValue(const QString &field)
             group->setExclusive(true);
         }
     } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        if (edit->text() != text) // the same text again would move the user's cursor
+        if (edit->text() != text) { // the same text again would move the user's cursor
             edit->setText(text);
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0); // a long text shown from its beginning
+        }
     } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
         const QSignalBlocker blocker(combo);
         const int index = combo->findData(value, KeyRole);

@@ -54,6 +54,7 @@ private:
     void showPage(const QString &page);
     void showFocus(const QString &field);
     void followQtFocus(QWidget *now);
+    bool tabBarEvent(QEvent *event);
     void tabChosen(int index);
     QList<QWidget *> widgets(const QString &field) const;
     QString accessibleName(const QString &field) const;

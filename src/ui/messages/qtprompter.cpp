@@ -1,10 +1,14 @@
 #include "qtprompter.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <utility>
 
 namespace kalvestra::ui {
@@ -60,6 +64,56 @@ QString withLineBreaks(QString text)
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
 }
 
+// The texts break their lines where they mean to: the box is as wide as its longest line, and
+// wraps only when a line would not fit on the screen.
+bool keepLines(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label || !label->wordWrap())
+        return false;
+    const QFontMetrics metrics(label->font());
+    int longest = 0;
+    for (const QString &line : box.text().split(u'\n'))
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 1000;
+    if (longest + box.width() - label->width() >= room)
+        return false;
+    label->setWordWrap(false);
+    box.setMinimumSize(0, 0);
+    box.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    box.layout()->activate();
+    box.setFixedSize(box.layout()->totalSizeHint());
+    return true;
+}
+
+// A message box that keeps the lines of its text. Qt's box wraps them at about half the screen
+// whenever it lays itself out; once the lines are kept, its own sizing is left out.
+class MessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && m_kept)
+            return QDialog::event(event);
+        const bool result = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            m_kept = keepLines(*this);
+        return result;
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        m_kept = keepLines(*this);
+    }
+
+private:
+    bool m_kept = false;
+};
+
 } // namespace
 
 QtPrompter::QtPrompter() = default;
@@ -68,11 +122,14 @@ Answer QtPrompter::ask(const Message &message)
 {
     const QPointer<QWidget> window = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    QMessageBox box(window);
+    MessageBox box(window);
     box.setWindowTitle(message.title.isEmpty() ? ProgramTitle : message.title);
     box.setTextFormat(Qt::PlainText);
     box.setText(withLineBreaks(message.text));
     box.setIcon(iconOf(message.icon));
+    // A reader of the screen says the title and then the whole text.
+    box.setAccessibleName(box.windowTitle());
+    box.setAccessibleDescription(box.text());
 
     // One role for every button keeps them in the order added on every desktop.
     const QList<Choice> choices = choicesOf(message.buttons);
