@@ -8,8 +8,8 @@ namespace kalvestra::store {
 
 // The entry rules of a field that edits a table's field: a text as wide as the field, a number
 // in digits only with as many as it holds. `extra` adds the window's own rules (capitals,
-// select-all, blanks in a number, the thousands display). Throws StoreError for an unknown
-// table or field.
+// select-all, blanks in a number, the thousands display, a width narrower than the field's). Throws StoreError for an
+// unknown table or field.
 fieldflow::Input inputRules(QStringView table, QStringView field, fieldflow::Input extra = {});
 
 } // namespace kalvestra::store

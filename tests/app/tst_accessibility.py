@@ -32,13 +32,20 @@ def find_window(deadline):
     return None
 
 
+# The rows of a list are its data, not controls: their names are the users themselves.
+ROWS = {"table cell", "list item", "menu item"}
+
+
 def controls(node, found):
     for child in node:
         if child is None:
             continue
         state = child.getState()
+        role = child.getRoleName()
+        if role in ROWS:
+            continue
         if state.contains(pyatspi.STATE_FOCUSABLE) and state.contains(pyatspi.STATE_SHOWING):
-            found.append((child.getRoleName(), child.name))
+            found.append((role, child.name))
         controls(child, found)
     return found
 

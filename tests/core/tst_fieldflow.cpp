@@ -184,13 +184,16 @@ void TestFieldFlow::correctedCodeClearsItsMark()
     SampleForm form(prompter);
     FormModel &model = form.model();
     QSignalSpy marks(&model, &FormModel::markChanged);
+    QSignalSpy kept(&model, &FormModel::focusKept);
     model.start();
 
     model.type(QStringLiteral("123"));
     model.press(Qt::Key_Return);
     QCOMPARE(model.current(), QStringLiteral("Nr_kodowy"));
+    QCOMPARE(kept.size(), 1); // refused: the text stays to be typed over
     model.type(QStringLiteral("1234567"));
     model.press(Qt::Key_Return);
+    QCOMPARE(kept.size(), 1);
 
     QCOMPARE(model.current(), QStringLiteral("Nazwa_statku"));
     QCOMPARE(marks.size(), 2);

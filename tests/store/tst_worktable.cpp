@@ -157,6 +157,8 @@ void TestWorkTable::entryRulesComeFromTheSchema()
     QCOMPARE(rules.width, width);
     QCOMPARE(rules.digits, digits);
     QVERIFY(rules.capitals && rules.selectAll); // the window's own rules are kept
+    QCOMPARE(inputRules(table, field, {.width = 2}).width, 2); // a field kept narrower
+    QCOMPARE(inputRules(table, field, {.width = 500}).width, width); // never wider than its column
     QVERIFY_THROWS_EXCEPTION(StoreError, inputRules(table, u"nie_ma"));
 }
 

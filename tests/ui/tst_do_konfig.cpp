@@ -7,12 +7,17 @@
 #include "support/scriptedprompter.h"
 #include "testsession.h"
 #include "ui/do_konfig/do_konfig.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/messages/qtprompter.h"
 #include "ui/wpr_a/wpr_a.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -77,6 +82,27 @@ void typeText(const QString &text)
     QTest::keyClicks(QApplication::focusWidget(), text);
 }
 
+QString cell(const QTableView *grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
+}
+
+bool ticked(const QTableView *grid, int row)
+{
+    return grid->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+bool allBound(const QWidget &window)
+{
+    const auto *controller = window.findChild<ui::FieldFlowController *>();
+    return controller && controller->unbound().isEmpty();
+}
+
+QColor labelColour(const QWidget &window, const QString &label)
+{
+    return window.findChild<QLabel *>(label)->palette().color(QPalette::WindowText);
+}
+
 QStringList processed(Database &db)
 {
     QStringList rows;
@@ -100,6 +126,9 @@ private Q_SLOTS:
     void cofnijAfterADefaultPortEndsTheProgram();
     void escapeEndsTheProgram();
     void retrySelectsTheRegonForRetyping();
+    void badRegonTurnsItsLabelRed();
+    void clickOnCofnijAsksAtOnce_data();
+    void clickOnCofnijAsksAtOnce();
 
 private:
     // Runs the step once the window of the type is shown; the first failure ends every window.
@@ -152,15 +181,16 @@ void TstDoKonfig::onePortAndTheAgentConfigureTheInstallation()
 {
     whenShown<ui::do_konfig>([this](ui::do_konfig &window) {
         QTRY_COMPARE(focused(), QStringLiteral("twybrana"));
-        auto *grid = window.findChild<QTableWidget *>(QStringLiteral("twybrana"));
-        QCOMPARE(grid->rowCount(), 4);
-        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("PLDAR"));
+        QVERIFY(allBound(window));
+        auto *grid = window.findChild<QTableView *>(QStringLiteral("twybrana"));
+        QCOMPARE(grid->model()->rowCount(), 4);
+        QCOMPARE(cell(grid, 0, 1), QStringLiteral("PLDAR"));
         QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("rok"))->text(), QStringLiteral("2027"));
         key(Qt::Key_Down);
         key(Qt::Key_Down);
         key(Qt::Key_Space);
-        QCOMPARE(grid->item(2, 0)->checkState(), Qt::Checked);
-        QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("PLGDY"));
+        QVERIFY(ticked(grid, 2));
+        QCOMPARE(cell(grid, 2, 1), QStringLiteral("PLGDY"));
         key(Qt::Key_Tab);
         QCOMPARE(focused(), QStringLiteral("Zatwierdz"));
         m_s->prompter.expect(OnePort);
@@ -170,6 +200,7 @@ void TstDoKonfig::onePortAndTheAgentConfigureTheInstallation()
 
         whenShown<ui::wpr_a>([this](ui::wpr_a &agent) {
             QCOMPARE(agent.windowTitle(), QStringLiteral("KALVESTRA - AGENCI"));
+            QVERIFY(allBound(agent));
             QTRY_COMPARE(focused(), QStringLiteral("id_a"));
             typeText(QStringLiteral("123456785"));
             key(Qt::Key_Tab);
@@ -278,22 +309,91 @@ void TstDoKonfig::escapeEndsTheProgram()
 
 void TstDoKonfig::retrySelectsTheRegonForRetyping()
 {
-    ui::wpr_a window(m_s->session);
+    // The real message box: the field gets the focus back from it, its whole text selected.
+    ui::QtPrompter boxes;
+    ui::Session session{m_s->context, m_s->session.installation, m_s->db(), m_s->locks, boxes, m_s->clock, [] {}};
+    ui::wpr_a window(session);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto *regon = window.findChild<QLineEdit *>(QStringLiteral("id_a"));
     QTRY_COMPARE(focused(), QStringLiteral("id_a"));
     typeText(QStringLiteral("111111111"));
-    m_s->prompter.expect(BadRegon, Answer::Retry);
+    QString asked;
+    QTimer::singleShot(0, this, [&asked] {
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+        asked = box->windowTitle() + u'|' + box->text();
+        QTest::keyClick(box, Qt::Key_Return); // Retry, the default button
+    });
 
     key(Qt::Key_Tab);
-    QCOMPARE(focused(), QStringLiteral("id_a"));
-    QCOMPARE(regon->selectedText(), QStringLiteral("11111111100000"));
+    QCOMPARE(asked, QStringLiteral("DORVENTA|BŁĘDNY IDENTYFIKATOR REGON"));
+    QTRY_COMPARE(focused(), QStringLiteral("id_a"));
+    QTRY_COMPARE(regon->selectedText(), QStringLiteral("11111111100000"));
     typeText(QStringLiteral("123456785"));
     QCOMPARE(regon->text(), QStringLiteral("123456785"));
     key(Qt::Key_Return);
     QCOMPARE(focused(), QStringLiteral("imie_a"));
     QCOMPARE(regon->text(), QStringLiteral("12345678500000"));
+}
+
+void TstDoKonfig::badRegonTurnsItsLabelRed()
+{
+    ui::wpr_a window(m_s->session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(allBound(window));
+    auto *regon = window.findChild<QLineEdit *>(QStringLiteral("id_a"));
+    QTRY_COMPARE(focused(), QStringLiteral("id_a"));
+    QCOMPARE(labelColour(window, QStringLiteral("lbl_id_a")), QColor(0, 0, 0));
+    typeText(QStringLiteral("111111111"));
+    m_s->prompter.expect(BadRegon, Answer::Cancel);
+
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), QStringLiteral("Zapisz"));
+    QCOMPARE(labelColour(window, QStringLiteral("lbl_id_a")), QColor(255, 0, 0));
+    QCOMPARE(labelColour(window, QStringLiteral("lbl_imie_a")), QColor(0, 0, 0));
+
+    // Back by a click: the whole REGON selected, so that typing replaces it.
+    QTest::mouseClick(regon, Qt::LeftButton);
+    QCOMPARE(focused(), QStringLiteral("id_a"));
+    QTRY_COMPARE(regon->selectedText(), QStringLiteral("11111111100000"));
+    typeText(QStringLiteral("123456785"));
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), QStringLiteral("imie_a"));
+    QCOMPARE(regon->text(), QStringLiteral("12345678500000"));
+    QCOMPARE(labelColour(window, QStringLiteral("lbl_id_a")), QColor(0, 0, 0));
+}
+
+void TstDoKonfig::clickOnCofnijAsksAtOnce_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("No") << Answer::No;
+    QTest::newRow("Yes") << Answer::Yes;
+}
+
+void TstDoKonfig::clickOnCofnijAsksAtOnce()
+{
+    QFETCH(Answer, answer);
+    ui::wpr_a window(m_s->session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(focused(), QStringLiteral("id_a"));
+    // The REGON is empty: the question comes first, not the REGON's message.
+    m_s->prompter.expect(LeaveQuestion, answer);
+
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Cofnij")), Qt::LeftButton);
+    QVERIFY2(m_s->prompter.done(), qPrintable(m_s->prompter.problems()));
+    if (answer == Answer::No) {
+        QVERIFY(window.isVisible());
+        QCOMPARE(focused(), QStringLiteral("id_a"));
+        QCOMPARE(labelColour(window, QStringLiteral("lbl_id_a")), QColor(0, 0, 0));
+        QCOMPARE(Table(m_s->db(), u"port_meld").count(), 1);
+    } else {
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 0);
+    }
 }
 
 QTEST_MAIN(TstDoKonfig)

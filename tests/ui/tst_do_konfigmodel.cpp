@@ -79,12 +79,18 @@ private Q_SLOTS:
     void okWaitsForTheConfirmation();
     void cancelEmptiesTheProcessedPorts();
     void cancelNeedsTheProcessedPortsForItself();
+    void okOpensTheAgentDataAndCloses_data();
+    void okOpensTheAgentDataAndCloses();
+    void anulujAndEscapeCloseTheWindow_data();
+    void anulujAndEscapeCloseTheWindow();
 
 private:
     void tick(const QList<int> &rows);
 
     std::unique_ptr<TestSession> m_s;
     std::unique_ptr<do_konfigModel> m_model;
+    int m_agentRuns = 0;
+    bool m_agentSaved = true;
 };
 
 void TstDoKonfigModel::initTestCase()
@@ -97,7 +103,12 @@ void TstDoKonfigModel::init()
 {
     m_s = std::make_unique<TestSession>(QDateTime(QDate(2027, 9, 14), QTime(8, 15, 0)));
     fill(m_s->db());
-    m_model = std::make_unique<do_konfigModel>(m_s->session);
+    m_agentRuns = 0;
+    m_agentSaved = true;
+    m_model = std::make_unique<do_konfigModel>(m_s->session, [this] {
+        ++m_agentRuns;
+        return m_agentSaved;
+    });
 }
 
 void TstDoKonfigModel::cleanup()
@@ -111,7 +122,7 @@ void TstDoKonfigModel::cleanup()
 void TstDoKonfigModel::tick(const QList<int> &rows)
 {
     for (const int row : rows)
-        m_model->setTicked(row, true);
+        m_model->twybrana().tick(row, 0, true);
 }
 
 void TstDoKonfigModel::opensWithTheCurrentYearAndNoRiverPorts()
@@ -125,9 +136,16 @@ void TstDoKonfigModel::opensWithTheCurrentYearAndNoRiverPorts()
     QVERIFY(form.isVisible(QStringLiteral("Zatwierdz")));
     QVERIFY(form.isVisible(QStringLiteral("OK")));
     QVERIFY(!form.isVisible(QStringLiteral("kod_portu")));
+    const store::WorkTable &grid = m_model->twybrana();
+    QStringList headers;
+    for (const fieldflow::GridColumn &column : grid.columns())
+        headers.append(column.header + (column.tickable ? QStringLiteral(" (tick)") : QString()));
+    QCOMPARE(headers, (QStringList{"Wybór (tick)", "Kod portu", "Nazwa portu"}));
     QStringList listed;
-    for (const do_konfigModel::Port &port : m_model->twybrana())
-        listed.append(port.kod_portu + u' ' + port.nazwa + (port.twyb ? QStringLiteral(" T") : QStringLiteral(" N")));
+    for (int row = 0; row < grid.rowCount(); ++row)
+        listed.append(grid.cell(row, 1).toString() + u' ' + grid.cell(row, 2).toString()
+                      + (grid.cell(row, 0).toBool() ? QStringLiteral(" T") : QStringLiteral(" N")));
+    QCOMPARE(grid.current(), 0);
     QCOMPARE(listed, (QStringList{"PLDAR Darłowo N", "PLGDN Gdańsk N", "PLGDY Gdynia N", "PLSZZ Szczecin N"}));
     // The installation starts with no processed port: the old row is only marked deleted.
     QVERIFY(processed(m_s->db()).isEmpty());
@@ -179,7 +197,11 @@ void TstDoKonfigModel::confirmedPortsAreStored()
         QVERIFY(!form.isEnabled(QStringLiteral("twybrana")));
         QCOMPARE(form.current(), QStringLiteral("kod_portu"));
         QCOMPARE(form.value(QStringLiteral("kod_portu")).toString(), QStringLiteral("PLSZZ"));
-        QCOMPARE(m_model->defaultPortChoices(), (QStringList{"PLDAR", "PLGDN", "PLSZZ"}));
+        QStringList choices;
+        for (const fieldflow::Choice &choice : form.choices(QStringLiteral("kod_portu")))
+            choices.append(choice.key.toString() + u'=' + choice.columns.join(u'|'));
+        QCOMPARE(choices, (QStringList{"PLDAR=PLDAR", "PLGDN=PLGDN", "PLSZZ=PLSZZ"}));
+        QCOMPARE(form.choiceText(QStringLiteral("kod_portu")), QStringLiteral("PLSZZ"));
         // Every ticked port is processed and, until a default is chosen, marked current.
         QCOMPARE(processed(m_s->db()), (QStringList{"PLDAR T", "PLGDN T", "PLSZZ T"}));
         form.input(QStringLiteral("kod_portu"), chosen);
@@ -267,6 +289,60 @@ void TstDoKonfigModel::cancelNeedsTheProcessedPortsForItself()
     QVERIFY_THROWS_EXCEPTION(ExclusiveUseNeeded, m_model->cancel());
     QCOMPARE(processed(m_s->db()), QStringList{"PLSZZ T"});
     QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 2);
+}
+
+void TstDoKonfigModel::okOpensTheAgentDataAndCloses_data()
+{
+    QTest::addColumn<bool>("agentSaved");
+    QTest::newRow("agent saved") << true;
+    QTest::newRow("program ended there") << false;
+}
+
+void TstDoKonfigModel::okOpensTheAgentDataAndCloses()
+{
+    QFETCH(bool, agentSaved);
+    m_agentSaved = agentSaved;
+    fieldflow::FormModel &form = m_model->form();
+    m_model->open();
+    tick({2});
+    m_s->prompter.expect(onePort(QStringLiteral("PLGDY")));
+    form.click(QStringLiteral("Zatwierdz"));
+    QCOMPARE(form.current(), QStringLiteral("OK"));
+    QCOMPARE(m_agentRuns, 0);
+
+    form.click(QStringLiteral("OK"));
+    QCOMPARE(m_agentRuns, 1);
+    QVERIFY(form.isClosed());
+    QCOMPARE(form.isAccepted(), agentSaved);
+    QCOMPARE(Table(m_s->db(), u"konfigur").first(Query())->text(u"kod_portu"), QStringLiteral("PLGDY"));
+}
+
+void TstDoKonfigModel::anulujAndEscapeCloseTheWindow_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Anuluj") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void TstDoKonfigModel::anulujAndEscapeCloseTheWindow()
+{
+    QFETCH(bool, escape);
+    fieldflow::FormModel &form = m_model->form();
+    m_model->open();
+    tick({0, 3});
+    m_s->prompter.expect(ChooseDefault);
+    form.click(QStringLiteral("Zatwierdz"));
+    QCOMPARE(form.current(), QStringLiteral("kod_portu"));
+
+    if (escape)
+        QVERIFY(form.press(Qt::Key_Escape));
+    else
+        form.click(QStringLiteral("Anuluj"));
+    QVERIFY(form.isClosed());
+    QVERIFY(!form.isAccepted());
+    QCOMPARE(m_agentRuns, 0);
+    QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 0);
+    QCOMPARE(Table(m_s->db(), u"konfigur").count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstDoKonfigModel)

@@ -79,6 +79,10 @@ void TstInfo::windowShowsTheLines()
         const QLabel *label = window.findChild<QLabel *>(QStringLiteral("lbl_") + QString::fromLatin1(name));
         QVERIFY2(value->geometry().center().y() == label->geometry().center().y(), name);
         QVERIFY2(value->x() > label->x(), name);
+        // Read out under the text beside it.
+        QCOMPARE(label->buddy(), value);
+        QCOMPARE(value->accessibleName(), label->text().simplified());
+        QCOMPARE(value->accessibleDescription(), value->text());
     }
     // Only the close box or Esc closes it.
     QVERIFY(window.findChildren<QAbstractButton *>().isEmpty());

@@ -6,12 +6,14 @@
 #include "support/fixedclock.h"
 #include "support/scriptedprompter.h"
 #include "testsession.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/logow/logow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void cleanup();
 
     void window();
+    void typingCompletesTheId_data();
+    void typingCompletesTheId();
     void loginWithKeys();
     void wrongPasswordThenEscape();
     void wrongPasswordNoEnds();
@@ -103,6 +107,11 @@ void TestLogow::window()
     QVERIFY(m_window->windowFlags() & Qt::WindowCloseButtonHint);
     const QPoint centre = m_window->screen()->availableGeometry().center();
     QVERIFY((m_window->frameGeometry().center() - centre).manhattanLength() <= 2);
+    QVERIFY(m_window->findChild<FieldFlowController *>()->unbound().isEmpty());
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_Login"))->text(), QStringLiteral("Login"));
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_Haslo"))->text(), QStringLiteral("Hasło"));
+    QCOMPARE(loginList()->accessibleName(), QStringLiteral("Login"));
+    QCOMPARE(password()->accessibleName(), QStringLiteral("Hasło"));
 
     // The users in id order, in three columns: id, surname, first name.
     QComboBox *login = loginList();
@@ -131,6 +140,30 @@ void TestLogow::window()
     QVERIFY(m_window->findChild<QPushButton *>(QStringLiteral("Anuluj")));
 }
 
+void TestLogow::typingCompletesTheId_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    // clang-format off
+    QTest::newRow("the first in id order") << "ad"   << "adam";
+    QTest::newRow("the one it begins")     << "adm"  << "admin";
+    QTest::newRow("letter case counts")    << "ADM"  << "ADM";
+    QTest::newRow("no such id")            << "zb"   << "zb";
+    // clang-format on
+}
+
+void TestLogow::typingCompletesTheId()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+
+    QTest::keyClicks(focused(), typed);
+    QCOMPARE(loginList()->currentText(), shown);
+    // The completed part is selected: the next letter types over it.
+    QCOMPARE(loginList()->lineEdit()->selectedText(), shown.mid(typed.size()));
+}
+
 void TestLogow::loginWithKeys()
 {
     QSignalSpy in(m_window.get(), &logow::loggedIn);
@@ -141,6 +174,8 @@ void TestLogow::loginWithKeys()
     QCOMPARE(loginList()->currentText(), QStringLiteral("admin"));
     QTest::keyClick(focused(), Qt::Key_Tab);
     QVERIFY(password()->hasFocus());
+    // Leaving the list takes the completed id.
+    QCOMPARE(m_window->model().form().text(QStringLiteral("Login")), QStringLiteral("admin"));
     QTest::keyClicks(focused(), QStringLiteral("tajne"));
     m_s->prompter.expect(PortMessage);
     QTest::keyClick(focused(), Qt::Key_Return);

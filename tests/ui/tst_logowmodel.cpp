@@ -68,6 +68,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void loginList_data();
+    void loginList();
+    void cancelRunsNoCheck_data();
+    void cancelRunsNoCheck();
     void refusedLogin_data();
     void refusedLogin();
     void loginByPrefix_data();
@@ -180,6 +184,65 @@ void TestLogowModel::logIn(logowModel &model, const QString &login, const QStrin
     QVERIFY(model.form().enter(QStringLiteral("Haslo")));
     model.form().type(password);
     model.form().leave();
+}
+
+void TestLogowModel::loginList_data()
+{
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QStringList>("ids");
+
+    QTest::newRow("every user") << QString() << QStringList{"adam", "admin", "admiral"};
+    QTest::newRow("a user marked deleted") << "admin" << QStringList{"adam", "admiral"};
+}
+
+void TestLogowModel::loginList()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, ids);
+
+    if (!deleted.isEmpty())
+        Table(m_s->db(), u"uzyt").markDeleted(Query().eq(QStringLiteral("id"), deleted));
+    auto model = makeModel();
+
+    // In id order, whatever the table's order: id, surname, first name; the id is the value.
+    const QList<fieldflow::Choice> &rows = model->form().choices(QStringLiteral("Login"));
+    QStringList keys;
+    for (const fieldflow::Choice &row : rows)
+        keys.append(row.key.toString());
+    QCOMPARE(keys, ids);
+    QCOMPARE(rows.first().columns, (QStringList{"adam", "WIŚNIEWSKI", "ADAM"}));
+    QCOMPARE(rows.last().columns, (QStringList{"admiral", "KOWALSKA", "ANNA"}));
+    QCOMPARE(model->form().field(QStringLiteral("Login")).columnWidths, (QList<int>{80, 100, 80}));
+}
+
+void TestLogowModel::cancelRunsNoCheck_data()
+{
+    QTest::addColumn<bool>("byEscape");
+
+    QTest::newRow("Anuluj") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void TestLogowModel::cancelRunsNoCheck()
+{
+    QFETCH(bool, byEscape);
+
+    // No message: leaving is no attempt to log in, whatever the password typed.
+    auto model = makeModel();
+    fieldflow::FormModel &form = model->form();
+    form.input(QStringLiteral("Login"), QStringLiteral("admin"));
+    QVERIFY(form.enter(QStringLiteral("Haslo")));
+    form.type(QStringLiteral("zle"));
+    if (byEscape)
+        QVERIFY(form.press(Qt::Key_Escape));
+    else
+        form.click(QStringLiteral("Anuluj"));
+
+    QVERIFY(form.isClosed());
+    QVERIFY(!form.isAccepted());
+    QCOMPARE(model->outcome(), LoginOutcome::EndProgram);
+    QCOMPARE(model->userLock(), nullptr);
+    QCOMPARE(m_s->context.peluser, QString());
 }
 
 void TestLogowModel::refusedLogin_data()

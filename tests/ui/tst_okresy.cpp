@@ -4,11 +4,13 @@
 #include "store/testdatabase.h"
 #include "support/scriptedprompter.h"
 #include "testsession.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/okresy/okresy.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -56,7 +58,9 @@ private Q_SLOTS:
     void cleanup();
     void fiveInMayIsStored();
     void thirteenKeepsTheFocusAndJuneIsRefused();
-    void escapeLeavesTheMonth();
+    void monthTakesTwoDigitsOnly();
+    void cancellingLeavesTheMonth_data();
+    void cancellingLeavesTheMonth();
 
 private:
     QString storedMonth() { return Table(m_s->db(), u"konfigur").first(Query())->text(u"mc"); }
@@ -99,8 +103,11 @@ void TstOkresy::cleanup()
 
 void TstOkresy::fiveInMayIsStored()
 {
+    QVERIFY(m_window->findChild<ui::FieldFlowController *>()->unbound().isEmpty());
     QCOMPARE(m_window->windowTitle(), QStringLiteral("KALVESTRA"));
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_tytul"))->text(), QStringLiteral("Zmiana  miesiąca"));
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_rok"))->text(), QStringLiteral("Rok :"));
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_mc"))->text(), QStringLiteral("Miesiąc:"));
     auto *year = m_window->findChild<QLineEdit *>(QStringLiteral("rok"));
     QCOMPARE(year->text(), QStringLiteral("2027"));
     QVERIFY(!year->isEnabled());
@@ -151,10 +158,33 @@ void TstOkresy::thirteenKeepsTheFocusAndJuneIsRefused()
     QCOMPARE(m_s->captions, 0);
 }
 
-void TstOkresy::escapeLeavesTheMonth()
+void TstOkresy::monthTakesTwoDigitsOnly()
 {
-    typeText(QStringLiteral("3"));
-    key(Qt::Key_Escape);
+    typeText(QStringLiteral("1a23"));
+    QCOMPARE(m_window->findChild<QLineEdit *>(QStringLiteral("mc"))->text(), QStringLiteral("12"));
+    QCOMPARE(focused(), QStringLiteral("mc"));
+}
+
+void TstOkresy::cancellingLeavesTheMonth_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("clicked"); // "Anuluj" clicked, else Esc
+
+    QTest::newRow("Esc") << "3" << false;
+    // No check of the month comes first: 13 is not refused.
+    QTest::newRow("Esc after 13") << "13" << false;
+    QTest::newRow("Anuluj clicked after 13") << "13" << true;
+}
+
+void TstOkresy::cancellingLeavesTheMonth()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, clicked);
+    typeText(typed);
+    if (clicked)
+        QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("Anuluj")), Qt::LeftButton);
+    else
+        key(Qt::Key_Escape);
 
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_window->result(), int(QDialog::Rejected));

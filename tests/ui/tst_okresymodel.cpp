@@ -52,6 +52,8 @@ private Q_SLOTS:
     void ok_data();
     void ok();
     void mayAcceptsFiveAndTheCaptionSaysMaj();
+    void buttonsAndEscape_data();
+    void buttonsAndEscape();
 
 private:
     // The processed year and month of the configuration and of the context, on the day.
@@ -129,6 +131,7 @@ void TstOkresyModel::monthFieldCheck_data()
     QTest::newRow("0 becomes 00")     << "0"  << "00" << true;
     QTest::newRow("empty becomes 00") << ""   << "00" << true;
     QTest::newRow("letters are not taken") << "1x2" << "12" << false;
+    QTest::newRow("two digits at most")    << "123" << "12" << false;
     // clang-format on
 }
 
@@ -231,6 +234,59 @@ void TstOkresyModel::mayAcceptsFiveAndTheCaptionSaysMaj()
     QCOMPARE(configuration.text(u"kod_portu"), QStringLiteral("PLGDY"));
     QCOMPARE(configuration.text(u"do_wyboru"), QStringLiteral("1"));
     QCOMPARE(NaglG(m_s->context, m_s->prompter), QStringLiteral("KALVESTRA v.1.10 -  GDYNIA - MAJ 2027 JAN KOWALSKI"));
+}
+
+void TstOkresyModel::buttonsAndEscape_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key"); // 0: the button is clicked
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<Message>>("messages");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("stored");
+
+    // clang-format off
+    QTest::newRow("OK, confirmed")
+        << "5" << 0 << "OK" << QList<Message>{confirmation(QStringLiteral("05"))} << QList<Answer>{Answer::Yes}
+        << true << true << "05";
+    QTest::newRow("OK, refused")
+        << "6" << 0 << "OK" << QList<Message>{LaterRefused, Unchanged} << QList<Answer>{Answer::Ok, Answer::Ok}
+        << false << false << "04";
+    // Cancelling runs no check of the month: 13 is not refused first.
+    QTest::newRow("Anuluj after 13")
+        << "13" << 0 << "Anuluj" << QList<Message>{} << QList<Answer>{} << true << false << "04";
+    QTest::newRow("Esc after 13")
+        << "13" << int(Qt::Key_Escape) << "" << QList<Message>{} << QList<Answer>{} << true << false << "04";
+    // clang-format on
+}
+
+void TstOkresyModel::buttonsAndEscape()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(QList<Message>, messages);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, closed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, stored);
+    start(QStringLiteral("2027"), QStringLiteral("04"), QDate(2027, 5, 10));
+    fieldflow::FormModel &form = m_model->form();
+    form.type(typed);
+    for (int i = 0; i < messages.size(); ++i)
+        m_s->prompter.expect(messages[i], answers[i]);
+
+    if (key != 0)
+        QVERIFY(form.press(key));
+    else
+        form.click(button);
+
+    QCOMPARE(form.isClosed(), closed);
+    QCOMPARE(form.isAccepted(), accepted);
+    QCOMPARE(storedMonth(), stored);
+    QCOMPARE(m_s->context.pelmies, stored);
 }
 
 QTEST_GUILESS_MAIN(TstOkresyModel)

@@ -82,8 +82,8 @@ void TstPortRemoval::removalWaitsForTheOtherWindowToClose()
     ui::Session session{context, installation, *db, locks, prompter, clock};
     ui::wyb_portuModel window(session);
     window.open();
-    window.selectRow(1);
-    QCOMPARE(window.ports()[1].kod_portu, QStringLiteral("PLGDN"));
+    window.ports().setCurrent(1);
+    QCOMPARE(window.ports().cell(1, 0).toString(), QStringLiteral("PLGDN"));
 
     prompter.expect(RemoveGdansk, Answer::Yes);
     prompter.expect(InUse);

@@ -5,13 +5,14 @@
 #include "store/testdatabase.h"
 #include "support/scriptedprompter.h"
 #include "testsession.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/uzytkow/uzytkow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void addsAUserByKeyboard();
     void aHeldNipHidesTheFieldAndItsLabel();
     void deletesAUserByKeyboard();
+    void closes_data();
+    void closes();
 
 private:
     QString shown(const char *field) const { return m_window->findChild<QLineEdit *>(field)->text(); }
@@ -82,10 +85,13 @@ private:
     {
         return m_window->findChild<QLabel *>(QStringLiteral("lbl_") + QLatin1String(field))->isVisible();
     }
+    int rows() const { return m_grid->model()->rowCount(); }
+    int currentRow() const { return m_grid->currentIndex().row(); }
+    QString cell(int row, int column) const { return m_grid->model()->index(row, column).data().toString(); }
 
     std::unique_ptr<TestSession> m_s;
     std::unique_ptr<ui::uzytkow> m_window;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
 };
 
 void TstUzytkow::initTestCase()
@@ -103,7 +109,7 @@ void TstUzytkow::init()
     m_s->context.peluser = QStringLiteral("jan");
     m_s->context.pelport = QStringLiteral("PLGDY");
     m_window = std::make_unique<ui::uzytkow>(m_s->session);
-    m_grid = m_window->findChild<QTableWidget *>(QStringLiteral("uzyt"));
+    m_grid = m_window->findChild<QTableView *>(QStringLiteral("uzyt"));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_COMPARE(focused(), QStringLiteral("uzyt"));
@@ -120,9 +126,10 @@ void TstUzytkow::cleanup()
 void TstUzytkow::opensOnTheGridWithTheContactsHidden()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("KALVESTRA"));
-    QCOMPARE(m_grid->rowCount(), 3);
-    QCOMPARE(m_grid->horizontalHeaderItem(2)->text(), QStringLiteral("Imię"));
-    QCOMPARE(m_grid->item(0, 0)->text(), QStringLiteral("admin"));
+    QVERIFY(m_window->findChild<ui::FieldFlowController *>()->unbound().isEmpty());
+    QCOMPARE(rows(), 3);
+    QCOMPARE(m_grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Imię"));
+    QCOMPARE(cell(0, 0), QStringLiteral("admin"));
     QCOMPARE(shown("id"), QStringLiteral("admin"));
     QVERIFY(!m_window->findChild<QLineEdit *>("id")->isEnabled());
     for (const char *field : {"telefon", "fax", "email", "nip"}) {
@@ -133,7 +140,7 @@ void TstUzytkow::opensOnTheGridWithTheContactsHidden()
 
     key(Qt::Key_Down);
     key(Qt::Key_Down);
-    QCOMPARE(m_grid->currentRow(), 2);
+    QCOMPARE(currentRow(), 2);
     QCOMPARE(shown("id") + u' ' + shown("nazwisko") + u' ' + shown("imie"), QStringLiteral("zofia ZAJĄC ZOFIA"));
     key(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("NowaPozycja"));
@@ -165,9 +172,9 @@ void TstUzytkow::addsAUserByKeyboard()
     key(Qt::Key_Return);
 
     QCOMPARE(focused(), QStringLiteral("uzyt"));
-    QCOMPARE(m_grid->rowCount(), 4);
-    QCOMPARE(m_grid->currentRow(), 1);
-    QCOMPARE(m_grid->item(1, 1)->text(), QStringLiteral("MAJ"));
+    QCOMPARE(rows(), 4);
+    QCOMPARE(currentRow(), 1);
+    QCOMPARE(cell(1, 1), QStringLiteral("MAJ"));
     QVERIFY(!labelShown("email"));
     QVERIFY(m_window->findChild<QWidget *>("NowaPozycja")->isEnabled());
     const Record agent = *Table(m_s->db(), u"agenci").first(Query().eq(QStringLiteral("nazwisko_a"), "MAJ"));
@@ -208,14 +215,52 @@ void TstUzytkow::deletesAUserByKeyboard()
     key(Qt::Key_Return);
 
     QCOMPARE(focused(), QStringLiteral("uzyt"));
-    QCOMPARE(m_grid->rowCount(), 2);
-    QCOMPARE(m_grid->currentRow(), 1);
+    QCOMPARE(rows(), 2);
+    QCOMPARE(currentRow(), 1);
     QCOMPARE(shown("id"), QStringLiteral("jan"));
     QCOMPARE(Table(m_s->db(), u"uzyt").count(), 2);
     QCOMPARE(Table(m_s->db(), u"agenci").count(), 1);
     QVERIFY(Table(m_s->db(), u"agenci")
                 .first(Query().withDeleted().eq(QStringLiteral("nip_a"), "555-555-55-55"))
                 ->isDeleted());
+}
+
+void TstUzytkow::closes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("adding"); // from the e-mail field with an address that fails its check
+
+    QTest::newRow("Zakończ clicked") << "click" << false;
+    QTest::newRow("Zakończ clicked while adding") << "click" << true;
+    QTest::newRow("Esc in the grid") << "esc" << false;
+    QTest::newRow("Esc while adding") << "esc" << true;
+    QTest::newRow("the close box") << "close" << false;
+}
+
+void TstUzytkow::closes()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, adding);
+
+    if (adding) {
+        key(Qt::Key_Tab);
+        m_s->prompter.expect(NipQuestion, Answer::No);
+        key(Qt::Key_Return);
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("email"));
+        typeText("abc");
+    }
+    if (how == u"click")
+        QTest::mouseClick(m_window->findChild<QWidget *>("Zakoncz"), Qt::LeftButton);
+    else if (how == u"esc")
+        key(Qt::Key_Escape);
+    else
+        m_window->close();
+
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->result(), int(QDialog::Rejected));
+    QCOMPARE(Table(m_s->db(), u"uzyt").count(), 3);
 }
 
 QTEST_MAIN(TstUzytkow)

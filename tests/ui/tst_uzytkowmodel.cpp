@@ -114,6 +114,9 @@ private Q_SLOTS:
     void cleanup();
     void opensBrowsingTheFirstUserInIdOrder();
     void movingInTheGridShowsTheUser();
+    void theGridShowsLoginAndNames();
+    void entryRules_data();
+    void entryRules();
     void newUserWithAGeneratedNis();
     void nipField_data();
     void nipField();
@@ -122,6 +125,8 @@ private Q_SLOTS:
     void incompleteEntry_data();
     void incompleteEntry();
     void emailNeedsAnAtSign();
+    void buttonsFromABadEmail_data();
+    void buttonsFromABadEmail();
     void acceptWhileBrowsingStoresNothing();
     void deletionRefused_data();
     void deletionRefused();
@@ -191,8 +196,8 @@ void TstUzytkowModel::opensBrowsingTheFirstUserInIdOrder()
 {
     QCOMPARE(m_model->ctryb(), QChar(u'P'));
     QCOMPARE(m_model->regonek(), QStringLiteral("12345678500000"));
-    QCOMPARE(ids(m_model->users()), (QStringList{"admin", "admin2", "basia", "jan", "janek", "piotr", "zofia"}));
-    QCOMPARE(m_model->currentRow(), 0);
+    QCOMPARE(ids(m_model->users().live()), (QStringList{"admin", "admin2", "basia", "jan", "janek", "piotr", "zofia"}));
+    QCOMPARE(m_model->users().current(), 0);
     QCOMPARE(form().current(), QStringLiteral("uzyt"));
     QCOMPARE(value("id"), QStringLiteral("admin"));
     QCOMPARE(value("nazwisko"), QStringLiteral("Administrator"));
@@ -207,12 +212,58 @@ void TstUzytkowModel::opensBrowsingTheFirstUserInIdOrder()
 
 void TstUzytkowModel::movingInTheGridShowsTheUser()
 {
-    m_model->select(6);
+    m_model->users().setCurrent(6);
     QCOMPARE(value("id") + u'/' + value("nazwisko") + u'/' + value("imie"), QStringLiteral("zofia/Zając/Zofia"));
     // A user whose agent has a longer first name is bound to him as the login binds.
-    m_model->select(2);
-    QCOMPARE(m_model->agentOf(m_model->users()[2])->text(u"nip_a"), QStringLiteral("444-444-44-44"));
-    QCOMPARE(m_model->agentOf(m_model->users()[0]), std::nullopt);
+    m_model->users().setCurrent(2);
+    QCOMPARE(m_model->agentOf(m_model->users().live()[2])->text(u"nip_a"), QStringLiteral("444-444-44-44"));
+    QCOMPARE(m_model->agentOf(m_model->users().live()[0]), std::nullopt);
+}
+
+void TstUzytkowModel::theGridShowsLoginAndNames()
+{
+    const store::WorkTable &grid = m_model->users();
+    QCOMPARE(form().field("uzyt").grid, &grid);
+    QStringList headers;
+    QList<int> widths;
+    for (const fieldflow::GridColumn &column : grid.columns()) {
+        headers.append(column.header);
+        widths.append(column.width);
+        QVERIFY(!column.tickable);
+    }
+    QCOMPARE(headers, (QStringList{"Login", "Nazwisko", "Imię"}));
+    QCOMPARE(widths, (QList<int>{8, 24, 15}));
+    QCOMPARE(grid.rowCount(), 7);
+    QCOMPARE(grid.cell(6, 0).toString() + u'/' + grid.cell(6, 1).toString() + u'/' + grid.cell(6, 2).toString(),
+             QStringLiteral("zofia/Zając/Zofia"));
+}
+
+void TstUzytkowModel::entryRules_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+
+    // clang-format off
+    QTest::newRow("login as typed, 8")       << "id"       << "Anna.Maj-01"                    << "Anna.Maj";
+    QTest::newRow("surname in capitals, 24") << "nazwisko" << "brzęczyszczykiewicz-nowakowski" << "BRZĘCZYSZCZYKIEWICZ-NOWA";
+    QTest::newRow("first name in capitals")  << "imie"     << "barbara-magdalena"              << "BARBARA-MAGDALE";
+    QTest::newRow("phone, digits and blanks") << "telefon" << "+48 58 123-45-67"               << "48 58 1234567";
+    QTest::newRow("fax, 15")                 << "fax"      << "1234567890123456789"            << "123456789012345";
+    QTest::newRow("e-mail in capitals")      << "email"    << "anna.maj@example.com"           << "ANNA.MAJ@EXAMPLE.COM";
+    QTest::newRow("NIP, ten digits")         << "nip"      << "123 456 78 90 1"                << "1234567890";
+    // clang-format on
+}
+
+void TstUzytkowModel::entryRules()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+
+    startAdding(Answer::Yes);
+    form().input(field, typed);
+    QCOMPARE(value(field), kept);
 }
 
 void TstUzytkowModel::newUserWithAGeneratedNis()
@@ -252,8 +303,8 @@ void TstUzytkowModel::newUserWithAGeneratedNis()
 
     // Browsing again, on the new user.
     QCOMPARE(m_model->ctryb(), QChar(u'P'));
-    QCOMPARE(ids(m_model->users()).indexOf("anna"), 2);
-    QCOMPARE(m_model->currentRow(), 2);
+    QCOMPARE(ids(m_model->users().live()).indexOf("anna"), 2);
+    QCOMPARE(m_model->users().current(), 2);
     QCOMPARE(form().current(), QStringLiteral("uzyt"));
     QVERIFY(!form().isEnabled("id"));
     QVERIFY(!form().isVisible("email"));
@@ -408,10 +459,43 @@ void TstUzytkowModel::emailNeedsAnAtSign()
     QCOMPARE(form().current(), QStringLiteral("Akceptacja"));
 }
 
+void TstUzytkowModel::buttonsFromABadEmail_data()
+{
+    QTest::addColumn<QString>("button"); // empty: Esc
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Akceptacja checks the e-mail first") << "Akceptacja" << false;
+    QTest::newRow("Zakończ closes unchecked") << "Zakoncz" << true;
+    QTest::newRow("Esc closes as Zakończ") << QString() << true;
+}
+
+void TstUzytkowModel::buttonsFromABadEmail()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, closes);
+
+    startAdding(Answer::No);
+    fillNames("anna", "maj", "anna");
+    form().focus("email");
+    form().type("abc");
+    if (!closes)
+        m_s->prompter.expect(BadEmail);
+    if (button.isEmpty())
+        QVERIFY(form().press(Qt::Key_Escape));
+    else
+        form().click(button);
+
+    QCOMPARE(form().isClosed(), closes);
+    QVERIFY(!form().isAccepted());
+    QCOMPARE(form().current(), closes ? QString() : QStringLiteral("email"));
+    QCOMPARE(count(u"uzyt"), 7);
+    QCOMPARE(count(u"agenci"), 6);
+}
+
 void TstUzytkowModel::acceptWhileBrowsingStoresNothing()
 {
     // The fields of a user browsed hold no e-mail until one was entered.
-    m_model->select(3);
+    m_model->users().setCurrent(3);
     m_s->prompter.expect(Message{"Podaj: \r   e-mail. ", Title, Buttons::Ok, Icon::Exclamation, 0});
     QVERIFY(!m_model->akceptacja());
 
@@ -420,7 +504,7 @@ void TstUzytkowModel::acceptWhileBrowsingStoresNothing()
     form().focus("email");
     typeAndLeave("anna@maj.pl");
     QVERIFY(m_model->akceptacja());
-    m_model->select(4);
+    m_model->users().setCurrent(4);
     QCOMPARE(value("id"), QStringLiteral("jan"));
     QVERIFY(!m_model->akceptacja());
     QCOMPARE(form().current(), QStringLiteral("uzyt"));
@@ -451,7 +535,7 @@ void TstUzytkowModel::deletionRefused()
     QFETCH(Message, message);
 
     m_s->context.peluser = peluser;
-    m_model->select(static_cast<int>(ids(m_model->users()).indexOf(login)));
+    m_model->users().setCurrent(static_cast<int>(ids(m_model->users().live()).indexOf(login)));
     m_s->prompter.expect(message);
 
     QVERIFY(!m_model->usun());
@@ -463,7 +547,7 @@ void TstUzytkowModel::deletionRefused()
 void TstUzytkowModel::deletionMarksTheUserAndHisAgent()
 {
     // Her reports are sent or deleted; her agent's names are longer than her fields.
-    m_model->select(2);
+    m_model->users().setCurrent(2);
     m_s->prompter.expect(deleteQuestion("NOWICKA BARBARA-MAGDALE"), Answer::Ok);
 
     QVERIFY(m_model->usun());
@@ -472,33 +556,33 @@ void TstUzytkowModel::deletionMarksTheUserAndHisAgent()
     QCOMPARE(Table(m_s->db(), u"uzyt").count(), 6);
     QCOMPARE(Table(m_s->db(), u"agenci").count(), 5);
     // The grid on the row before.
-    QCOMPARE(ids(m_model->users()), (QStringList{"admin", "admin2", "jan", "janek", "piotr", "zofia"}));
-    QCOMPARE(m_model->currentRow(), 1);
+    QCOMPARE(ids(m_model->users().live()), (QStringList{"admin", "admin2", "jan", "janek", "piotr", "zofia"}));
+    QCOMPARE(m_model->users().current(), 1);
     QCOMPARE(value("id"), QStringLiteral("admin2"));
     QCOMPARE(form().current(), QStringLiteral("uzyt"));
 
-    m_model->select(5);
+    m_model->users().setCurrent(5);
     m_s->prompter.expect(deleteQuestion("Zając Zofia"), Answer::Ok);
     QVERIFY(m_model->usun());
     QVERIFY(storedAgent(m_s->db(), "555-555-55-55")->isDeleted());
-    QCOMPARE(m_model->currentRow(), 4);
+    QCOMPARE(m_model->users().current(), 4);
     QCOMPARE(value("id"), QStringLiteral("piotr"));
 }
 
 void TstUzytkowModel::cancelledDeletionKeepsBoth()
 {
-    m_model->select(6);
+    m_model->users().setCurrent(6);
     m_s->prompter.expect(deleteQuestion("Zając Zofia"), Answer::Cancel);
 
     QVERIFY(!m_model->usun());
     QVERIFY(!storedUser(m_s->db(), "zofia")->isDeleted());
     QVERIFY(!storedAgent(m_s->db(), "555-555-55-55")->isDeleted());
-    QCOMPARE(m_model->currentRow(), 6);
+    QCOMPARE(m_model->users().current(), 6);
 }
 
 void TstUzytkowModel::unsentReportInAnotherPortUntilSent()
 {
-    m_model->select(5);
+    m_model->users().setCurrent(5);
     m_s->prompter.expect(Unsent);
     QVERIFY(!m_model->usun());
 

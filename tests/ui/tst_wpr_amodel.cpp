@@ -72,6 +72,9 @@ private Q_SLOTS:
     void retryKeepsTheRegonCancelMovesOn_data();
     void retryKeepsTheRegonCancelMovesOn();
     void enterInTheRegonClearsItsBadFlag();
+    void badRegonMarksItsLabelUntilAGoodOne();
+    void entryKeepsTheFieldsForm_data();
+    void entryKeepsTheFieldsForm();
     void namesAndEmail_data();
     void namesAndEmail();
     void saveAsksForWhatIsMissing_data();
@@ -80,6 +83,8 @@ private Q_SLOTS:
     void leaveEndsTheProgramOnYes_data();
     void leaveEndsTheProgramOnYes();
     void leaveNeedsTheTablesForItself();
+    void cofnijAsksWithoutTheRegonCheck_data();
+    void cofnijAsksWithoutTheRegonCheck();
 
 private:
     std::unique_ptr<TestSession> m_s;
@@ -150,30 +155,23 @@ void TstWprAModel::retryKeepsTheRegonCancelMovesOn_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("focus");
-    QTest::addColumn<int>("selections");
 
-    QTest::newRow("Retry") << Answer::Retry << "id_a" << 1;
-    QTest::newRow("Cancel") << Answer::Cancel << "Zapisz" << 0;
+    QTest::newRow("Retry") << Answer::Retry << "id_a";
+    QTest::newRow("Cancel") << Answer::Cancel << "Zapisz";
 }
 
 void TstWprAModel::retryKeepsTheRegonCancelMovesOn()
 {
     QFETCH(Answer, answer);
     QFETCH(QString, focus);
-    QFETCH(int, selections);
-    int selected = 0;
-    connect(m_model.get(), &wpr_aModel::selectAllRequested, this, [&](const QString &field) {
-        QCOMPARE(field, QStringLiteral("id_a"));
-        ++selected;
-    });
     m_s->prompter.expect(BadRegon, answer);
 
     m_model->form().type(QStringLiteral("987654321"));
     m_model->form().press(Qt::Key_Tab);
     QCOMPARE(m_model->form().current(), focus);
     QCOMPARE(m_model->form().value(QStringLiteral("id_a")).toString(), QStringLiteral("98765432100000"));
-    QCOMPARE(selected, selections);
     QVERIFY(!m_model->regonGood());
+    QVERIFY(m_model->form().isMarked(QStringLiteral("id_a")));
 }
 
 void TstWprAModel::enterInTheRegonClearsItsBadFlag()
@@ -190,6 +188,54 @@ void TstWprAModel::enterInTheRegonClearsItsBadFlag()
     QVERIFY(form.press(Qt::Key_Return));
     QVERIFY(m_model->regonGood());
     QCOMPARE(form.current(), QStringLiteral("imie_a"));
+}
+
+void TstWprAModel::badRegonMarksItsLabelUntilAGoodOne()
+{
+    fieldflow::FormModel &form = m_model->form();
+    QCOMPARE(form.labelsOf(QStringLiteral("id_a")), QStringList{"lbl_id_a"});
+    QVERIFY(form.marks().isEmpty());
+    m_s->prompter.expect(BadRegon, Answer::Cancel);
+    form.type(QStringLiteral("111111111"));
+    form.leave();
+    QCOMPARE(form.current(), QStringLiteral("Zapisz"));
+    QCOMPARE(form.marks(), QStringList{"id_a"});
+
+    // Coming back clears the flag, not the mark: the REGON is still the bad one.
+    QVERIFY(form.enter(QStringLiteral("id_a")));
+    QVERIFY(m_model->regonGood());
+    QVERIFY(form.isMarked(QStringLiteral("id_a")));
+    form.type(QStringLiteral("123456785"));
+    form.leave();
+    QCOMPARE(form.current(), QStringLiteral("imie_a"));
+    QVERIFY(form.marks().isEmpty());
+}
+
+void TstWprAModel::entryKeepsTheFieldsForm_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+
+    // clang-format off
+    QTest::newRow("REGON: digits and blanks")   << "id_a"       << "12 3x4-5"               << "12 345";
+    QTest::newRow("REGON: 14 digits at most")   << "id_a"       << "1234567890123456"       << "12345678901234";
+    QTest::newRow("phone: digits and blanks")   << "telefon"    << "+48 58-123x"            << "48 58123";
+    QTest::newRow("fax: 15 at most")            << "fax"        << "48 58 1234567890123"    << "48 58 123456789";
+    QTest::newRow("first name: capitals, 20")   << "imie_a"     << "żaneta-małgorzata-ola"  << "ŻANETA-MAŁGORZATA-OL";
+    QTest::newRow("surname: 35 at most")        << "nazwisko_a" << QString(40, u'k')        << QString(35, u'K');
+    QTest::newRow("e-mail: capitals, 40")       << "email"      << QString(45, u'a')        << QString(40, u'A');
+    // clang-format on
+}
+
+void TstWprAModel::entryKeepsTheFieldsForm()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+
+    m_model->form().input(field, typed);
+    QCOMPARE(m_model->form().text(field), held);
 }
 
 void TstWprAModel::namesAndEmail_data()
@@ -298,7 +344,9 @@ void TstWprAModel::saveStoresTheAgentAndNamesTheFirstUser()
     QCOMPARE(form.current(), QStringLiteral("Zapisz"));
     m_s->prompter.expect(NisGenerated);
 
-    QVERIFY(m_model->save());
+    form.click(QStringLiteral("Zapisz"));
+    QVERIFY(form.isClosed());
+    QVERIFY(form.isAccepted());
 
     const QList<Record> agents = Table(m_s->db(), u"agenci").select();
     QCOMPARE(agents.size(), 1);
@@ -360,6 +408,38 @@ void TstWprAModel::leaveNeedsTheTablesForItself()
     // Neither table is emptied: the configuration is locked first, but emptied only with both.
     QCOMPARE(Table(m_s->db(), u"konfigur").count(), 1);
     QCOMPARE(Table(m_s->db(), u"port_meld").count(), 2);
+}
+
+void TstWprAModel::cofnijAsksWithoutTheRegonCheck_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<Answer>("answer");
+
+    QTest::newRow("Cofnij, Yes") << false << Answer::Yes;
+    QTest::newRow("Cofnij, No") << false << Answer::No;
+    QTest::newRow("Esc, Yes") << true << Answer::Yes;
+}
+
+void TstWprAModel::cofnijAsksWithoutTheRegonCheck()
+{
+    QFETCH(bool, escape);
+    QFETCH(Answer, answer);
+    fieldflow::FormModel &form = m_model->form();
+    QCOMPARE(form.current(), QStringLiteral("id_a"));
+    // The REGON is empty: its check would ask first.
+    m_s->prompter.expect(LeaveQuestion, answer);
+
+    if (escape)
+        QVERIFY(form.press(Qt::Key_Escape));
+    else
+        form.click(QStringLiteral("Cofnij"));
+    QCOMPARE(form.isClosed(), answer == Answer::Yes);
+    QVERIFY(!form.isAccepted());
+    QVERIFY(m_model->regonGood());
+    QVERIFY(form.marks().isEmpty());
+    if (answer == Answer::No)
+        QCOMPARE(form.current(), QStringLiteral("id_a"));
+    QCOMPARE(Table(m_s->db(), u"konfigur").count(Query().withDeleted()), answer == Answer::Yes ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TstWprAModel)

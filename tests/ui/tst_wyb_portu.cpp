@@ -4,13 +4,16 @@
 #include "store/table.h"
 #include "store/testdatabase.h"
 #include "testsession.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/wyb_portu/wyb_portu.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -46,21 +49,48 @@ void key(Qt::Key key)
     QTest::keyClick(QApplication::focusWidget(), key);
 }
 
-void clickRow(QTableWidget *table, int row)
+void clickRow(QTableView *table, int row)
 {
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 1)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
 }
 
-// Each row as its code, name and colour: "*" dark red, " " black, "?" anything else.
-QStringList rows(const QTableWidget *table)
+QString cell(const QTableView *table, int row, int column)
 {
+    return table->model()->index(row, column).data().toString();
+}
+
+// The width a cell takes to show its text whole.
+int needed(const QTableView *table, int row, int column)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.widget = table;
+    option.font = table->font();
+    return table->itemDelegate()->sizeHint(option, table->model()->index(row, column)).width();
+}
+
+// Each row as its code, name and colour: "*" dark red, " " black or the list's own text colour,
+// "?" anything else.
+QStringList rows(const QTableView *table)
+{
+    const QColor text = table->palette().color(QPalette::Text);
     QStringList shown;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QColor colour = table->item(row, 0)->foreground().color();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QVariant given = table->model()->index(row, 0).data(Qt::ForegroundRole);
+        const QColor colour = given.isValid() ? given.value<QColor>() : text;
         const QChar mark = colour == DarkRed ? u'*' : colour == Black ? u' ' : u'?';
-        shown.append(mark + table->item(row, 0)->text() + u' ' + table->item(row, 1)->text());
+        shown.append(mark + cell(table, row, 0) + u' ' + cell(table, row, 1));
     }
     return shown;
+}
+
+// Where the controls stand in the window, hidden ones too.
+QList<QRect> places(const QWidget &window)
+{
+    QList<QRect> geometries{window.geometry()};
+    for (const QWidget *control : window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        geometries.append(control->geometry());
+    return geometries;
 }
 
 QStringList processed(Database &db)
@@ -85,7 +115,8 @@ private Q_SLOTS:
     void cleanup();
     void keyboardChangesTheCurrentPort();
     void mouseAddsAPortAndRemovesAnother();
-    void wyjscieGivesTheProcessedPortsBack();
+    void closingGivesTheProcessedPortsBack_data();
+    void closingGivesTheProcessedPortsBack();
 
 private:
     std::unique_ptr<TestSession> m_s;
@@ -118,12 +149,17 @@ void TstWybPortu::keyboardChangesTheCurrentPort()
     ui::wyb_portu window(m_s->session);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto *grid = window.findChild<QTableWidget *>(QStringLiteral("port_meld"));
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("port_meld"));
     auto *name = window.findChild<QLineEdit *>(QStringLiteral("nazwa_port"));
     auto *current = window.findChild<QLabel *>(QStringLiteral("aktualny"));
+    QVERIFY(window.findChild<ui::FieldFlowController *>()->unbound().isEmpty());
     QCOMPARE(window.windowTitle(), QStringLiteral("KALVESTRA"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lbl_tytul"))->text(), QStringLiteral("PRZETWARZANE  PORTY"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lbl_ustalenie"))->text(),
+             QStringLiteral("Ustalenie przetwarzanego portu"));
     QTRY_COMPARE(focused(), QStringLiteral("port_meld"));
-    QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("   Nazwa portu"));
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Kod portu"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("   Nazwa portu"));
     QCOMPARE(rows(grid), (QStringList{" PLGDN Gdańsk", "*PLGDY Gdynia", " PLSZZ Szczecin"}));
     QCOMPARE(current->text(), QStringLiteral("Aktualnie przetwarzany port: Gdynia"));
     QCOMPARE(name->text(), QStringLiteral("Gdańsk"));
@@ -144,7 +180,7 @@ void TstWybPortu::keyboardChangesTheCurrentPort()
 
     QCOMPARE(focused(), QStringLiteral("port_meld"));
     QCOMPARE(rows(grid), (QStringList{" PLGDN Gdańsk", " PLGDY Gdynia", "*PLSZZ Szczecin"}));
-    QCOMPARE(grid->currentRow(), 2);
+    QCOMPARE(grid->currentIndex().row(), 2);
     QCOMPARE(current->text(), QStringLiteral("Aktualnie przetwarzany port: Szczecin"));
     QCOMPARE(processed(m_s->db()), (QStringList{"PLGDN N", "PLGDY N", "PLSZZ T"}));
     QCOMPARE(Table(m_s->db(), u"konfigur").first(Query())->text(u"kod_portu"), QStringLiteral("PLSZZ"));
@@ -157,22 +193,35 @@ void TstWybPortu::mouseAddsAPortAndRemovesAnother()
     ui::wyb_portu window(m_s->session);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto *grid = window.findChild<QTableWidget *>(QStringLiteral("port_meld"));
-    auto *list = window.findChild<QTableWidget *>(QStringLiteral("lista"));
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("port_meld"));
+    auto *list = window.findChild<QTableView *>(QStringLiteral("lista"));
+    auto *name = window.findChild<QLineEdit *>(QStringLiteral("nazwa_port"));
     auto *remove = window.findChild<QPushButton *>(QStringLiteral("Usun"));
     auto *accept = window.findChild<QPushButton *>(QStringLiteral("Akceptacja"));
     QVERIFY(!list->isVisible());
     QVERIFY(!accept->isVisible());
+    QTRY_COMPARE(focused(), QStringLiteral("port_meld"));
+    // The name box is shown only: a click leaves the focus in the grid.
+    QTest::mouseClick(name, Qt::LeftButton);
+    QCOMPARE(focused(), QStringLiteral("port_meld"));
+    const QList<QRect> browsing = places(window);
 
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Dodaj")), Qt::LeftButton);
     QVERIFY(list->isVisible());
     QVERIFY(accept->isVisible());
     QVERIFY(!remove->isVisible());
+    // The list shows in the room kept for it: nothing else in the window moves.
+    QCOMPARE(places(window), browsing);
     QCOMPARE(focused(), QStringLiteral("lista"));
     QCOMPARE(rows(list), (QStringList{" PLDAR Darłowo", " PLKOL Kołobrzeg"}));
-    QCOMPARE(list->currentRow(), 0);
-    QCOMPARE(list->columnWidth(0), 50);
-    QCOMPARE(list->columnWidth(1), 110);
+    QCOMPARE(list->currentIndex().row(), 0);
+    // Two columns, a port code and a name, neither cut.
+    QCOMPARE(list->model()->columnCount(), 2);
+    QVERIFY(list->horizontalHeader()->isHidden());
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        for (int column = 0; column < 2; ++column)
+            QVERIFY(list->columnWidth(column) >= needed(list, row, column));
+    }
 
     clickRow(list, 1);
     m_s->prompter.expect(
@@ -184,8 +233,10 @@ void TstWybPortu::mouseAddsAPortAndRemovesAnother()
     QVERIFY(remove->isVisible());
     QCOMPARE(focused(), QStringLiteral("port_meld"));
 
+    QCOMPARE(places(window), browsing);
+
     clickRow(grid, 3);
-    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("nazwa_port"))->text(), QStringLiteral("Kołobrzeg"));
+    QCOMPARE(name->text(), QStringLiteral("Kołobrzeg"));
     m_s->prompter.expect(Message{QStringLiteral("\r    Czy chcesz usunąć port Kołobrzeg   \r"
                                                 "   z listy przetwarzanych portów?\r"),
                                  QStringLiteral("KORYGOWANIE LISTY PRZETWARZANYCH PORTÓW"), Buttons::YesNo,
@@ -197,8 +248,23 @@ void TstWybPortu::mouseAddsAPortAndRemovesAnother()
     QCOMPARE(processed(m_s->db()), (QStringList{"PLGDN N", "PLGDY T", "PLSZZ N"}));
 }
 
-void TstWybPortu::wyjscieGivesTheProcessedPortsBack()
+void TstWybPortu::closingGivesTheProcessedPortsBack_data()
 {
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("closingOn");
+    QTest::addColumn<int>("closingKey");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("Wyjście") << 4 << "Wyjscie" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Esc") << 0 << "port_meld" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void TstWybPortu::closingGivesTheProcessedPortsBack()
+{
+    QFETCH(int, tabs);
+    QFETCH(QString, closingOn);
+    QFETCH(int, closingKey);
+    QFETCH(int, result);
     const LockService other(m_s->database.folder(), m_s->database.settings());
     ui::wyb_portu window(m_s->session);
     window.show();
@@ -206,13 +272,12 @@ void TstWybPortu::wyjscieGivesTheProcessedPortsBack()
     QTRY_COMPARE(focused(), QStringLiteral("port_meld"));
     QVERIFY(!other.lockGroup(TableGroup::PortMeld, LockMode::Exclusive));
 
-    key(Qt::Key_Tab);
-    key(Qt::Key_Tab);
-    key(Qt::Key_Tab);
-    key(Qt::Key_Tab);
-    QCOMPARE(focused(), QStringLiteral("Wyjscie"));
-    key(Qt::Key_Return);
+    for (int i = 0; i < tabs; ++i)
+        key(Qt::Key_Tab);
+    QCOMPARE(focused(), closingOn);
+    key(Qt::Key(closingKey));
     QVERIFY(!window.isVisible());
+    QCOMPARE(window.result(), result);
     QVERIFY(other.lockGroup(TableGroup::PortMeld, LockMode::Exclusive));
     QCOMPARE(processed(m_s->db()), (QStringList{"PLGDN N", "PLGDY T", "PLSZZ N"}));
 }

@@ -1,9 +1,11 @@
 #include "core/failure.h"
+#include "store/installationrepository.h"
 #include "store/installer.h"
 #include "store/locks.h"
 #include "store/schemasql.h"
 #include "store/table.h"
 #include "store/testdatabase.h"
+#include "store/worktable.h"
 #include "testsession.h"
 #include "ui/wyb_portu/wyb_portumodel.h"
 
@@ -73,12 +75,20 @@ QStringList processed(Database &db)
     return rows;
 }
 
-QStringList shown(const QList<wyb_portuModel::Port> &ports)
+// The rows as the grid or the list shows them, " T" after the one in the current port's colour.
+QStringList shown(const WorkTable &table)
 {
     QStringList rows;
-    for (const wyb_portuModel::Port &port : ports)
-        rows.append(port.kod_portu + u' ' + port.nazwa_port + (port.wybrany_port ? QStringLiteral(" T") : QString()));
+    for (int row = 0; row < table.rowCount(); ++row)
+        rows.append(table.cell(row, 0).toString() + u' ' + table.cell(row, 1).toString()
+                    + (table.colour(row) == 0x800040u ? QStringLiteral(" T") : QString()));
     return rows;
+}
+
+// The code of the grid's or the list's current row.
+QString currentCode(const WorkTable &table)
+{
+    return table.cell(table.current(), 0).toString();
 }
 
 QString userPort(Database &db, const QString &id)
@@ -101,6 +111,7 @@ private Q_SLOTS:
     void openingMovesTheMarkToTheReportingPort();
     void addingOffersOnlyPortsNotProcessed_data();
     void addingOffersOnlyPortsNotProcessed();
+    void acceptanceWithoutAChoiceIsRefused_data();
     void acceptanceWithoutAChoiceIsRefused();
     void acceptanceWhenEveryPortIsProcessed();
     void removalRefusals_data();
@@ -111,6 +122,8 @@ private Q_SLOTS:
     void changeMakesTheSelectedPortCurrent_data();
     void changeMakesTheSelectedPortCurrent();
     void changeWithThePreviousRowGone();
+    void buttonsThatCloseTheWindow_data();
+    void buttonsThatCloseTheWindow();
 
 private:
     void start(const QByteArray &processedPorts = Processed);
@@ -148,11 +161,12 @@ void TstWybPortuModel::cleanup()
 
 void TstWybPortuModel::select(const QString &code)
 {
-    for (int row = 0; row < m_model->ports().size(); ++row) {
-        if (m_model->ports()[row].kod_portu == code)
-            m_model->selectRow(row);
+    WorkTable &ports = m_model->ports();
+    for (int row = 0; row < ports.rowCount(); ++row) {
+        if (ports.cell(row, 0).toString() == code)
+            ports.setCurrent(row);
     }
-    QCOMPARE(m_model->ports()[m_model->selectedRow()].kod_portu, code);
+    QCOMPARE(currentCode(ports), code);
 }
 
 // Whether a second workstation could have the processed ports for itself now.
@@ -184,10 +198,10 @@ void TstWybPortuModel::openingMovesTheMarkToTheReportingPort()
 
     QCOMPARE(processed(m_s->db()), after);
     QCOMPARE(m_model->currentName(), QStringLiteral("Gdynia"));
-    QCOMPARE(form.value(QStringLiteral("aktualny")).toString(), QStringLiteral("Aktualnie przetwarzany port: Gdynia"));
+    QCOMPARE(form.caption(QStringLiteral("aktualny")), QStringLiteral("Aktualnie przetwarzany port: Gdynia"));
     // The grid starts on its first row, the name box with it.
-    QCOMPARE(m_model->selectedRow(), 0);
-    QCOMPARE(form.value(QStringLiteral("nazwa_port")).toString(), m_model->ports()[0].nazwa_port);
+    QCOMPARE(m_model->ports().current(), 0);
+    QCOMPARE(form.value(QStringLiteral("nazwa_port")).toString(), m_model->ports().cell(0, 1).toString());
     QCOMPARE(form.current(), QStringLiteral("port_meld"));
     QVERIFY(form.isVisible(QStringLiteral("Usun")));
     QVERIFY(!form.isVisible(QStringLiteral("lista")));
@@ -216,34 +230,55 @@ void TstWybPortuModel::addingOffersOnlyPortsNotProcessed()
 
     m_model->add();
     QCOMPARE(shown(m_model->additions()), (QStringList{"PLDAR Darłowo", "PLKOL Kołobrzeg"}));
-    QCOMPARE(form.value(QStringLiteral("lista")).toString(), QStringLiteral("PLDAR"));
+    QCOMPARE(currentCode(m_model->additions()), QStringLiteral("PLDAR"));
     QCOMPARE(form.current(), QStringLiteral("lista"));
     QVERIFY(form.isVisible(QStringLiteral("Akceptacja")));
     QVERIFY(!form.isVisible(QStringLiteral("Usun")));
 
-    m_model->chooseAddition(1);
+    m_model->additions().setCurrent(1);
     m_s->prompter.expect(addQuestion(QStringLiteral("PLKOL")), answer);
     m_model->acceptAddition();
     QCOMPARE(processed(m_s->db()), after);
-    QCOMPARE(shown(m_model->ports()).size(), after.size());
+    QCOMPARE(m_model->ports().rowCount(), after.size());
     QVERIFY(!form.isVisible(QStringLiteral("lista")));
     QVERIFY(!form.isVisible(QStringLiteral("Akceptacja")));
     QVERIFY(form.isVisible(QStringLiteral("Usun")));
     QCOMPARE(form.current(), QStringLiteral("port_meld"));
 
     m_model->add();
-    QCOMPARE(m_model->additions().size(), answer == Answer::Yes ? 1 : 2);
-    QCOMPARE(m_model->additions().first().kod_portu, QStringLiteral("PLDAR"));
+    QCOMPARE(m_model->additions().rowCount(), answer == Answer::Yes ? 1 : 2);
+    QCOMPARE(m_model->additions().cell(0, 0).toString(), QStringLiteral("PLDAR"));
+}
+
+void TstWybPortuModel::acceptanceWithoutAChoiceIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("addedElsewhere");
+    QTest::addColumn<QStringList>("after");
+
+    // clang-format off
+    // Every port processed but those never offered: the list is empty, nothing is chosen.
+    QTest::newRow("nothing to choose")
+        << QByteArray("kod_portu,wybrany_port\nPLSZZ,N\nPLKOL,N\nPLGDY,T\nPLGDN,N\nPLDAR,N\n") << false
+        << QStringList{"PLSZZ N", "PLKOL N", "PLGDY T", "PLGDN N", "PLDAR N"};
+    // Another workstation added the chosen port after the list was made.
+    QTest::newRow("the chosen port processed meanwhile")
+        << Processed << true << QStringList{"PLGDN N", "PLGDY T", "PLSZZ N", "PLDAR N"};
+    // clang-format on
 }
 
 void TstWybPortuModel::acceptanceWithoutAChoiceIsRefused()
 {
-    start();
+    QFETCH(QByteArray, before);
+    QFETCH(bool, addedElsewhere);
+    QFETCH(QStringList, after);
+    start(before);
     m_model->add();
-    m_model->chooseAddition(-1);
+    if (addedElsewhere)
+        InstallationRepository(m_s->db()).addProcessedPort(currentCode(m_model->additions()));
     m_s->prompter.expect(ChoosePort);
     m_model->acceptAddition();
-    QCOMPARE(processed(m_s->db()), (QStringList{"PLGDN N", "PLGDY T", "PLSZZ N"}));
+    QCOMPARE(processed(m_s->db()), after);
     // Nothing else: the list stays for another choice.
     QVERIFY(m_model->form().isVisible(QStringLiteral("lista")));
     QVERIFY(!m_model->form().isVisible(QStringLiteral("Usun")));
@@ -253,7 +288,7 @@ void TstWybPortuModel::acceptanceWhenEveryPortIsProcessed()
 {
     start("kod_portu,wybrany_port\nPLSZZ,N\nPL881,N\nPLKOL,N\nPLGDY,T\nPL889,N\nPLGDN,N\nPLDAR,N\n");
     m_model->add();
-    QVERIFY(m_model->additions().isEmpty());
+    QCOMPARE(m_model->additions().rowCount(), 0);
     m_s->prompter.expect(NothingToAdd);
     m_model->acceptAddition();
     QCOMPARE(Table(m_s->db(), u"port_meld").count(Query().withDeleted()), 7);
@@ -380,10 +415,10 @@ void TstWybPortuModel::changeMakesTheSelectedPortCurrent()
     QCOMPARE(m_s->context.pelport, port);
     QCOMPARE(m_s->context.pelport_naz, name);
     QCOMPARE(m_s->captions, answer == Answer::Yes ? 1 : 0);
-    QCOMPARE(form.value(QStringLiteral("aktualny")).toString(), QStringLiteral("Aktualnie przetwarzany port: ") + name);
+    QCOMPARE(form.caption(QStringLiteral("aktualny")), QStringLiteral("Aktualnie przetwarzany port: ") + name);
     QCOMPARE(form.current(), QStringLiteral("port_meld"));
-    QCOMPARE(m_model->ports()[m_model->selectedRow()].kod_portu, QStringLiteral("PLSZZ"));
-    QCOMPARE(m_model->ports()[m_model->selectedRow()].wybrany_port, answer == Answer::Yes);
+    QCOMPARE(currentCode(m_model->ports()), QStringLiteral("PLSZZ"));
+    QCOMPARE(m_model->ports().at(m_model->ports().currentRecord()).flag(u"wybrany_port"), answer == Answer::Yes);
 
     if (answer == Answer::Yes) {
         // The new port is the one a next change takes the mark from.
@@ -414,6 +449,53 @@ void TstWybPortuModel::changeWithThePreviousRowGone()
     QCOMPARE(m_s->context.pelport, QStringLiteral("PLSZZ"));
     QCOMPARE(m_s->context.pelport_naz, QStringLiteral("Szczecin"));
     QCOMPARE(m_s->captions, 1);
+}
+
+void TstWybPortuModel::buttonsThatCloseTheWindow_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<Message>>("messages");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QStringList>("after");
+
+    // clang-format off
+    QTest::newRow("Wyjście")
+        << "PLGDN" << "Wyjscie" << QList<Message>{} << QList<Answer>{} << true
+        << QStringList{"PLGDN N", "PLGDY T", "PLSZZ N"};
+    QTest::newRow("Usuń port, removed")
+        << "PLGDN" << "Usun" << QList<Message>{removeQuestion(QStringLiteral("Gdańsk"))} << QList<Answer>{Answer::Yes}
+        << true << QStringList{"PLGDY T", "PLSZZ N"};
+    QTest::newRow("Usuń port, answered no")
+        << "PLGDN" << "Usun" << QList<Message>{removeQuestion(QStringLiteral("Gdańsk"))} << QList<Answer>{Answer::No}
+        << false << QStringList{"PLGDN N", "PLGDY T", "PLSZZ N"};
+    QTest::newRow("Usuń port on the current port")
+        << "PLGDY" << "Usun" << QList<Message>{CurrentRefused} << QList<Answer>{Answer::Ok} << false
+        << QStringList{"PLGDN N", "PLGDY T", "PLSZZ N"};
+    // clang-format on
+}
+
+void TstWybPortuModel::buttonsThatCloseTheWindow()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, button);
+    QFETCH(QList<Message>, messages);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, closed);
+    QFETCH(QStringList, after);
+    start();
+    select(port);
+    for (int i = 0; i < messages.size(); ++i)
+        m_s->prompter.expect(messages[i], answers[i]);
+
+    m_model->form().click(button);
+    QCOMPARE(m_model->form().isClosed(), closed);
+    QCOMPARE(m_model->form().isAccepted(), closed);
+    QCOMPARE(processed(m_s->db()), after);
+    // A closed window has given the processed ports back; an open one keeps them.
+    QCOMPARE(m_model->isOpen(), !closed);
+    QCOMPARE(exclusiveElsewhere(), closed);
 }
 
 QTEST_GUILESS_MAIN(TstWybPortuModel)

@@ -4,6 +4,7 @@
 #include "store/table.h"
 #include "store/testdatabase.h"
 #include "testsession.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/zmhasla/zmhasla.h"
 
 #include <QApplication>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void passwordFields_data();
+    void passwordFields();
     void sevenCharactersRefusedThenEightInsideBlanksStored();
     void wrongCurrentPasswordStartsAgain();
 
@@ -91,6 +94,30 @@ void TstZmhasla::cleanup()
 QString TstZmhasla::storedHash() const
 {
     return Table(m_s->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("jan")))->text(u"haslo");
+}
+
+void TstZmhasla::passwordFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+
+    // clang-format off
+    QTest::newRow("current") << "dotychczasowe" << "Dotychczasowe hasło:";
+    QTest::newRow("new")     << "nowe"          << "Nowe hasło:";
+    QTest::newRow("repeat")  << "powtorzone"    << "Powtórzenie nowego hasła:";
+    // clang-format on
+}
+
+void TstZmhasla::passwordFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+
+    QVERIFY(m_window->findChild<ui::FieldFlowController *>()->unbound().isEmpty());
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_") + name)->text(), caption);
+    QCOMPARE(edit(name)->accessibleName(), caption);
+    QCOMPARE(edit(name)->maxLength(), 20);
+    QCOMPARE(edit(name)->echoMode(), QLineEdit::Password);
 }
 
 void TstZmhasla::sevenCharactersRefusedThenEightInsideBlanksStored()

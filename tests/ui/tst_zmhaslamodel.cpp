@@ -66,6 +66,10 @@ private Q_SLOTS:
     void newPasswordIsStoredWithoutBlanks();
     void missingUserChangesNothing_data();
     void missingUserChangesNothing();
+    void typingKeepsWhatAPasswordFieldHolds_data();
+    void typingKeepsWhatAPasswordFieldHolds();
+    void closingRunsNoCheck_data();
+    void closingRunsNoCheck();
 
 private:
     // The user's way through the form: each field typed and left, ending on "Akceptacja".
@@ -133,7 +137,7 @@ QStringList TstZmhaslaModel::enabledFields() const
 void TstZmhaslaModel::fieldsAreEnteredOneAfterAnother()
 {
     fieldflow::FormModel &form = m_model->form();
-    QCOMPARE(m_model->userLabel(), QStringLiteral("Użytkownik: jan"));
+    QCOMPARE(form.caption(QStringLiteral("lbl_uzytkownik")), QStringLiteral("Użytkownik: jan"));
     QCOMPARE(form.current(), Current);
     QCOMPARE(enabledFields(), QStringList{Current});
 
@@ -217,38 +221,40 @@ void TstZmhaslaModel::refusedNewPasswordIsTypedAgain_data()
     QTest::addColumn<QString>("repeat");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("repeatAfter");
+    // A text the fields refuse at typing: it reaches the check only when the program sets it.
+    QTest::addColumn<bool>("set");
 
     const QString tooShort = QStringLiteral("\rHasło musi mieć co najmniej 8 znaków !\r");
     const QString differs = QStringLiteral("\rPowtórzone hasło różni się od nowego hasła !\r");
     const QString unchanged = QStringLiteral("\rHASŁO  NIE  ZOSTAŁO  ZMIENIONE!!!\r");
     // clang-format off
     QTest::newRow("7 characters")
-        << Old << "abcdefg" << "abcdefg" << tooShort << "abcdefg";
+        << Old << "abcdefg" << "abcdefg" << tooShort << "abcdefg" << false;
     QTest::newRow("7 characters inside blanks")
-        << Old << "  abcdefg   " << "  abcdefg   " << tooShort << "  abcdefg   ";
+        << Old << "  abcdefg   " << "  abcdefg   " << tooShort << "  abcdefg   " << false;
     // The blank inside is not hashed: the password would be "abcdefg".
     QTest::newRow("7 characters and a blank inside")
-        << Old << "abc defg" << "abc defg" << tooShort << "abc defg";
+        << Old << "abc defg" << "abc defg" << tooShort << "abc defg" << false;
     QTest::newRow("21 characters")
         << Old << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrstu"
-        << "\rHasło może mieć najwyżej 20 znaków.\r" << "abcdefghijklmnopqrstu";
+        << "\rHasło może mieć najwyżej 20 znaków.\r" << "abcdefghijklmnopqrstu" << true;
     QTest::newRow("a control character")
         << Old << "abcd\tefgh" << "abcd\tefgh"
-        << "\rHasło nie może zawierać znaków sterujących.\r" << "abcd\tefgh";
+        << "\rHasło nie może zawierać znaków sterujących.\r" << "abcd\tefgh" << true;
     QTest::newRow("repeat differs in its last letter")
-        << Old << "nowehaslo1" << "nowehaslo2" << differs << "";
+        << Old << "nowehaslo1" << "nowehaslo2" << differs << "" << false;
     QTest::newRow("repeat longer")
-        << Old << "nowehaslo" << "nowehaslo12" << differs << "";
+        << Old << "nowehaslo" << "nowehaslo12" << differs << "" << false;
     QTest::newRow("repeat shorter")
-        << Old << "nowehaslo12" << "nowehaslo" << differs << "";
+        << Old << "nowehaslo12" << "nowehaslo" << differs << "" << false;
     QTest::newRow("repeat with a leading blank")
-        << Old << "nowehaslo" << " nowehaslo" << differs << "";
+        << Old << "nowehaslo" << " nowehaslo" << differs << "" << false;
     QTest::newRow("repeat in capitals")
-        << Old << "nowehaslo" << "NOWEHASLO" << differs << "";
+        << Old << "nowehaslo" << "NOWEHASLO" << differs << "" << false;
     QTest::newRow("the current password")
-        << Old << Old << Old << unchanged << "";
+        << Old << Old << Old << unchanged << "" << false;
     QTest::newRow("the current password with blanks")
-        << Old << " kapi tan1 " << " kapi tan1 " << unchanged << "";
+        << Old << " kapi tan1 " << " kapi tan1 " << unchanged << "" << false;
     // clang-format on
 }
 
@@ -259,11 +265,16 @@ void TstZmhaslaModel::refusedNewPasswordIsTypedAgain()
     QFETCH(QString, repeat);
     QFETCH(QString, message);
     QFETCH(QString, repeatAfter);
+    QFETCH(bool, set);
     enter(current, password, repeat);
+    fieldflow::FormModel &form = m_model->form();
+    if (set) {
+        form.setValue(New, password);
+        form.setValue(Repeat, repeat);
+    }
 
     m_s->prompter.expect(refusal(message));
     QVERIFY(!m_model->accept());
-    fieldflow::FormModel &form = m_model->form();
     QCOMPARE(form.current(), New);
     QCOMPARE(enabledFields(), QStringList{New});
     QCOMPARE(form.value(Current).toString(), current);
@@ -333,6 +344,61 @@ void TstZmhaslaModel::missingUserChangesNothing()
     QVERIFY(!m_model->accept());
     for (const QString &id : {QStringLiteral("jan"), QStringLiteral("janek"), QStringLiteral("ola")})
         QCOMPARE(storedHash(m_s->db(), id), m_hash);
+}
+
+void TstZmhaslaModel::typingKeepsWhatAPasswordFieldHolds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+
+    // clang-format off
+    QTest::newRow("a control character")      << "abcd\tefgh"            << "abcdefgh";
+    QTest::newRow("a letter of no code page") << "abcdжefgh"             << "abcdefgh";
+    QTest::newRow("21 characters")            << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrst";
+    QTest::newRow("blanks take room too")     << "   abcdefghijklmnopqr" << "   abcdefghijklmnopq";
+    QTest::newRow("20 Polish letters")        << "zażółćgęśląjaźńŻÓŁĆ1"  << "zażółćgęśląjaźńŻÓŁĆ1";
+    // clang-format on
+}
+
+void TstZmhaslaModel::typingKeepsWhatAPasswordFieldHolds()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+
+    // Each field in its turn, as the user reaches it.
+    fieldflow::FormModel &form = m_model->form();
+    for (const QString &field : {Current, New, Repeat}) {
+        QCOMPARE(form.current(), field);
+        form.type(typed);
+        QCOMPARE(form.value(field).toString(), kept);
+        form.leave();
+    }
+}
+
+void TstZmhaslaModel::closingRunsNoCheck_data()
+{
+    QTest::addColumn<bool>("byEscape");
+
+    QTest::newRow("Zamknij") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void TstZmhaslaModel::closingRunsNoCheck()
+{
+    QFETCH(bool, byEscape);
+
+    fieldflow::FormModel &form = m_model->form();
+    form.type(Old);
+    if (byEscape)
+        QVERIFY(form.press(Qt::Key_Escape));
+    else
+        form.click(QStringLiteral("Zamknij"));
+
+    QVERIFY(form.isClosed());
+    QVERIFY(!form.isAccepted());
+    // The current password was not left: the new one never opened.
+    QCOMPARE(enabledFields(), QStringList{Current});
+    QCOMPARE(storedHash(m_s->db(), QStringLiteral("jan")), m_hash);
 }
 
 QTEST_GUILESS_MAIN(TstZmhaslaModel)

@@ -361,7 +361,7 @@ bool FormModel::enter(const QString &name)
     if (m_current >= 0) {
         const Exit::Result result = runCheck();
         if (!isAccept(result)) {
-            moveTo(target(result, m_current));
+            refused(result);
             return m_current == index;
         }
     }
@@ -422,7 +422,7 @@ void FormModel::input(const QString &name, const QVariant &value)
     const int index = indexOf(name);
     Field &field = m_fields[index];
     QVariant kept = value;
-    if (value.typeId() == QMetaType::QString && field.choices.isEmpty() && !field.grid)
+    if (value.typeId() == QMetaType::QString && (field.choices.isEmpty() || field.freeText) && !field.grid)
         kept = applied(field.input, value.toString());
     if (field.value == kept && field.value.typeId() == kept.typeId()) {
         if (kept != value)
@@ -467,7 +467,7 @@ bool FormModel::showPage(const QString &page)
     if (m_current >= 0) {
         const Exit::Result result = runCheck();
         if (!isAccept(result)) {
-            moveTo(target(result, m_current));
+            refused(result);
             return m_page == index;
         }
     }
@@ -589,7 +589,20 @@ void FormModel::finish(int direction)
     const Exit::Result result = runCheck();
     if (m_closed)
         return;
-    moveTo(isAccept(result) ? nextFrom(m_current, direction) : target(result, m_current));
+    if (isAccept(result))
+        moveTo(nextFrom(m_current, direction));
+    else
+        refused(result);
+}
+
+void FormModel::refused(const Exit::Result &result)
+{
+    const int kept = m_current;
+    const int to = target(result, m_current);
+    if (to >= 0 && to != kept)
+        moveTo(to);
+    else if (kept >= 0 && kept == m_current)
+        Q_EMIT focusKept(m_fields[kept].name);
 }
 
 int FormModel::target(const Exit::Result &result, int from)

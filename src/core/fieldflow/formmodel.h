@@ -169,6 +169,8 @@ Q_SIGNALS:
     void pageChanged(const QString &page);
     void pageEnabledChanged(const QString &page, bool enabled);
     void focusChanged(const QString &name);
+    // An exit check refused: the focus stays in the field, to be typed again.
+    void focusKept(const QString &name);
     void closeRequested(bool accepted);
 
 private:
@@ -190,6 +192,7 @@ private:
     int nextFrom(int index, int direction) const;
     Exit::Result runCheck(); // the current field's exit check
     void finish(int direction);
+    void refused(const Exit::Result &result); // where a refused exit check leaves the focus
     int target(const Exit::Result &result, int from);
     void moveTo(int index);
     void bringForward(int page);

@@ -5,9 +5,6 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QTableWidget;
-
 namespace kalvestra::ui {
 
 // The first configuration, as the login opens it on an empty `konfigur`: the configuration
@@ -31,15 +28,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void showPorts();
-    void showChoices(const QStringList &codes);
-    void pressOk();
+    // After OK: the agent data window, this one hidden meanwhile; true when the agent was saved.
+    bool runAgentData(Session &session);
 
-    Session &m_session;
     Blad_prog m_handler;
     do_konfigModel m_model;
-    QTableWidget *m_grid = nullptr;
-    QComboBox *m_defaultPort = nullptr;
 };
 
 } // namespace kalvestra::ui

@@ -1,6 +1,8 @@
 #include "ui/do_konfig/do_konfigmodel.h"
 
 #include "core/failure.h"
+#include "store/inputrules.h"
+#include "store/schema.h"
 #include "store/table.h"
 
 #include <chrono>
@@ -13,7 +15,6 @@ namespace Exit = fieldflow::Exit;
 
 namespace {
 
-const QString Title = QStringLiteral("DORVENTA");
 const QString Rok = QStringLiteral("rok");
 const QString Grid = QStringLiteral("twybrana");
 const QString Confirm = QStringLiteral("Zatwierdz");
@@ -21,9 +22,10 @@ const QString DefaultPort = QStringLiteral("kod_portu");
 const QString Ok = QStringLiteral("OK");
 const QString Cancel = QStringLiteral("Anuluj");
 const QString KodPortu = QStringLiteral("kod_portu");
+const QString Nazwa = QStringLiteral("nazwa");
+const QString Twyb = QStringLiteral("twyb");
 const QString WybranyPort = QStringLiteral("wybrany_port");
 const QString NoPortChosen = QStringLiteral("\r      WYBIERZ  PORT (PORTY) DO  PRZETWARZANIA.      \r");
-constexpr int NameWidth = 20; // of `twybrana.nazwa`
 
 // How long an exclusive lock is tried before the tables count as in use elsewhere.
 constexpr std::chrono::milliseconds ExclusiveRetry = std::chrono::seconds(1);
@@ -61,19 +63,50 @@ void emptyForExclusiveUse(Session &session, const QList<store::TableGroup> &grou
     transaction.commit();
 }
 
-do_konfigModel::do_konfigModel(Session &session, QObject *parent)
+do_konfigModel::do_konfigModel(Session &session, std::function<bool()> runAgentData, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_runAgentData(std::move(runAgentData))
+    , m_twybrana(store::schema::workTable(Grid))
 {
-    m_form.addField({.name = Rok, .value = QString(), .entered = [this] { return listPorts(); }});
-    m_form.addField({.name = Grid, .visible = false});
-    m_form.addField({.name = Confirm, .visible = false});
+    const store::TableDef &ports = m_twybrana.def();
+    m_twybrana.setColumns({
+        {{QStringLiteral("Wybór"), ports.field(Twyb).width, true}, Twyb},
+        {{QStringLiteral("Kod portu"), ports.field(KodPortu).width}, KodPortu},
+        {{QStringLiteral("Nazwa portu"), ports.field(Nazwa).width}, Nazwa},
+    });
+
+    m_form.addField({.name = Rok,
+                     .value = QString(),
+                     .input = store::inputRules(u"konfigur", Rok, {.digits = true}),
+                     .entered = [this] { return listPorts(); }});
+    m_form.addField({.name = Grid, .visible = false, .grid = &m_twybrana});
+    m_form.addField({.name = Confirm, .visible = false, .clicked = [this] { confirm(); }});
     m_form.addField({.name = DefaultPort,
                      .value = QString(), // no port yet: the five blanks of the field, held right-trimmed
                      .visible = false,
                      .check = [this] { return keepOnlyDefaultSelected(); }});
-    m_form.addField({.name = Ok, .visible = false});
-    m_form.addField({.name = Cancel});
+    m_form.addField({.name = Ok, .visible = false, .clicked = [this] {
+                         if (accept())
+                             m_form.close(m_runAgentData());
+                     }});
+    m_form.addField({.name = Cancel, .cancels = true, .clicked = [this] {
+                         cancel();
+                         m_form.close();
+                     }});
+
+    m_form.addLabel({.name = QStringLiteral("lbl_tytul"),
+                     .caption = QStringLiteral("K O N F  I  G U R A C J A   A P L I K A C J I")});
+    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = QStringLiteral("Rok przetwarzania:"), .buddy = Rok});
+    m_form.addLabel({.name = QStringLiteral("lbl_twybrana"),
+                     .caption = QStringLiteral("Wybierz port (porty), do przetwarzania przez tę instalację aplikacji"),
+                     .buddy = Grid});
+    m_form.addLabel({.name = QStringLiteral("lbl_kod_portu"),
+                     .caption = QStringLiteral("Ustal port  domyślny :"),
+                     .buddy = DefaultPort});
+    m_form.addLabel({.name = QStringLiteral("lbl_pierwszy"),
+                     .caption = QStringLiteral("(przetwarzany jako pierwszy)"),
+                     .buddy = DefaultPort});
 }
 
 void do_konfigModel::open()
@@ -88,26 +121,24 @@ Result do_konfigModel::listPorts()
     if (m_listed)
         return Exit::Accept{};
     m_listed = true;
-    m_twybrana.clear();
+    const int nameWidth = m_twybrana.def().field(Nazwa).width;
+    QList<store::Record> rows;
     const store::Table plPorty(m_session.db, u"pl_porty");
     for (const store::Record &port : plPorty.select(store::Query().order({KodPortu}))) {
         const QString code = port.text(KodPortu);
-        if (!code.startsWith(QStringLiteral("PL88")))
-            m_twybrana.append(Port{port.text(u"nazwa_port").left(NameWidth), code, false});
+        if (code.startsWith(QStringLiteral("PL88")))
+            continue;
+        store::Record row = m_twybrana.blank();
+        row.set(Nazwa, port.text(u"nazwa_port").left(nameWidth)).set(KodPortu, code).set(Twyb, false);
+        rows.append(row);
     }
+    m_twybrana.load(rows);
     // The year is always the current calendar year.
     m_form.setEnabled(Rok, false);
     m_form.setVisible(Grid, true);
     m_form.setVisible(Confirm, true);
     m_form.setVisible(Ok, true);
-    Q_EMIT portsListed();
     return Exit::GoTo{Grid};
-}
-
-void do_konfigModel::setTicked(int row, bool ticked)
-{
-    if (row >= 0 && row < m_twybrana.size())
-        m_twybrana[row].twyb = ticked;
 }
 
 void do_konfigModel::confirm()
@@ -115,17 +146,17 @@ void do_konfigModel::confirm()
     if (m_confirmed)
         return;
     QStringList ticked;
-    for (const Port &port : m_twybrana) {
-        if (port.twyb)
-            ticked.append(port.kod_portu);
+    for (const store::Record &port : m_twybrana.live()) {
+        if (port.flag(Twyb))
+            ticked.append(port.text(KodPortu));
     }
     if (ticked.isEmpty()) {
         m_session.prompter.ask(dorventa(NoPortChosen));
         m_form.focus(Grid);
         return;
     }
+    store::Table portMeld(m_session.db, u"port_meld");
     {
-        store::Table portMeld(m_session.db, u"port_meld");
         store::Transaction transaction(m_session.db);
         for (const QString &code : ticked) {
             store::Record row(portMeld.def());
@@ -135,8 +166,10 @@ void do_konfigModel::confirm()
         transaction.commit();
     }
     m_confirmed = true;
-    m_choices = ticked;
-    Q_EMIT defaultPortChoicesChanged(m_choices);
+    QList<fieldflow::Choice> codes;
+    for (const store::Record &row : portMeld.select(store::Query().order({KodPortu})))
+        codes.append({row.text(KodPortu), {row.text(KodPortu)}});
+    m_form.setChoices(DefaultPort, codes);
     // The field took each ticked code in turn: it holds the last one.
     m_form.setValue(DefaultPort, ticked.last());
     m_form.setEnabled(Confirm, false);

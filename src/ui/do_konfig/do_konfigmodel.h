@@ -2,11 +2,12 @@
 
 #include "core/fieldflow/formmodel.h"
 #include "store/locks.h"
+#include "store/worktable.h"
 #include "ui/session.h"
 
 #include <QList>
 #include <QObject>
-#include <QStringList>
+#include <functional>
 
 namespace kalvestra::ui {
 
@@ -26,15 +27,9 @@ class do_konfigModel : public QObject
     Q_OBJECT
 
 public:
-    // A row of the work table `twybrana`: a port the installation may process.
-    struct Port
-    {
-        QString nazwa;
-        QString kod_portu;
-        bool twyb = false;
-    };
-
-    explicit do_konfigModel(Session &session, QObject *parent = nullptr);
+    // `runAgentData` opens the agent data window once the configuration is stored; true when the
+    // agent was saved, false when the user ended the program there.
+    do_konfigModel(Session &session, std::function<bool()> runAgentData, QObject *parent = nullptr);
 
     fieldflow::FormModel &form() { return m_form; }
 
@@ -42,23 +37,18 @@ public:
     // port list.
     void open();
 
-    const QList<Port> &twybrana() const { return m_twybrana; }
-    void setTicked(int row, bool ticked);
-    // The codes the default port may be chosen from: the processed ports.
-    QStringList defaultPortChoices() const { return m_choices; }
+    // The ports the installation may process, with the user's ticks ("Wybór" is column 0).
+    store::WorkTable &twybrana() { return m_twybrana; }
 
     // "Z a t w i e r d ź": the ticked ports become the processed ports, once.
     void confirm();
-    // "OK": stores the configuration, gives the first user the default port and sets the working
-    // context. False while the ports are not confirmed: nothing is stored.
+    // "OK" without the agent data: stores the configuration, gives the first user the default
+    // port and sets the working context. False while the ports are not confirmed: nothing is
+    // stored.
     bool accept();
-    // "Anuluj": the processed ports are emptied; the program ends. Throws ExclusiveUseNeeded
+    // "Anuluj" without closing: the processed ports are emptied. Throws ExclusiveUseNeeded
     // when they are in use elsewhere.
     void cancel();
-
-Q_SIGNALS:
-    void portsListed();
-    void defaultPortChoicesChanged(const QStringList &codes);
 
 private:
     QString text(const QString &field) const { return m_form.value(field).toString(); }
@@ -66,9 +56,9 @@ private:
     fieldflow::Exit::Result keepOnlyDefaultSelected();
 
     Session &m_session;
+    std::function<bool()> m_runAgentData;
     fieldflow::FormModel m_form;
-    QList<Port> m_twybrana;
-    QStringList m_choices;
+    store::WorkTable m_twybrana;
     bool m_listed = false;
     bool m_confirmed = false;
 };

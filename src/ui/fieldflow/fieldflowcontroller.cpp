@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -104,9 +105,11 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
     }
     bindPages();
     for (const QString &field : model.fieldNames()) {
-        if (QObject *bound = m_controls.value(field); bound && bound->isWidgetType())
+        if (QObject *bound = m_controls.value(field); bound && bound->isWidgetType()) {
             static_cast<QWidget *>(bound)->setAccessibleName(accessibleName(field));
-        else if (auto *group = qobject_cast<QButtonGroup *>(bound)) {
+            if (auto *combo = qobject_cast<QComboBox *>(bound); combo && combo->lineEdit())
+                combo->lineEdit()->setAccessibleName(accessibleName(field)); // where the text is typed
+        } else if (auto *group = qobject_cast<QButtonGroup *>(bound)) {
             for (QAbstractButton *button : group->buttons())
                 button->setAccessibleName(spoken(button->text()));
         }
@@ -132,6 +135,11 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
             m_tabs->setTabEnabled(m_tabs->indexOf(widget), enabled);
     });
     connect(&model, &FormModel::focusChanged, this, &FieldFlowController::showFocus);
+    connect(&model, &FormModel::focusKept, this, [this](const QString &field) {
+        if (auto *edit = qobject_cast<QLineEdit *>(m_controls.value(field));
+            edit && m_model.field(field).input.selectAll)
+            edit->selectAll(); // the refused text is typed over
+    });
     connect(&model, &FormModel::closeRequested, this, [this](bool accepted) {
         if (!m_window)
             return;
@@ -141,6 +149,9 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
             m_window->window()->close();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followQtFocus(now); });
+    // A window's model may go before its controls do (a member of the window, destroyed before
+    // the window hides them): the binding goes with it, so no control calls into it any more.
+    connect(&model, &QObject::destroyed, this, [this] { delete this; });
 
     for (const QString &name : model.marks())
         showMark(name, true);
@@ -264,10 +275,7 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
             if (auto *table = qobject_cast<QTableView *>(view)) {
                 table->verticalHeader()->hide();
                 table->setWordWrap(false);
-                // The grid with the keyboard shows it: a frame, and its current row in full colour.
-                table->setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid palette(highlight); }"
-                                                    "QTableView:!focus { selection-background-color: palette(midlight);"
-                                                    " selection-color: palette(text); }"));
+
                 const QFontMetrics metrics(table->font());
                 const QFontMetrics headerMetrics(table->horizontalHeader()->font());
                 const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1)
@@ -302,6 +310,7 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
                             run([&] { source->setCurrent(now.row()); });
                     });
             follow();
+            showGridFocus(field, false);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             edit->setValidator(new InputValidator(declared.input, edit));
             if (declared.input.width > 0) {
@@ -329,6 +338,8 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
                 const QVariant key = combo->itemData(index, KeyRole);
                 run([&] { m_model.input(field, key); });
             });
+            if (QCompleter *completer = combo->completer())
+                completer->setCaseSensitivity(Qt::CaseSensitive); // texts are compared as typed
             if (QLineEdit *typed = combo->lineEdit()) {
                 typed->setValidator(new InputValidator(declared.input, typed));
                 connect(typed, &QLineEdit::textEdited, this,
@@ -580,6 +591,8 @@ void FieldFlowController::showFocus(const QString &field)
         if (!changed.isEmpty() && m_model.hasField(changed) && m_model.field(changed).input.thousands)
             showValue(changed);
     }
+    showGridFocus(before, false);
+    showGridFocus(field, true);
     QWidget *target = nullptr;
     if (auto *group = qobject_cast<QButtonGroup *>(m_controls.value(field)))
         target = group->checkedButton();
@@ -594,6 +607,23 @@ void FieldFlowController::showFocus(const QString &field)
     // The focused control shows its frame, as after a move by the keyboard.
     target->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
     --m_syncing;
+}
+
+void FieldFlowController::showGridFocus(const QString &field, bool focused)
+{
+    // The grid with the keyboard shows its current row in full colour, the others in a pale one,
+    // whether the window is the active one or not.
+    auto *view = qobject_cast<QAbstractItemView *>(m_controls.value(field));
+    if (!view || field.isEmpty())
+        return;
+    QPalette palette = view->palette();
+    const QColor row = focused ? QColor(0x30, 0x8c, 0xc6) : palette.color(QPalette::Active, QPalette::Midlight);
+    const QColor text = focused ? QColor(255, 255, 255) : palette.color(QPalette::Active, QPalette::Text);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, row);
+        palette.setColor(group, QPalette::HighlightedText, text);
+    }
+    view->setPalette(palette);
 }
 
 void FieldFlowController::followQtFocus(QWidget *now)

@@ -53,6 +53,7 @@ private:
     void showMark(const QString &name, bool marked);
     void showPage(const QString &page);
     void showFocus(const QString &field);
+    void showGridFocus(const QString &field, bool focused);
     void followQtFocus(QWidget *now);
     bool tabBarEvent(QEvent *event);
     void tabChosen(int index);

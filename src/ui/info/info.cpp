@@ -1,5 +1,6 @@
 #include "ui/info/info.h"
 
+#include "ui/controls/controls.h"
 #include "ui/info/infomodel.h"
 
 #include <QGridLayout>
@@ -15,16 +16,18 @@ info::info(Session &session, QWidget *parent)
     auto *layout = new QGridLayout(this);
     int row = 0;
     for (const InfoLine &line : infoLines(session.context)) {
-        auto *text = new QLabel(line.text, this);
-        text->setObjectName(QStringLiteral("lbl_") + line.name);
+        QLabel *text = namedLabel(line.text, QStringLiteral("lbl_") + line.name, this);
         if (!line.value) {
             layout->addWidget(text, row++, 0, 1, 2);
             continue;
         }
         layout->addWidget(text, row, 0);
-        auto *value = new QLabel(*line.value, this);
-        value->setObjectName(line.name);
+        QLabel *value = namedLabel(*line.value, line.name, this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A value is read out under the text beside it, as every window's field under its label.
+        text->setBuddy(value);
+        value->setAccessibleName(line.text.simplified());
+        value->setAccessibleDescription(value->text());
         layout->addWidget(value, row++, 1);
     }
 }

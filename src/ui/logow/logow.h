@@ -4,9 +4,6 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QLineEdit;
-
 namespace kalvestra::ui {
 
 // The login window: the list of users with incremental search, the password field and
@@ -29,17 +26,14 @@ Q_SIGNALS:
     void closedWithoutLogin();
 
 public Q_SLOTS:
+    // The close box: as "Anuluj".
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QComboBox *makeLoginList();
-
     logowModel m_model;
-    QLineEdit *m_password = nullptr;
 };
 
 } // namespace kalvestra::ui

@@ -3,6 +3,7 @@
 #include "core/checksum.h"
 #include "core/password.h"
 #include "core/routines.h"
+#include "store/inputrules.h"
 #include "store/installationrepository.h"
 #include "store/table.h"
 #include "store/tonnagecorrection.h"
@@ -11,7 +12,6 @@
 
 namespace kalvestra::ui {
 
-using fieldflow::Exit::Accept;
 using fieldflow::Exit::Close;
 using fieldflow::Exit::GoTo;
 using fieldflow::Exit::Result;
@@ -40,16 +40,28 @@ logowModel::logowModel(Session &session, std::function<bool()> runFirstConfigura
     , m_session(session)
     , m_runFirstConfiguration(std::move(runFirstConfiguration))
 {
-    m_form.addField({.name = LoginField, .value = QString()});
-    m_form.addField({.name = PasswordField, .value = QString(), .check = [this] { return login(); }});
+    m_form.addField({.name = LoginField,
+                     .value = QString(),
+                     .input = store::inputRules(u"uzyt", u"id"),
+                     .freeText = true,
+                     .columnWidths = {80, 100, 80}});
+    m_form.addLabel({.name = QStringLiteral("lbl_Login"), .caption = QStringLiteral("Login"), .buddy = LoginField});
+    m_form.addField(
+        {.name = PasswordField, .value = QString(), .input = {.selectAll = true}, .check = [this] { return login(); }});
+    m_form.addLabel({.name = QStringLiteral("lbl_Haslo"), .caption = QStringLiteral("Hasło"), .buddy = PasswordField});
+    // Leaving is no attempt to log in: the password's check does not run.
+    m_form.addField({.name = QStringLiteral("Anuluj"), .cancels = true, .clicked = [this] { end(); }});
+    fillLoginList();
 }
 
-QList<LoginUser> logowModel::loginList() const
+void logowModel::fillLoginList()
 {
-    QList<LoginUser> list;
-    for (const Record &user : store::InstallationRepository(m_session.db).users())
-        list.append({user.text(u"id"), user.text(u"nazwisko"), user.text(u"imie")});
-    return list;
+    QList<fieldflow::Choice> rows;
+    for (const Record &user : store::InstallationRepository(m_session.db).users()) {
+        const QString id = user.text(u"id");
+        rows.append({id, {id, user.text(u"nazwisko"), user.text(u"imie")}});
+    }
+    m_form.setChoices(LoginField, std::move(rows));
 }
 
 Result logowModel::login()
@@ -58,7 +70,7 @@ Result logowModel::login()
     Prompter &prompter = m_session.prompter;
     const QString typedLogin = m_form.value(LoginField).toString().trimmed();
     if (typedLogin.isEmpty()) {
-        prompter.ask({QStringLiteral("Użytkownik nie został wybrany ! "), Dorventa, Buttons::Ok, Icon::Exclamation});
+        prompter.ask(dorventa(QStringLiteral("Użytkownik nie został wybrany ! "), Buttons::Ok, Icon::Exclamation));
         return GoTo{LoginField};
     }
     // Rows marked deleted count too: they decide whether the installation has one agent only.
@@ -66,14 +78,15 @@ Result logowModel::login()
 
     const QList<Record> users = store::InstallationRepository(m_session.db).users();
     if (users.isEmpty()) {
-        prompter.ask({QStringLiteral("Pusty zbior użytkowników!!!"), Dorventa, Buttons::Ok, Icon::Exclamation});
-        return Accept{};
+        prompter.ask(dorventa(QStringLiteral("Pusty zbior użytkowników!!!"), Buttons::Ok, Icon::Exclamation));
+        // The user may leave the field: on to the list, not to "Anuluj", which only cancels.
+        return GoTo{LoginField};
     }
     const auto found = std::find_if(users.begin(), users.end(), [&](const Record &user) {
         return user.text(u"id").trimmed().startsWith(typedLogin);
     });
     if (found == users.end()) {
-        prompter.ask({QStringLiteral("Błędny login"), LoginTitle, Buttons::Ok, Icon::Exclamation});
+        prompter.ask(plainMessage(QStringLiteral("Błędny login"), LoginTitle, Icon::Exclamation));
         m_form.setValue(LoginField, QString());
         return GoTo{LoginField};
     }
@@ -81,17 +94,19 @@ Result logowModel::login()
     const QString id = user.text(u"id").trimmed();
 
     if (!verifyPassword(m_form.value(PasswordField).toString(), user.text(u"haslo"))) {
-        const Answer again = prompter.ask({QStringLiteral("Błędne hasło\rCzy chcesz wprowadzić powtórnie ?"),
-                                           LoginTitle, Buttons::YesNo, Icon::Question});
-        if (again != Answer::Yes)
-            return end();
+        const Answer again
+            = prompter.ask(yesNo(QStringLiteral("Błędne hasło\rCzy chcesz wprowadzić powtórnie ?"), LoginTitle));
+        if (again != Answer::Yes) {
+            end();
+            return Close{};
+        }
         m_form.setValue(PasswordField, QString());
         return Stay{};
     }
 
     if (!lockUser(id)) {
-        prompter.ask({QStringLiteral("Użytkownik ") + id + QStringLiteral(" już pracuje. "), Dorventa, Buttons::Ok,
-                      Icon::Exclamation});
+        prompter.ask(dorventa(QStringLiteral("Użytkownik ") + id + QStringLiteral(" już pracuje. "), Buttons::Ok,
+                              Icon::Exclamation));
         m_form.setValue(PasswordField, QString());
         return GoTo{LoginField};
     }
@@ -103,8 +118,10 @@ Result logowModel::login()
     context.pelport = user.text(KodPortu);
     store::applyTonnageCorrection(m_session.db);
     takePortName(user);
-    if (!takeConfiguration(user) || !bindAgent(user))
-        return end();
+    if (!takeConfiguration(user) || !bindAgent(user)) {
+        end();
+        return Close{};
+    }
 
     showProcessedMonth();
     Q_EMIT hideRequested();
@@ -116,11 +133,11 @@ Result logowModel::login()
     return Stay{};
 }
 
-Result logowModel::end()
+void logowModel::end()
 {
     m_outcome = LoginOutcome::EndProgram;
     m_lock.reset();
-    return Close{};
+    m_form.close();
 }
 
 bool logowModel::lockUser(const QString &id)
@@ -189,10 +206,9 @@ bool logowModel::bindAgent(const Record &user)
             return true;
         }
     }
-    m_session.prompter.ask({QStringLiteral("Niezgodne dane dla agenta - ") + user.text(u"imie").trimmed()
-                                + QLatin1Char(' ') + user.text(u"nazwisko").trimmed()
-                                + QStringLiteral("\rProszę skontaktować się z autorami systemu"),
-                            QString(), Buttons::Ok, Icon::None});
+    m_session.prompter.ask(plainMessage(QStringLiteral("Niezgodne dane dla agenta - ") + user.text(u"imie").trimmed()
+                                        + QLatin1Char(' ') + user.text(u"nazwisko").trimmed()
+                                        + QStringLiteral("\rProszę skontaktować się z autorami systemu")));
     return false;
 }
 
@@ -207,7 +223,7 @@ void logowModel::showProcessedMonth()
             + QStringLiteral("\rZmiana miesiąca i portu dostępna jest w opcji ADMINISTRACJA")
                                                                   : QStringLiteral("Port meldunkowy - ")
             + context.pelport_naz + QStringLiteral("\rZmiana przetwarzanego portu dostępna jest w opcji ADMINISTRACJA");
-    m_session.prompter.ask({text, QStringLiteral("Dorventa"), Buttons::Ok, Icon::Information});
+    m_session.prompter.ask(plainMessage(text, QStringLiteral("Dorventa"), Icon::Information));
 }
 
 } // namespace kalvestra::ui

@@ -19,19 +19,12 @@ enum class LoginOutcome {
     EndProgram, // the login failed for good; the window closes and the program ends
 };
 
-// One row of the login list.
-struct LoginUser
-{
-    QString id;
-    QString nazwisko;
-    QString imie;
-};
-
-// The login window `logow`: the fields "Login" and "Haslo", whose exit check identifies the
+// The login window `logow`: the list of users "Login" (id, surname and first name of every user
+// in id order; a typed text counts too), the password "Haslo", whose exit check identifies the
 // user, takes the user's lock, fills the working context from the user, the configuration and
-// the agent, and tells the user which month and port are processed. After a success the model
-// keeps the user's lock for as long as it lives: the window that owns it stays alive, hidden,
-// until the program ends.
+// the agent, and tells the user which month and port are processed, and "Anuluj", which ends the
+// program without that check. After a success the model keeps the user's lock for as long as it
+// lives: the window that owns it stays alive, hidden, until the program ends.
 class logowModel : public QObject
 {
     Q_OBJECT
@@ -42,9 +35,6 @@ public:
     logowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent = nullptr);
 
     fieldflow::FormModel &form() { return m_form; }
-
-    // The users of the login list, in id order.
-    QList<LoginUser> loginList() const;
 
     LoginOutcome outcome() const { return m_outcome; }
     // The user's lock, held after a successful login; nullptr before.
@@ -62,7 +52,9 @@ Q_SIGNALS:
 private:
     // The exit check of the password field: the whole login, step by step.
     fieldflow::Exit::Result login();
-    fieldflow::Exit::Result end();
+    // The login failed for good, or was cancelled: the window closes and the program ends.
+    void end();
+    void fillLoginList();
     bool lockUser(const QString &id);
     void applyAdministratorRule(store::Record &user, qint64 agentCount);
     bool takeConfiguration(store::Record &user);

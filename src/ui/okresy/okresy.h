@@ -5,8 +5,6 @@
 
 #include <QDialog>
 
-class QLineEdit;
-
 namespace kalvestra::ui {
 
 // The processing month window: modal, opened from the menu. Accepted once a new month is stored;
@@ -18,13 +16,9 @@ class okresy : public QDialog
 public:
     explicit okresy(Session &session, QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     Blad_prog m_handler;
     okresyModel m_model;
-    QLineEdit *m_month = nullptr;
 };
 
 } // namespace kalvestra::ui

@@ -1,5 +1,6 @@
 #include "ui/okresy/okresymodel.h"
 
+#include "store/inputrules.h"
 #include "store/table.h"
 
 namespace kalvestra::ui {
@@ -13,13 +14,11 @@ const QString Year = QStringLiteral("rok");
 const QString Month = QStringLiteral("mc");
 const QString Ok = QStringLiteral("OK");
 const QString Cancel = QStringLiteral("Anuluj");
-const QString Title = QStringLiteral(" DORVENTA ");
-constexpr int MonthWidth = 2;
 
-// The window's messages carry the title with a blank on either side.
+// The window's messages carry the program's title with a blank on either side.
 Message titled(const QString &text, Buttons buttons = Buttons::Ok)
 {
-    return Message{text, Title, buttons, Icon::None, 0};
+    return Message{text, u' ' + Dorventa + u' ', buttons, Icon::None, 0};
 }
 
 } // namespace
@@ -28,22 +27,28 @@ okresyModel::okresyModel(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    m_form.addField({.name = Year, .value = QString(), .enabled = false});
-    fieldflow::Field month{.name = Month, .value = QString(), .check = [this] { return checkMonth(); }};
-    // The field takes two digits, nothing else.
-    month.changed = [this] {
-        QString typed = this->month();
-        typed.removeIf([](QChar c) { return !c.isDigit(); });
-        m_form.setValue(Month, typed.left(MonthWidth));
-    };
-    m_form.addField(std::move(month));
-    m_form.addField({.name = Ok});
-    m_form.addField({.name = Cancel});
+    m_form.addField({.name = Year,
+                     .value = QString(),
+                     .enabled = false,
+                     .input = store::inputRules(u"konfigur", Year, {.digits = true})});
+    // The month is typed anew as a whole whenever the field gets the focus.
+    m_form.addField({.name = Month,
+                     .value = QString(),
+                     .input = store::inputRules(u"konfigur", Month, {.digits = true, .selectAll = true}),
+                     .check = [this] { return checkMonth(); }});
+    m_form.addField({.name = Ok, .clicked = [this] {
+                         if (accept())
+                             m_form.close(true);
+                     }});
+    m_form.addField({.name = Cancel, .cancels = true, .clicked = [this] { m_form.close(); }});
+    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = QStringLiteral("Zmiana  miesiąca")});
+    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = QStringLiteral("Rok :"), .buddy = Year});
+    m_form.addLabel({.name = QStringLiteral("lbl_mc"), .caption = QStringLiteral("Miesiąc:"), .buddy = Month});
 }
 
 QString okresyModel::month() const
 {
-    return m_form.value(Month).toString();
+    return m_form.text(Month);
 }
 
 void okresyModel::open()
@@ -59,8 +64,8 @@ Result okresyModel::checkMonth()
     if (number < 10)
         m_form.setValue(Month, u'0' + QString::number(number));
     if (month() > QStringLiteral("12") || number == 0) {
-        m_session.prompter.ask(Message{QStringLiteral("P O P R A W  M I  E S I Ą C"), QStringLiteral(" VELDORAN"),
-                                       Buttons::Ok, Icon::None, 0});
+        m_session.prompter.ask(
+            plainMessage(QStringLiteral("P O P R A W  M I  E S I Ą C"), QStringLiteral(" VELDORAN")));
         return Exit::Stay{};
     }
     return Exit::Accept{};

@@ -4,12 +4,10 @@
 #include "ui/base/mform.h"
 #include "ui/uzytkow/uzytkowmodel.h"
 
-class QTableWidget;
-
 namespace kalvestra::ui {
 
 // The users window: modal, captioned as the base window. A grid of the users above the entry
-// fields of a new user; "Zakończ" or Esc closes it.
+// fields of a new user; "Zakończ", Esc or the close box closes it.
 class uzytkow : public mform
 {
     Q_OBJECT
@@ -17,13 +15,11 @@ class uzytkow : public mform
 public:
     explicit uzytkow(Session &session, QWidget *parent = nullptr);
 
-private:
-    void showUsers();
-    void showRow(int row);
+    void reject() override;
 
+private:
     Blad_prog m_handler;
     uzytkowModel m_model;
-    QTableWidget *m_grid = nullptr;
 };
 
 } // namespace kalvestra::ui

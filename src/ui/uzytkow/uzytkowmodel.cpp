@@ -4,6 +4,8 @@
 #include "core/identifiers.h"
 #include "core/routines.h"
 #include "store/database.h"
+#include "store/inputrules.h"
+#include "store/schema.h"
 #include "store/storeerror.h"
 #include "store/table.h"
 
@@ -19,7 +21,6 @@ namespace Exit = fieldflow::Exit;
 
 namespace {
 
-const QString Title = QStringLiteral("DORVENTA");
 const QString Warning = QStringLiteral("U W A G A !");
 const QString Grid = QStringLiteral("uzyt");
 const QString Nip = QStringLiteral("nip");
@@ -34,15 +35,15 @@ const QString Usun = QStringLiteral("Usun");
 const QString Akceptacja = QStringLiteral("Akceptacja");
 const QString Zakoncz = QStringLiteral("Zakoncz");
 const QString NipA = QStringLiteral("nip_a");
-constexpr int IdWidth = 8;
-constexpr int NazwiskoWidth = 24;
-constexpr int ImieWidth = 15;
-constexpr int PhoneWidth = 15;
-constexpr int EmailWidth = 40;
-constexpr int NipWidth = 10;
 
 const QString AnotherNip
     = QStringLiteral("Czy chcesz wprowadzić nowy (jeśli NIE zostanie wygenerowany automatycznie)? ");
+
+// The width of a field of the users table: the names are cut and padded as wide as it holds them.
+int userWidth(QStringView field)
+{
+    return store::schema::table(u"uzyt").field(field).width;
+}
 
 // The sum of the checksums of a first name and a surname, each trimmed: the login's binding.
 int nameSum(const QString &firstName, const QString &surname)
@@ -72,35 +73,48 @@ void markRowDeleted(Table &table, const Query &query, qint64 recno)
 uzytkowModel::uzytkowModel(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_users(store::schema::table(u"uzyt"))
 {
-    m_form.addField({.name = Grid, .entered = [this] {
+    m_users.setColumns({
+        {{QStringLiteral("Login"), userWidth(Id)}, Id},
+        {{QStringLiteral("Nazwisko"), userWidth(Nazwisko)}, Nazwisko},
+        {{QStringLiteral("Imię"), userWidth(Imie)}, Imie},
+    });
+    connect(&m_users, &store::WorkTable::currentChanged, this, [this] { browse(); });
+
+    m_form.addField({.name = Grid, .grid = &m_users, .entered = [this] {
                          browse();
                          return Exit::Accept{};
                      }});
-    addTextField(Nip, NipWidth, true, [this] { return checkNip(); });
-    addTextField(Id, IdWidth, false, [this] { return checkLogin(); });
-    addTextField(Nazwisko, NazwiskoWidth, false, {});
-    addTextField(Imie, ImieWidth, false, [this] { return checkNames(); });
-    addTextField(Telefon, PhoneWidth, true, {});
-    addTextField(Fax, PhoneWidth, true, {});
-    addTextField(Email, EmailWidth, false, [this] { return checkEmail(); });
-    for (const QString &button : {NowaPozycja, Usun, Akceptacja, Zakoncz})
-        m_form.addField({.name = button});
-}
-
-void uzytkowModel::addTextField(const QString &name, int width, bool digitsOnly, std::function<Result()> check)
-{
-    fieldflow::Field field{.name = name, .value = QString(), .enabled = false, .check = std::move(check)};
-    // Entry keeps the field's form: its width, and digits only or capitals (the login as typed).
-    field.changed = [this, name, width, digitsOnly] {
-        QString typed = text(name);
-        if (digitsOnly)
-            typed.removeIf([name](QChar c) { return !c.isDigit() && (name == Nip || c != u' '); });
-        else if (name != Id)
-            typed = typed.toUpper();
-        m_form.setValue(name, typed.left(width));
+    const auto addEntry = [this](const QString &name, fieldflow::Input input, std::function<Result()> check) {
+        m_form.addField(
+            {.name = name, .value = QString(), .enabled = false, .input = input, .check = std::move(check)});
     };
-    m_form.addField(std::move(field));
+    // Ten digits: the dashes of "999-999-99-99" are written in, never typed.
+    addEntry(Nip, {.width = 10, .digits = true}, [this] { return checkNip(); });
+    // The login keeps what is typed; the names and the address are held in capitals.
+    addEntry(Id, store::inputRules(u"uzyt", Id), [this] { return checkLogin(); });
+    addEntry(Nazwisko, store::inputRules(u"uzyt", Nazwisko, {.capitals = true}), {});
+    addEntry(Imie, store::inputRules(u"uzyt", Imie, {.capitals = true}), [this] { return checkNames(); });
+    addEntry(Telefon, store::inputRules(u"agenci", Telefon, {.digits = true, .blanks = true}), {});
+    addEntry(Fax, store::inputRules(u"agenci", Fax, {.digits = true, .blanks = true}), {});
+    addEntry(Email, store::inputRules(u"agenci", Email, {.capitals = true}), [this] { return checkEmail(); });
+    m_form.addField({.name = NowaPozycja, .clicked = [this] { nowaPozycja(); }});
+    m_form.addField({.name = Usun, .clicked = [this] { usun(); }});
+    m_form.addField({.name = Akceptacja, .clicked = [this] { akceptacja(); }});
+    m_form.addField({.name = Zakoncz, .cancels = true, .clicked = [this] { m_form.close(); }});
+
+    const std::pair<QString, QString> captions[] = {
+        {Nip, QStringLiteral("Wprowadź numer NIP lub NIS (bez kresek):")},
+        {Id, QStringLiteral("Login")},
+        {Nazwisko, QStringLiteral("Nazwisko")},
+        {Imie, QStringLiteral("Imię")},
+        {Telefon, QStringLiteral("Telefon")},
+        {Fax, QStringLiteral("Fax :")},
+        {Email, QStringLiteral("E-mail :")},
+    };
+    for (const auto &[field, caption] : captions)
+        m_form.addLabel({.name = QStringLiteral("lbl_") + field, .caption = caption, .buddy = field});
 }
 
 void uzytkowModel::open()
@@ -118,27 +132,20 @@ void uzytkowModel::open()
 
 void uzytkowModel::list(qint64 recno)
 {
-    m_users = Table(m_session.db, u"uzyt").select(Query().order({Id}));
-    const auto found
-        = std::find_if(m_users.cbegin(), m_users.cend(), [recno](const Record &user) { return user.recno() == recno; });
-    if (found != m_users.cend())
-        m_row = static_cast<int>(found - m_users.cbegin());
-    else
-        m_row = m_users.isEmpty() ? -1 : 0;
-    Q_EMIT usersListed();
-    Q_EMIT rowChosen(m_row);
-}
-
-void uzytkowModel::select(int row)
-{
-    m_row = row >= 0 && row < m_users.size() ? row : (m_users.isEmpty() ? -1 : 0);
-    browse();
+    m_users.load(Table(m_session.db, u"uzyt").select(Query().order({Id})));
+    int row = 0;
+    for (int index = 0; index < m_users.size(); ++index) {
+        if (m_users.at(index).recno() == recno)
+            row = m_users.rowOf(index);
+    }
+    m_users.setCurrent(row);
 }
 
 void uzytkowModel::browse()
 {
     m_ctryb = Browsing;
-    const Record *user = m_row >= 0 ? &m_users[m_row] : nullptr;
+    const int index = m_users.currentRecord();
+    const Record *user = index >= 0 ? &m_users.at(index) : nullptr;
     m_form.setValue(Id, user ? user->text(u"id") : QString());
     m_form.setValue(Nazwisko, user ? user->text(u"nazwisko") : QString());
     m_form.setValue(Imie, user ? user->text(u"imie") : QString());
@@ -155,8 +162,10 @@ std::optional<Record> uzytkowModel::agentOf(const Record &user) const
 {
     // As the login binds: the agent's names as wide as the user's fields hold them.
     const int userSum = nameSum(user.text(u"imie"), user.text(u"nazwisko"));
+    const int imieWidth = userWidth(Imie);
+    const int nazwiskoWidth = userWidth(Nazwisko);
     for (const Record &agent : Table(m_session.db, u"agenci").select()) {
-        if (nameSum(agent.text(u"imie_a").left(ImieWidth), agent.text(u"nazwisko_a").left(NazwiskoWidth)) == userSum)
+        if (nameSum(agent.text(u"imie_a").left(imieWidth), agent.text(u"nazwisko_a").left(nazwiskoWidth)) == userSum)
             return agent;
     }
     return std::nullopt;
@@ -174,12 +183,12 @@ void uzytkowModel::nowaPozycja()
     m_form.setEnabled(NowaPozycja, false);
     m_form.setEnabled(Usun, false);
     const Answer answer = m_session.prompter.ask(
-        Message{QStringLiteral("Czy chcesz wprowdzić nr NIP/NIS (nr identyfikacji statystycznej)?\r"
-                               "Jeśli NIE numer NIS zostanie wygenerowany automatycznie.\r"
-                               "UWAGA:\r"
-                               "Jeżeli Agent wprowadza zestawienia wejścia/wyjścia na kilku stanowiskach,\r"
-                               "na każdym z nich MUSI MIEĆ INNY numer NIS - wygenerowany automatycznie! "),
-                Title, Buttons::YesNo, Icon::Question, 0});
+        yesNo(QStringLiteral("Czy chcesz wprowdzić nr NIP/NIS (nr identyfikacji statystycznej)?\r"
+                             "Jeśli NIE numer NIS zostanie wygenerowany automatycznie.\r"
+                             "UWAGA:\r"
+                             "Jeżeli Agent wprowadza zestawienia wejścia/wyjścia na kilku stanowiskach,\r"
+                             "na każdym z nich MUSI MIEĆ INNY numer NIS - wygenerowany automatycznie! "),
+              Dorventa));
     m_form.setVisible(Nip, answer == Answer::Yes);
     m_form.focus(answer == Answer::Yes ? Nip : Id);
 }
@@ -196,7 +205,7 @@ Result uzytkowModel::checkNip()
     } else {
         return Exit::Accept{};
     }
-    const Answer answer = m_session.prompter.ask(Message{question, Title, Buttons::YesNo, Icon::Question, 0});
+    const Answer answer = m_session.prompter.ask(yesNo(question, Dorventa));
     m_form.setValue(Nip, QString());
     if (answer == Answer::Yes)
         return Exit::Stay{};
@@ -209,8 +218,8 @@ Result uzytkowModel::checkLogin()
 {
     if (m_ctryb != Adding || !loginTaken())
         return Exit::Accept{};
-    if (m_session.prompter.ask(Message{QStringLiteral("\r Taki login już istnieje!!!\r Czy chcesz kontynuować ? "),
-                                       Title, Buttons::YesNo, Icon::Exclamation, 0})
+    if (m_session.prompter.ask(dorventa(QStringLiteral("\r Taki login już istnieje!!!\r Czy chcesz kontynuować ? "),
+                                        Buttons::YesNo, Icon::Exclamation))
         == Answer::Yes) {
         m_form.setValue(Id, QString());
         return Exit::Stay{};
@@ -222,9 +231,9 @@ Result uzytkowModel::checkNames()
 {
     if (m_ctryb != Adding || !namesTaken())
         return Exit::Accept{};
-    if (m_session.prompter.ask(Message{
-            QStringLiteral("\r Użytkownik o tym imieniu i nazwisku już istnieje!!!\r Czy chcesz kontynuować ? "), Title,
-            Buttons::YesNo, Icon::Exclamation, 0})
+    if (m_session.prompter.ask(dorventa(
+            QStringLiteral("\r Użytkownik o tym imieniu i nazwisku już istnieje!!!\r Czy chcesz kontynuować ? "),
+            Buttons::YesNo, Icon::Exclamation))
         == Answer::Yes) {
         m_form.setValue(Nazwisko, QString());
         m_form.setValue(Imie, QString());
@@ -237,7 +246,7 @@ Result uzytkowModel::checkEmail()
 {
     if (text(Email).trimmed().isEmpty() || Spr_em(text(Email)))
         return Exit::Accept{};
-    m_session.prompter.ask(Message{QStringLiteral("Popraw ADRES E-mail !"), QString(), Buttons::Ok, Icon::None, 0});
+    m_session.prompter.ask(plainMessage(QStringLiteral("Popraw ADRES E-mail !")));
     return Exit::Stay{};
 }
 
@@ -274,7 +283,7 @@ bool uzytkowModel::complete()
         return true;
     message.chop(1);
     message += QStringLiteral(". ");
-    m_session.prompter.ask(Message{message, Title, Buttons::Ok, Icon::Exclamation, 0});
+    m_session.prompter.ask(dorventa(message, Buttons::Ok, Icon::Exclamation));
     m_form.focus(Id);
     return false;
 }
@@ -291,7 +300,7 @@ bool uzytkowModel::akceptacja()
         else if (namesTaken())
             duplicate = QStringLiteral("\r Użytkownik o tym imieniu i nazwisku już istnieje!!!\r");
         if (!duplicate.isEmpty()) {
-            m_session.prompter.ask(Message{duplicate, Title, Buttons::Ok, Icon::Exclamation, 0});
+            m_session.prompter.ask(dorventa(duplicate, Buttons::Ok, Icon::Exclamation));
             return false;
         }
         storeNewUser();
@@ -312,7 +321,8 @@ void uzytkowModel::storeNewUser()
     }
     // Without a NIP typed by hand the agent gets a NIS made from the names as their fields hold them.
     const QString nip = text(Nip).trimmed().isEmpty()
-        ? generateNis(m_session.clock.secondsSinceMidnight(), text(Imie), ImieWidth, text(Nazwisko), NazwiskoWidth)
+        ? generateNis(m_session.clock.secondsSinceMidnight(), text(Imie), userWidth(Imie), text(Nazwisko),
+                      userWidth(Nazwisko))
         : formatNip(text(Nip));
 
     Table agenci(m_session.db, u"agenci");
@@ -345,14 +355,15 @@ bool uzytkowModel::hasUnsentReports(const std::optional<Record> &agent) const
 
 bool uzytkowModel::usun()
 {
-    if (m_row < 0)
+    const int row = m_users.current();
+    if (row < 0)
         return false;
-    const Record user = m_users[m_row];
+    const Record user = m_users.at(m_users.recordAt(row));
     const std::optional<Record> agent = agentOf(user);
-    const Message unsent{QStringLiteral("Nie można usunąć agenta jeśli w danych znajdują się\r"
-                                        "wprowadzone przez niego zestawienia wejścia/wyjścia,\r"
-                                        "które nie zostały jeszcze wysłane do kapitanatu ."),
-                         Warning, Buttons::Ok, Icon::None, 0};
+    const Message unsent = plainMessage(QStringLiteral("Nie można usunąć agenta jeśli w danych znajdują się\r"
+                                                       "wprowadzone przez niego zestawienia wejścia/wyjścia,\r"
+                                                       "które nie zostały jeszcze wysłane do kapitanatu ."),
+                                        Warning);
     const auto refuse = [this](const Message &message) {
         m_session.prompter.ask(message);
         return false;
@@ -361,9 +372,9 @@ bool uzytkowModel::usun()
     if (hasUnsentReports(agent))
         return refuse(unsent);
     if (id.startsWith(QLatin1String("admin")))
-        return refuse(Message{QStringLiteral("Nie można usunąć administratora."), Warning, Buttons::Ok, Icon::None, 0});
+        return refuse(plainMessage(QStringLiteral("Nie można usunąć administratora."), Warning));
     if (id.startsWith(m_session.context.peluser.trimmed()))
-        return refuse(Message{QStringLiteral("Nie można usunąć samego siebie."), Warning, Buttons::Ok, Icon::None, 0});
+        return refuse(plainMessage(QStringLiteral("Nie można usunąć samego siebie."), Warning));
     if (m_session.prompter.ask(Message{QStringLiteral("Czy chcesz usunąć użytkownika: ")
                                            + user.text(u"nazwisko").trimmed() + u' ' + user.text(u"imie").trimmed(),
                                        Warning, Buttons::OkCancel, Icon::Exclamation, 0})
@@ -387,7 +398,7 @@ bool uzytkowModel::usun()
     }
     if (reportedMeanwhile)
         return refuse(unsent);
-    list(m_row > 0 ? m_users[m_row - 1].recno() : 0);
+    list(row > 0 ? m_users.at(m_users.recordAt(row - 1)).recno() : 0);
     browse();
     m_form.focus(Grid);
     return true;

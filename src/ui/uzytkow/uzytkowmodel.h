@@ -2,9 +2,9 @@
 
 #include "core/fieldflow/formmodel.h"
 #include "store/record.h"
+#include "store/worktable.h"
 #include "ui/session.h"
 
-#include <QList>
 #include <QObject>
 #include <optional>
 
@@ -17,7 +17,7 @@ namespace kalvestra::ui {
 //
 // Fields in tab order: "uzyt" (the grid of users), "nip" (the NIP or NIS, shown only while
 // adding), "id", "nazwisko", "imie", "telefon", "fax", "email", the buttons "NowaPozycja",
-// "Usun", "Akceptacja" and "Zakoncz".
+// "Usun", "Akceptacja" and "Zakoncz"; each entry field has its label "lbl_<field>".
 class uzytkowModel : public QObject
 {
     Q_OBJECT
@@ -37,11 +37,9 @@ public:
     // The `id_a` of the first agent in name order when the window opened; new agent rows take it.
     QString regonek() const { return m_regonek; }
 
-    // The grid's rows: the live users in id order.
-    const QList<store::Record> &users() const { return m_users; }
-    int currentRow() const { return m_row; } // -1: no user
-    // The grid moved to a row: browsing, the fields show that user.
-    void select(int row);
+    // The grid's rows: the live users in id order. Moving its current row browses that user.
+    store::WorkTable &users() { return m_users; }
+    const store::WorkTable &users() const { return m_users; }
 
     // The agent row a user is bound to, if any.
     std::optional<store::Record> agentOf(const store::Record &user) const;
@@ -53,17 +51,10 @@ public:
     // "Usuń": true when the selected user and his agent were deleted.
     bool usun();
 
-Q_SIGNALS:
-    void usersListed();
-    // The grid is to show this row as its current one.
-    void rowChosen(int row);
-
 private:
-    QString text(const QString &field) const { return m_form.value(field).toString(); }
-    void addTextField(const QString &name, int width, bool digitsOnly, std::function<fieldflow::Exit::Result()> check);
+    QString text(const QString &field) const { return m_form.text(field); }
     void list(qint64 recno); // the users again, on the row of the record number or the first
     void browse();
-    void endAdding();
     fieldflow::Exit::Result checkNip();
     fieldflow::Exit::Result checkLogin();
     fieldflow::Exit::Result checkNames();
@@ -76,10 +67,9 @@ private:
 
     Session &m_session;
     fieldflow::FormModel m_form;
+    store::WorkTable m_users;
     QChar m_ctryb = Browsing;
     QString m_regonek;
-    QList<store::Record> m_users;
-    int m_row = -1;
 };
 
 } // namespace kalvestra::ui

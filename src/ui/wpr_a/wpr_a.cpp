@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace kalvestra::ui {
@@ -24,36 +23,23 @@ wpr_a::wpr_a(Session &session, QWidget *parent)
     setWindowTitle(QStringLiteral("KALVESTRA - AGENCI"));
     setModal(true);
 
-    auto *title = new QLabel(QStringLiteral("Dane Agenta :"), this);
-    title->setObjectName(QStringLiteral("lbl_tytul"));
+    auto *title = namedLabel(QString(), QStringLiteral("lbl_tytul"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
     auto *form = new QFormLayout;
-    const auto addEdit = [this, form](const QString &label, const QString &name, int width, bool digits) {
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    for (const QString &name : {QStringLiteral("id_a"), QStringLiteral("imie_a"), QStringLiteral("nazwisko_a"),
+                                QStringLiteral("telefon"), QStringLiteral("fax"), QStringLiteral("email")}) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaxLength(width);
-        if (digits) {
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edit));
-        }
-        auto *caption = new QLabel(label, this);
-        caption->setObjectName(QStringLiteral("lbl_") + name);
-        caption->setBuddy(edit);
-        form->addRow(caption, edit);
-        return edit;
-    };
-    addEdit(QStringLiteral("REGON Sprawozdawcy"), QStringLiteral("id_a"), 14, true);
-    addEdit(QStringLiteral("Imię  :"), QStringLiteral("imie_a"), 20, false);
-    addEdit(QStringLiteral("Nazwisko :"), QStringLiteral("nazwisko_a"), 35, false);
-    addEdit(QStringLiteral("Telefon"), QStringLiteral("telefon"), 15, true);
-    addEdit(QStringLiteral("Fax :"), QStringLiteral("fax"), 15, true);
-    addEdit(QStringLiteral("E-mail :"), QStringLiteral("email"), 40, false);
+        form->addRow(namedLabel(QString(), QStringLiteral("lbl_") + name, this), edit);
+    }
+    // Never shown: outside the layout, it takes no room.
     auto *nis = new QLineEdit(this);
     nis->setObjectName(QStringLiteral("nip_a"));
     nis->setReadOnly(true);
-    nis->hide();
 
     auto *save = namedButton(QStringLiteral("Zapisz"), QStringLiteral("Zapisz"), this);
     auto *back = namedButton(QStringLiteral("Cofnij"), QStringLiteral("Cofnij"), this);
@@ -61,33 +47,21 @@ wpr_a::wpr_a(Session &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addLayout(form);
-    layout->addWidget(nis);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(back);
     layout->addLayout(buttons);
 
-    connect(&m_model, &wpr_aModel::selectAllRequested, this, [this](const QString &field) {
-        if (auto *edit = findChild<QLineEdit *>(field))
-            edit->selectAll();
-    });
-    connect(save, &QPushButton::clicked, this, guarded(m_handler, [this] {
-                if (m_model.save())
-                    accept();
-            }));
-    connect(back, &QPushButton::clicked, this, &wpr_a::reject);
-
-    new FieldFlowController(this, m_model.form());
-    m_model.open();
+    new FieldFlowController(this, m_model.form(), &m_handler);
+    runAtBoundary(m_handler, [this] { m_model.open(); });
 }
 
 void wpr_a::reject()
 {
-    runAtBoundary(m_handler, [this] {
-        if (m_model.leave())
-            QDialog::reject();
-    });
+    // Esc that reaches the window itself asks as "Cofnij" does.
+    if (!m_model.form().isClosed())
+        runAtBoundary(m_handler, [this] { m_model.form().click(QStringLiteral("Cofnij")); });
 }
 
 void wpr_a::closeEvent(QCloseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/identifiers.h"
 #include "core/routines.h"
+#include "store/inputrules.h"
 #include "store/storeerror.h"
 #include "store/table.h"
 #include "ui/do_konfig/do_konfigmodel.h"
@@ -13,7 +14,6 @@ namespace Exit = fieldflow::Exit;
 
 namespace {
 
-const QString Title = QStringLiteral("DORVENTA");
 const QString Regon = QStringLiteral("id_a");
 const QString Imie = QStringLiteral("imie_a");
 const QString Nazwisko = QStringLiteral("nazwisko_a");
@@ -23,18 +23,8 @@ const QString Email = QStringLiteral("email");
 const QString Nip = QStringLiteral("nip_a");
 const QString Save = QStringLiteral("Zapisz");
 const QString Back = QStringLiteral("Cofnij");
+// The REGON's own width: 9 digits and five more. `agenci.id_a` is wider than any REGON.
 constexpr int RegonWidth = 14;
-constexpr int ImieWidth = 20;
-constexpr int NazwiskoWidth = 35;
-constexpr int PhoneWidth = 15;
-constexpr int EmailWidth = 40;
-constexpr int UserImieWidth = 15;
-constexpr int UserNazwiskoWidth = 24;
-
-Message plain(const QString &text)
-{
-    return Message{text, QString(), Buttons::Ok, Icon::None, 0};
-}
 
 QString nonBlank(const QString &text)
 {
@@ -46,49 +36,68 @@ QString nonBlank(const QString &text)
     return kept;
 }
 
+fieldflow::Input regonRules()
+{
+    return store::inputRules(u"agenci", Regon,
+                             {.width = RegonWidth, .digits = true, .blanks = true, .selectAll = true});
+}
+
 } // namespace
 
 wpr_aModel::wpr_aModel(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    addTextField(Regon, RegonWidth, true, [this] { return checkRegon(); });
-    addTextField(Imie, ImieWidth, false, [this] { return checkFilled(Imie, QStringLiteral("Podaj imię!")); });
-    addTextField(Nazwisko, NazwiskoWidth, false,
-                 [this] { return checkFilled(Nazwisko, QStringLiteral("Podaj nazwisko!")); });
-    addTextField(Telefon, PhoneWidth, true, {});
-    addTextField(Fax, PhoneWidth, true, {});
-    addTextField(Email, EmailWidth, false, [this] { return checkEmail(); });
+    const fieldflow::Input phone{.digits = true, .blanks = true};
+    m_form.addField({.name = Regon,
+                     .value = QString(),
+                     .input = regonRules(),
+                     // The user coming back into the field, by a click or Enter, clears its bad flag.
+                     .entered =
+                         [this] {
+                             m_regonGood = true;
+                             return Exit::Accept{};
+                         },
+                     .check = [this] { return checkRegon(); },
+                     .key =
+                         [this](int key) {
+                             if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                                 m_regonGood = true;
+                             return false;
+                         }});
+    m_form.addField({.name = Imie,
+                     .value = QString(),
+                     .input = store::inputRules(u"agenci", Imie, {.capitals = true}),
+                     .check = [this] { return checkFilled(Imie, QStringLiteral("Podaj imię!")); }});
+    m_form.addField({.name = Nazwisko,
+                     .value = QString(),
+                     .input = store::inputRules(u"agenci", Nazwisko, {.capitals = true}),
+                     .check = [this] { return checkFilled(Nazwisko, QStringLiteral("Podaj nazwisko!")); }});
+    m_form.addField({.name = Telefon, .value = QString(), .input = store::inputRules(u"agenci", Telefon, phone)});
+    m_form.addField({.name = Fax, .value = QString(), .input = store::inputRules(u"agenci", Fax, phone)});
+    m_form.addField({.name = Email,
+                     .value = QString(),
+                     .input = store::inputRules(u"agenci", Email, {.capitals = true}),
+                     .check = [this] { return checkEmail(); }});
     m_form.addField({.name = Nip, .value = QString(), .enabled = false, .visible = false});
-    m_form.addField({.name = Save});
-    m_form.addField({.name = Back});
-}
+    m_form.addField({.name = Save, .clicked = [this] {
+                         if (save())
+                             m_form.close(true);
+                     }});
+    m_form.addField({.name = Back, .cancels = true, .clicked = [this] {
+                         if (leave())
+                             m_form.close();
+                     }});
 
-void wpr_aModel::addTextField(const QString &name, int width, bool digitsOnly, std::function<Result()> check)
-{
-    fieldflow::Field field{.name = name, .value = QString(), .check = std::move(check)};
-    // Entry keeps the field's form: its width, and digits only or capitals.
-    field.changed = [this, name, width, digitsOnly] {
-        QString typed = text(name);
-        if (digitsOnly)
-            typed.removeIf([](QChar c) { return !c.isDigit() && c != u' '; });
-        else
-            typed = typed.toUpper();
-        m_form.setValue(name, typed.left(width));
-    };
-    if (name == Regon) {
-        // The user coming back into the REGON field, by a click or Enter, clears its bad mark.
-        field.entered = [this] {
-            m_regonGood = true;
-            return Exit::Accept{};
-        };
-        field.key = [this](int key) {
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                m_regonGood = true;
-            return false;
-        };
-    }
-    m_form.addField(std::move(field));
+    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = QStringLiteral("Dane Agenta :")});
+    m_form.addLabel(
+        {.name = QStringLiteral("lbl_id_a"), .caption = QStringLiteral("REGON Sprawozdawcy"), .buddy = Regon});
+    m_form.addLabel({.name = QStringLiteral("lbl_imie_a"), .caption = QStringLiteral("Imię  :"), .buddy = Imie});
+    m_form.addLabel(
+        {.name = QStringLiteral("lbl_nazwisko_a"), .caption = QStringLiteral("Nazwisko :"), .buddy = Nazwisko});
+    m_form.addLabel({.name = QStringLiteral("lbl_telefon"), .caption = QStringLiteral("Telefon"), .buddy = Telefon});
+    m_form.addLabel({.name = QStringLiteral("lbl_fax"), .caption = QStringLiteral("Fax :"), .buddy = Fax});
+    m_form.addLabel({.name = QStringLiteral("lbl_email"), .caption = QStringLiteral("E-mail :"), .buddy = Email});
 }
 
 void wpr_aModel::open()
@@ -96,6 +105,7 @@ void wpr_aModel::open()
     for (const QString &name : {Regon, Imie, Nazwisko, Telefon, Fax, Email, Nip})
         m_form.setValue(name, QString());
     m_regonGood = true;
+    m_form.clearMark(Regon);
     m_form.start();
 }
 
@@ -106,16 +116,19 @@ Result wpr_aModel::checkRegon()
     while (regon.endsWith(u' '))
         regon.chop(1);
     m_form.setValue(Regon, regon);
-    if (checked.endsWith(u'T') && nonBlank(regon).size() >= 9)
+    if (checked.endsWith(u'T') && nonBlank(regon).size() >= 9) {
+        m_form.clearMark(Regon);
         return Exit::Accept{};
+    }
 
     m_regonGood = false;
+    m_form.mark(Regon);
     const QString message = nonBlank(regon).isEmpty() ? QStringLiteral("IDENTYFIKATOR REGON MUSI BYĆ WYPEŁNIONY")
                                                       : QStringLiteral("BŁĘDNY IDENTYFIKATOR REGON");
-    if (m_session.prompter.ask(Message{message, Title, Buttons::RetryCancel, Icon::Stop, 0}) == Answer::Retry) {
-        Q_EMIT selectAllRequested(Regon);
+    // Retry keeps the focus here: the field selects its whole text as the focus comes back from the
+    // message, so that typing replaces it.
+    if (m_session.prompter.ask(dorventa(message, Buttons::RetryCancel, Icon::Stop)) == Answer::Retry)
         return Exit::Stay{};
-    }
     return Exit::GoTo{Save};
 }
 
@@ -123,18 +136,18 @@ Result wpr_aModel::checkFilled(const QString &field, const QString &message)
 {
     if (!text(field).trimmed().isEmpty())
         return Exit::Accept{};
-    m_session.prompter.ask(plain(message));
+    m_session.prompter.ask(plainMessage(message));
     return Exit::Stay{};
 }
 
 Result wpr_aModel::checkEmail()
 {
     if (text(Email).trimmed().isEmpty()) {
-        m_session.prompter.ask(plain(QStringLiteral("Wprowadź ADRES E-mail !")));
+        m_session.prompter.ask(plainMessage(QStringLiteral("Wprowadź ADRES E-mail !")));
         return Exit::Stay{};
     }
     if (!Spr_em(text(Email))) {
-        m_session.prompter.ask(plain(QStringLiteral("Popraw ADRES E-mail !")));
+        m_session.prompter.ask(plainMessage(QStringLiteral("Popraw ADRES E-mail !")));
         return Exit::Stay{};
     }
     return Exit::Accept{};
@@ -167,7 +180,7 @@ bool wpr_aModel::complete()
         return true;
     message.chop(1);
     message += u'.';
-    m_session.prompter.ask(Message{message, Title, Buttons::Ok, Icon::Information, 0});
+    m_session.prompter.ask(dorventa(message, Buttons::Ok, Icon::Information));
     m_form.focus(first);
     return false;
 }
@@ -176,7 +189,7 @@ bool wpr_aModel::save()
 {
     // The NIS is made from the names as their fields hold them, padded to the fields' widths.
     const QString nis
-        = generateNis(m_session.clock.secondsSinceMidnight(), text(Imie), ImieWidth, text(Nazwisko), NazwiskoWidth);
+        = generateNis(m_session.clock.secondsSinceMidnight(), text(Imie), width(Imie), text(Nazwisko), width(Nazwisko));
     m_form.setValue(Nip, nis);
     if (!complete())
         return false;
@@ -185,7 +198,8 @@ bool wpr_aModel::save()
 
     store::Table uzyt(m_session.db, u"uzyt");
     if (std::optional<store::Record> first = uzyt.first(store::Query().order({QStringLiteral("id")}))) {
-        first->set(u"imie", text(Imie).left(UserImieWidth)).set(u"nazwisko", text(Nazwisko).left(UserNazwiskoWidth));
+        first->set(u"imie", text(Imie).left(uzyt.def().field(u"imie").width));
+        first->set(u"nazwisko", text(Nazwisko).left(uzyt.def().field(u"nazwisko").width));
         uzyt.update(*first);
     }
 
@@ -193,11 +207,11 @@ bool wpr_aModel::save()
     m_session.context.pel_nipag = nis;
     m_session.refreshCaption();
     m_session.prompter.ask(
-        Message{QStringLiteral("Numer NIS (nr identyfikacji statystycznej) został wygenerowany automatycznie.\r"
-                               "UWAGA:\r"
-                               "  Jeżeli Agent wprowadza zestawienia wejścia/wyjścia na kilku stanowiskach,\r"
-                               "               na każdym z nich MUSI MIEĆ INNY numer NIS !!! "),
-                QStringLiteral("Dorventa"), Buttons::Ok, Icon::Information, 0});
+        plainMessage(QStringLiteral("Numer NIS (nr identyfikacji statystycznej) został wygenerowany automatycznie.\r"
+                                    "UWAGA:\r"
+                                    "  Jeżeli Agent wprowadza zestawienia wejścia/wyjścia na kilku stanowiskach,\r"
+                                    "               na każdym z nich MUSI MIEĆ INNY numer NIS !!! "),
+                     QStringLiteral("Dorventa"), Icon::Information));
     return true;
 }
 
@@ -211,14 +225,13 @@ void wpr_aModel::storeAgent(const QString &nis)
         agenci.insert(agent);
     } catch (const store::StoreError &error) {
         // The window reports a failed write and goes on: the first user is still named.
-        m_session.prompter.ask(Message{error.message(), Title, Buttons::Ok, Icon::Stop, 0});
+        m_session.prompter.ask(dorventa(error.message(), Buttons::Ok, Icon::Stop));
     }
 }
 
 bool wpr_aModel::leave()
 {
-    if (m_session.prompter.ask(Message{QStringLiteral("Czy chcesz zakończyć pracę z aplikacją?"), Title, Buttons::YesNo,
-                                       Icon::Question, 0})
+    if (m_session.prompter.ask(yesNo(QStringLiteral("Czy chcesz zakończyć pracę z aplikacją?"), Dorventa))
         != Answer::Yes)
         return false;
     emptyForExclusiveUse(m_session, {store::TableGroup::Konfigur, store::TableGroup::PortMeld});

@@ -12,7 +12,8 @@ namespace kalvestra::ui {
 // login finds the agent by the name checksum.
 //
 // Fields in tab order: "id_a", "imie_a", "nazwisko_a", "telefon", "fax", "email", "nip_a"
-// (hidden), the buttons "Zapisz" and "Cofnij".
+// (hidden), the buttons "Zapisz" and "Cofnij". A REGON that failed its check marks its label
+// until a REGON passes it.
 class wpr_aModel : public QObject
 {
     Q_OBJECT
@@ -25,19 +26,15 @@ public:
     void open(); // every field empty, the REGON flag good, the focus on the REGON
     bool regonGood() const { return m_regonGood; }
 
-    // "Zapisz": true when the agent was stored and the window closes.
+    // "Zapisz" without closing: true when the agent was stored.
     bool save();
-    // "Cofnij": true when the user ends the program; the configuration and the processed ports
-    // are emptied then. Throws ExclusiveUseNeeded when they are in use elsewhere.
+    // "Cofnij" without closing: true when the user ends the program; the configuration and the
+    // processed ports are emptied then. Throws ExclusiveUseNeeded when they are in use elsewhere.
     bool leave();
-
-Q_SIGNALS:
-    // The field keeps the focus with its whole text selected, so that typing replaces it.
-    void selectAllRequested(const QString &field);
 
 private:
     QString text(const QString &field) const { return m_form.value(field).toString(); }
-    void addTextField(const QString &name, int width, bool digitsOnly, std::function<fieldflow::Exit::Result()> check);
+    int width(const QString &field) const { return m_form.field(field).input.width; }
     fieldflow::Exit::Result checkRegon();
     fieldflow::Exit::Result checkFilled(const QString &field, const QString &message);
     fieldflow::Exit::Result checkEmail();

@@ -4,8 +4,6 @@
 #include "ui/base/mform.h"
 #include "ui/wyb_portu/wyb_portumodel.h"
 
-class QTableWidget;
-
 namespace kalvestra::ui {
 
 // The processed ports window, opened from the menu: the grid of processed ports with the current
@@ -20,18 +18,12 @@ public:
 
     // Rejected at once when the processed ports could not be taken for use.
     int exec() override;
-    void done(int result) override;
-
-protected:
-    void refreshControls() override;
+    // Esc and the close box end the window through its model, which gives the ports back.
+    void reject() override;
 
 private:
-    void showAdditions();
-
     Blad_prog m_handler;
     wyb_portuModel m_model;
-    QTableWidget *m_grid = nullptr;
-    QTableWidget *m_list = nullptr;
 };
 
 } // namespace kalvestra::ui

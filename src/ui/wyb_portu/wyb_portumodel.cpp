@@ -1,10 +1,12 @@
 #include "ui/wyb_portu/wyb_portumodel.h"
 
 #include "core/failure.h"
+#include "core/prompter.h"
+#include "store/inputrules.h"
 #include "store/installationrepository.h"
+#include "store/schema.h"
 #include "store/table.h"
 
-#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -25,21 +27,22 @@ const QString Change = QStringLiteral("Zmien");
 const QString Leave = QStringLiteral("Wyjscie");
 const QString CurrentLabel = QStringLiteral("aktualny");
 const QString KodPortu = QStringLiteral("kod_portu");
+const QString NazwaPortu = QStringLiteral("nazwa_port");
 const QString WybranyPort = QStringLiteral("wybrany_port");
 const QString CurrentCaption = QStringLiteral("Aktualnie przetwarzany port: ");
 const QString Correcting = QStringLiteral("KORYGOWANIE LISTY PRZETWARZANYCH PORTÓW");
 
+constexpr quint32 CurrentColour = 0x800040;
+constexpr quint32 OtherColour = 0x000000;
+// The list of ports to add is a narrow one beside the grid: its names column about 110 pixels.
+constexpr int ListNameWidth = 12;
+
 // How long a lock on the processed ports is tried before they count as in use elsewhere.
 constexpr std::chrono::milliseconds LockRetry = std::chrono::seconds(1);
 
-Message ok(const QString &text, const QString &title = {})
+int portWidth(QStringView field)
 {
-    return Message{text, title, Buttons::Ok, Icon::None, 0};
-}
-
-Message question(const QString &text, const QString &title)
-{
-    return Message{text, title, Buttons::YesNo, Icon::Question, 0};
+    return store::schema::table(u"pl_porty").field(field).width;
 }
 
 } // namespace
@@ -47,17 +50,40 @@ Message question(const QString &text, const QString &title)
 wyb_portuModel::wyb_portuModel(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_ports(store::schema::table(u"port_meld"))
+    , m_additions(store::schema::table(u"pl_porty"))
 {
+    m_ports.setColumns({
+        {{QStringLiteral("Kod portu"), portWidth(KodPortu)}, KodPortu},
+        {{QStringLiteral("   Nazwa portu"), portWidth(NazwaPortu)},
+         {},
+         [this](const store::Record &port) { return QVariant(m_names.value(port.text(KodPortu))); }},
+    });
+    m_ports.setRowColour([](const store::Record &port) -> std::optional<quint32> {
+        return port.flag(WybranyPort) ? CurrentColour : OtherColour;
+    });
+    connect(&m_ports, &store::WorkTable::currentChanged, this, &wyb_portuModel::showSelected);
+    m_additions.setColumns({{{QString(), portWidth(KodPortu)}, KodPortu}, {{QString(), ListNameWidth}, NazwaPortu}});
+
     const auto never = [] { return false; };
-    m_form.addField({.name = Grid});
-    m_form.addField({.name = NameBox, .value = QString(), .guard = never});
-    m_form.addField({.name = Add});
-    m_form.addField({.name = List, .value = QString(), .visible = false});
-    m_form.addField({.name = Accept, .visible = false});
-    m_form.addField({.name = Remove});
-    m_form.addField({.name = Change});
-    m_form.addField({.name = Leave});
-    m_form.addField({.name = CurrentLabel, .value = CurrentCaption, .guard = never});
+    m_form.addField({.name = Grid, .grid = &m_ports});
+    m_form.addField(
+        {.name = NameBox, .value = QString(), .input = store::inputRules(u"pl_porty", NazwaPortu), .guard = never});
+    m_form.addField({.name = Add, .clicked = [this] { add(); }});
+    m_form.addField({.name = List, .visible = false, .grid = &m_additions});
+    m_form.addField({.name = Accept, .visible = false, .clicked = [this] { acceptAddition(); }});
+    m_form.addField({.name = Remove, .clicked = [this] {
+                         if (remove())
+                             m_form.close(true);
+                     }});
+    m_form.addField({.name = Change, .clicked = [this] { change(); }});
+    m_form.addField({.name = Leave, .clicked = [this] { m_form.close(true); }});
+    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = QStringLiteral("PRZETWARZANE  PORTY")});
+    m_form.addLabel(
+        {.name = QStringLiteral("lbl_ustalenie"), .caption = QStringLiteral("Ustalenie przetwarzanego portu")});
+    m_form.addLabel({.name = CurrentLabel, .caption = CurrentCaption});
+    // However the window ends, another workstation may have the processed ports whole again.
+    connect(&m_form, &fieldflow::FormModel::closeRequested, this, [this] { m_shared.release(); });
 }
 
 void wyb_portuModel::holdShared()
@@ -72,51 +98,51 @@ void wyb_portuModel::open()
     holdShared();
     // The current-port mark is the installation's: whoever opens the window moves it to their port.
     store::InstallationRepository(m_session.db).setCurrentPort(m_session.context.pelport);
-    m_selected = 0; // the grid starts on its first row
     reload();
-    selectRow(m_selected);
+    m_ports.setCurrent(0);
+    const QList<store::Record> ports = m_ports.live();
     const auto current
-        = std::find_if(m_ports.cbegin(), m_ports.cend(), [](const Port &port) { return port.wybrany_port; });
-    if (current == m_ports.cend()) {
+        = std::find_if(ports.cbegin(), ports.cend(), [](const store::Record &port) { return port.flag(WybranyPort); });
+    if (current != ports.cend()) {
+        m_previousPort = current->text(KodPortu);
+        showCurrent(m_names.value(m_previousPort));
+    } else {
         m_previousPort.clear();
         showCurrent(QString());
-        m_session.prompter.ask(ok(QStringLiteral("Błędy")));
-    } else {
-        m_previousPort = current->kod_portu;
-        showCurrent(current->nazwa_port);
+        m_session.prompter.ask(plainMessage(QStringLiteral("Błędy")));
     }
     m_form.start();
 }
 
 void wyb_portuModel::reload()
 {
-    QHash<QString, QString> names;
+    m_names.clear();
     for (const store::Record &port : store::Table(m_session.db, u"pl_porty").select()) {
-        if (!names.contains(port.text(KodPortu)))
-            names.insert(port.text(KodPortu), port.text(u"nazwa_port"));
+        if (!m_names.contains(port.text(KodPortu)))
+            m_names.insert(port.text(KodPortu), port.text(NazwaPortu));
     }
-    m_ports.clear();
-    for (const store::Record &row : store::InstallationRepository(m_session.db).processedPorts()) {
-        const QString code = row.text(KodPortu);
-        m_ports.append(Port{code, names.value(code), row.flag(WybranyPort)});
-    }
-    if (m_selected >= m_ports.size())
-        m_selected = static_cast<int>(m_ports.size()) - 1;
-    Q_EMIT portsChanged();
+    m_ports.load(store::InstallationRepository(m_session.db).processedPorts());
+    showSelected();
 }
 
-void wyb_portuModel::selectRow(int row)
+void wyb_portuModel::showSelected()
 {
-    if (row < 0 || row >= m_ports.size())
-        return;
-    m_selected = row;
-    m_form.setValue(NameBox, m_ports[row].nazwa_port);
+    // An empty grid leaves the name box as it was.
+    if (const int index = m_ports.currentRecord(); index >= 0)
+        m_form.setValue(NameBox, m_names.value(m_ports.at(index).text(KodPortu)));
 }
 
 void wyb_portuModel::showCurrent(const QString &name)
 {
     m_currentName = name;
-    m_form.setValue(CurrentLabel, CurrentCaption + name);
+    m_form.setCaption(CurrentLabel, CurrentCaption + name);
+}
+
+void wyb_portuModel::showAdding(bool adding)
+{
+    m_form.setVisible(List, adding);
+    m_form.setVisible(Accept, adding);
+    m_form.setVisible(Remove, !adding);
 }
 
 void wyb_portuModel::listAdditions()
@@ -124,28 +150,20 @@ void wyb_portuModel::listAdditions()
     QSet<QString> processed;
     for (const store::Record &row : store::InstallationRepository(m_session.db).processedPorts())
         processed.insert(row.text(KodPortu));
-    m_additions.clear();
-    const store::Table plPorty(m_session.db, u"pl_porty");
-    for (const store::Record &port : plPorty.select(store::Query().order({KodPortu}))) {
+    QList<store::Record> additions;
+    for (const store::Record &port : store::Table(m_session.db, u"pl_porty").select(store::Query().order({KodPortu}))) {
         const QString code = port.text(KodPortu);
         if (!code.startsWith(QStringLiteral("PL88")) && !processed.contains(code))
-            m_additions.append(Port{code, port.text(u"nazwa_port"), false});
+            additions.append(port);
     }
-    Q_EMIT additionsChanged();
-}
-
-void wyb_portuModel::chooseAddition(int row)
-{
-    m_form.setValue(List, row >= 0 && row < m_additions.size() ? m_additions[row].kod_portu : QString());
+    m_additions.load(std::move(additions));
 }
 
 void wyb_portuModel::add()
 {
     listAdditions();
-    m_form.setVisible(List, true);
-    m_form.setVisible(Accept, true);
-    m_form.setVisible(Remove, false);
-    chooseAddition(0);
+    showAdding(true);
+    m_additions.setCurrent(0);
     m_form.focus(List);
 }
 
@@ -153,52 +171,53 @@ void wyb_portuModel::acceptAddition()
 {
     const store::Table portMeld(m_session.db, u"port_meld");
     if (store::Table(m_session.db, u"pl_porty").count() == portMeld.count()) {
-        m_session.prompter.ask(ok(QStringLiteral("Brak portów do dopisania!")));
+        m_session.prompter.ask(plainMessage(QStringLiteral("Brak portów do dopisania!")));
         return;
     }
-    const QString code = text(List);
+    const int chosen = m_additions.currentRecord();
+    const QString code = chosen < 0 ? QString() : m_additions.at(chosen).text(KodPortu);
     if (code.isEmpty() || portMeld.count(store::Query().eq(KodPortu, code)) > 0) {
-        m_session.prompter.ask(ok(QStringLiteral("   Wybierz port!   "), QStringLiteral("VELDORAN")));
+        m_session.prompter.ask(plainMessage(QStringLiteral("   Wybierz port!   "), QStringLiteral("VELDORAN")));
         return;
     }
-    if (m_session.prompter.ask(question(QStringLiteral("Czy chcesz dopisać ") + code, QStringLiteral(" ")))
+    if (m_session.prompter.ask(yesNo(QStringLiteral("Czy chcesz dopisać ") + code, QStringLiteral(" ")))
         == Answer::Yes) {
         store::InstallationRepository(m_session.db).addProcessedPort(code);
         listAdditions();
     }
-    m_form.setVisible(List, false);
-    m_form.setVisible(Accept, false);
-    m_form.setVisible(Remove, true);
+    showAdding(false);
     reload();
     m_form.focus(Grid);
 }
 
 bool wyb_portuModel::remove()
 {
-    if (m_selected < 0)
+    const int selected = m_ports.currentRecord();
+    if (selected < 0)
         return false;
-    const Port port = m_ports[m_selected];
-    if (port.wybrany_port) {
-        m_session.prompter.ask(ok(QStringLiteral("\rNie można usunąć obecnie przetwarzanego portu!\r"),
-                                  QStringLiteral("PRZETWARZANE PORTY")));
+    const store::Record port = m_ports.at(selected);
+    const QString code = port.text(KodPortu);
+    if (port.flag(WybranyPort)) {
+        m_session.prompter.ask(plainMessage(QStringLiteral("\rNie można usunąć obecnie przetwarzanego portu!\r"),
+                                            QStringLiteral("PRZETWARZANE PORTY")));
         return false;
     }
-    if (m_session.prompter.ask(question(QStringLiteral("\r    Czy chcesz usunąć port ") + text(NameBox)
-                                            + QStringLiteral("   \r   z listy przetwarzanych portów?\r"),
-                                        Correcting))
+    if (m_session.prompter.ask(yesNo(QStringLiteral("\r    Czy chcesz usunąć port ") + text(NameBox)
+                                         + QStringLiteral("   \r   z listy przetwarzanych portów?\r"),
+                                     Correcting))
         != Answer::Yes)
         return false;
     const std::optional<store::Record> user
-        = store::Table(m_session.db, u"uzyt")
-              .first(store::Query().eq(KodPortu, port.kod_portu).order({QStringLiteral("id")}));
+        = store::Table(m_session.db, u"uzyt").first(store::Query().eq(KodPortu, code).order({QStringLiteral("id")}));
     if (user) {
-        m_session.prompter.ask(ok(QStringLiteral("Użytkownik ") + user->text(u"nazwisko").trimmed() + u' '
-                                  + user->text(u"imie").trimmed() + QStringLiteral("\rma przypisany ten port (")
-                                  + port.kod_portu + u')'));
+        m_session.prompter.ask(plainMessage(QStringLiteral("Użytkownik ") + user->text(u"nazwisko").trimmed() + u' '
+                                            + user->text(u"imie").trimmed()
+                                            + QStringLiteral("\rma przypisany ten port (") + code + u')'));
         return false;
     }
-    if (!removeExclusively(port.kod_portu)) {
-        m_session.prompter.ask(ok(QStringLiteral("Nie można usunąć portu. Plik jest używany! \r"), Correcting));
+    if (!removeExclusively(code)) {
+        m_session.prompter.ask(
+            plainMessage(QStringLiteral("Nie można usunąć portu. Plik jest używany! \r"), Correcting));
         return false;
     }
     return true;
@@ -227,13 +246,14 @@ bool wyb_portuModel::removeExclusively(const QString &code)
 
 void wyb_portuModel::change()
 {
+    const int selected = m_ports.currentRecord();
     const QString name = text(NameBox);
-    if (m_selected >= 0 && name != m_currentName
-        && m_session.prompter.ask(question(QStringLiteral("ZMIANA  AKTUALNIE PRZETWARZANEGO  PORTU  NA  ")
-                                               + name.trimmed() + QStringLiteral("? "),
-                                           QStringLiteral("DORVENTA")))
+    if (selected >= 0 && name != m_currentName
+        && m_session.prompter.ask(yesNo(QStringLiteral("ZMIANA  AKTUALNIE PRZETWARZANEGO  PORTU  NA  ") + name.trimmed()
+                                            + QStringLiteral("? "),
+                                        Dorventa))
             == Answer::Yes) {
-        const QString code = m_ports[m_selected].kod_portu;
+        const QString code = m_ports.at(selected).text(KodPortu);
         bool previousFound = false;
         {
             store::Table portMeld(m_session.db, u"port_meld");
@@ -252,12 +272,12 @@ void wyb_portuModel::change()
         showCurrent(name);
         m_session.refreshCaption();
         if (!previousFound)
-            m_session.prompter.ask(
-                ok(QStringLiteral("Błędy w zbiorze - zgłoś do autora systemu"), QStringLiteral(" B Ł Ę D Y !")));
+            m_session.prompter.ask(plainMessage(QStringLiteral("Błędy w zbiorze - zgłoś do autora systemu"),
+                                                QStringLiteral(" B Ł Ę D Y !")));
         m_previousPort = code;
     }
+    // The colours and the name box anew, whatever the answer.
     reload();
-    selectRow(m_selected);
     m_form.focus(Grid);
 }
 

@@ -2,9 +2,10 @@
 
 #include "core/fieldflow/formmodel.h"
 #include "store/locks.h"
+#include "store/worktable.h"
 #include "ui/session.h"
 
-#include <QList>
+#include <QHash>
 #include <QObject>
 
 namespace kalvestra::ui {
@@ -12,23 +13,18 @@ namespace kalvestra::ui {
 // The processed ports of the installation and the reporting port among them: adding a port,
 // removing one, and making another the current one. While open it holds the processed ports
 // shared, as every workstation does that has the window open; a removal needs them exclusively.
+// Closing the window gives them back.
 //
 // Fields in tab order: "port_meld" (the grid of processed ports), "nazwa_port" (the name box of
-// the selected port, never focused), the button "Dodaj", "lista" (the ports that may be added, by
-// code) and the button "Akceptacja", both hidden until "Dodaj", the buttons "Usun", "Zmien" and
-// "Wyjscie", and the label "aktualny" ("Aktualnie przetwarzany port: " and the current name).
+// the selected port, never focused), the button "Dodaj", "lista" (the ports that may be added)
+// and the button "Akceptacja", both hidden until "Dodaj", the buttons "Usun", "Zmien" and
+// "Wyjscie". Labels: the title lines "lbl_tytul" and "lbl_ustalenie", and "aktualny"
+// ("Aktualnie przetwarzany port: " and the current name).
 class wyb_portuModel : public QObject
 {
     Q_OBJECT
 
 public:
-    struct Port
-    {
-        QString kod_portu;
-        QString nazwa_port; // empty for a code missing from the Polish ports
-        bool wybrany_port = false;
-    };
-
     explicit wyb_portuModel(Session &session, QObject *parent = nullptr);
 
     fieldflow::FormModel &form() { return m_form; }
@@ -39,46 +35,42 @@ public:
     void open();
     bool isOpen() const { return m_shared.isHeld(); }
 
-    // The grid's rows, in table order.
-    const QList<Port> &ports() const { return m_ports; }
-    int selectedRow() const { return m_selected; }
-    // The user moved in the grid: the name box shows the row's name.
-    void selectRow(int row);
+    // The grid: the processed ports in table order, code and name, the current one in dark red.
+    // Its current row is the selected port, whose name the name box shows.
+    store::WorkTable &ports() { return m_ports; }
     QString currentName() const { return m_currentName; }
 
-    // The ports that may be added, in port-code order; "lista" holds the chosen code.
-    const QList<Port> &additions() const { return m_additions; }
-    void chooseAddition(int row);
+    // The list of the ports that may be added, in port-code order: code and name. Its current
+    // row is the port chosen.
+    store::WorkTable &additions() { return m_additions; }
 
+    // The buttons' actions.
     // "Dodaj port": the list of ports that may be added, its first entry chosen.
     void add();
     // "Akceptacja": adds the chosen port after a question, then back to the grid.
     void acceptAddition();
-    // "Usuń port": the selected port after a question. True when it was removed: the window closes.
+    // "Usuń port": the selected port after a question. True when it was removed; the button
+    // closes the window then.
     bool remove();
     // "Zmień": makes the selected port the reporting port after a question.
     void change();
-    // The window closes: the processed ports are given back.
-    void close() { m_shared.release(); }
-
-Q_SIGNALS:
-    void portsChanged();
-    void additionsChanged();
 
 private:
-    QString text(const QString &field) const { return m_form.value(field).toString(); }
+    QString text(const QString &field) const { return m_form.text(field); }
     void holdShared();
     void reload();
     void listAdditions();
+    void showSelected();
     void showCurrent(const QString &name);
+    void showAdding(bool adding);
     bool removeExclusively(const QString &code);
 
     Session &m_session;
+    store::WorkTable m_ports;
+    store::WorkTable m_additions;
     fieldflow::FormModel m_form;
     store::GroupLock m_shared;
-    QList<Port> m_ports;
-    QList<Port> m_additions;
-    int m_selected = -1;
+    QHash<QString, QString> m_names; // of the Polish ports, by code
     QString m_currentName;
     QString m_previousPort; // the code of the current port, as the last change left it
 };

@@ -35,22 +35,27 @@ zmhaslaModel::zmhaslaModel(Session &session, QObject *parent)
     , m_session(session)
     , m_uzyt(session.db, u"uzyt")
 {
-    m_form.addField({.name = Current, .value = QString(), .check = [this] {
+    m_form.addLabel({.name = QStringLiteral("lbl_uzytkownik"),
+                     .caption = QStringLiteral("Użytkownik: ") + session.context.peluser});
+    const fieldflow::Input password{.width = kMaxPasswordLength};
+    m_form.addField({.name = Current, .value = QString(), .input = password, .check = [this] {
                          enableOnly({New});
                          return Result{Accept{}};
                      }});
-    m_form.addField({.name = New, .value = QString(), .enabled = false, .check = [this] {
+    m_form.addLabel({.name = QStringLiteral("lbl_") + Current,
+                     .caption = QStringLiteral("Dotychczasowe hasło:"),
+                     .buddy = Current});
+    m_form.addField({.name = New, .value = QString(), .enabled = false, .input = password, .check = [this] {
                          enableOnly({Repeat});
                          return Result{Accept{}};
                      }});
-    m_form.addField({.name = Repeat, .value = QString(), .enabled = false});
-    m_form.addField({.name = QStringLiteral("Akceptacja")});
-    m_form.addField({.name = QStringLiteral("Zamknij")});
-}
-
-QString zmhaslaModel::userLabel() const
-{
-    return QStringLiteral("Użytkownik: ") + m_session.context.peluser;
+    m_form.addLabel({.name = QStringLiteral("lbl_") + New, .caption = QStringLiteral("Nowe hasło:"), .buddy = New});
+    m_form.addField({.name = Repeat, .value = QString(), .enabled = false, .input = password});
+    m_form.addLabel({.name = QStringLiteral("lbl_") + Repeat,
+                     .caption = QStringLiteral("Powtórzenie nowego hasła:"),
+                     .buddy = Repeat});
+    m_form.addField({.name = QStringLiteral("Akceptacja"), .clicked = [this] { accept(); }});
+    m_form.addField({.name = QStringLiteral("Zamknij"), .cancels = true, .clicked = [this] { m_form.close(); }});
 }
 
 void zmhaslaModel::reset()
@@ -143,7 +148,7 @@ bool zmhaslaModel::complete()
 
 void zmhaslaModel::refuse(const QString &text)
 {
-    m_session.prompter.ask({text, Title, Buttons::Ok, Icon::Exclamation});
+    m_session.prompter.ask(plainMessage(text, Title, Icon::Exclamation));
 }
 
 void zmhaslaModel::retypeNew(const QString &message, bool emptyRepeat)
@@ -158,7 +163,7 @@ void zmhaslaModel::retypeNew(const QString &message, bool emptyRepeat)
 
 void zmhaslaModel::userNotFound()
 {
-    m_session.prompter.ask({QStringLiteral("\rNie znaleziono użytkownika!\r"), QString(), Buttons::Ok, Icon::None});
+    m_session.prompter.ask(plainMessage(QStringLiteral("\rNie znaleziono użytkownika!\r")));
 }
 
 bool zmhaslaModel::store()
@@ -170,8 +175,8 @@ bool zmhaslaModel::store()
         userNotFound();
         return false;
     }
-    m_session.prompter.ask({QStringLiteral("\r  HASŁO  ZOSTAŁO  ZMIENIONE.  \r"), QStringLiteral("DORVENTA"),
-                            Buttons::Ok, Icon::Information});
+    m_session.prompter.ask(
+        dorventa(QStringLiteral("\r  HASŁO  ZOSTAŁO  ZMIENIONE.  \r"), Buttons::Ok, Icon::Information));
     return true;
 }
 

@@ -13,7 +13,9 @@ namespace kalvestra::ui {
 // next. "Akceptacja" runs the checks in order and stores a new hash only when all of them pass.
 //
 // Fields in tab order: "dotychczasowe" (the current password), "nowe" (the new one),
-// "powtorzone" (its repeat), the buttons "Akceptacja" and "Zamknij".
+// "powtorzone" (its repeat), each of 20 characters, the buttons "Akceptacja" and "Zamknij" (which
+// closes the window without the current field's exit check). The label "lbl_uzytkownik" names
+// the logged-in user.
 class zmhaslaModel : public QObject
 {
     Q_OBJECT
@@ -22,9 +24,6 @@ public:
     explicit zmhaslaModel(Session &session, QObject *parent = nullptr);
 
     fieldflow::FormModel &form() { return m_form; }
-
-    // "Użytkownik: " and the logged-in user's id.
-    QString userLabel() const;
 
     // On opening and after a wrong current password: all three fields empty, only the current
     // password enabled, and the focus on it.
