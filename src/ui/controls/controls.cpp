@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -19,6 +20,25 @@ QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
+}
+
+QLabel *titleLabel(QWidget *parent, Qt::Alignment alignment)
+{
+    QLabel *title = namedLabel(QString(), QStringLiteral("lbl_tytul"), parent);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setAlignment(alignment);
+    return title;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    return row;
 }
 
 void addFormRow(QGridLayout *form, QWidget *label, QWidget *field)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -15,6 +17,12 @@ QPushButton *namedButton(const QString &text, const QString &name, QWidget *pare
 
 // A label of a window, named "lbl_<field>" where it marks a field.
 QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent);
+
+// A window's title line in bold, named "lbl_tytul"; its caption comes from the window's model.
+QLabel *titleLabel(QWidget *parent, Qt::Alignment alignment = Qt::AlignCenter);
+
+// The window's buttons in a row on its right-hand side.
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
 // A label and its field as the next row of a window's form. Forms are grids: a grid keeps the
 // place of a hidden row, so that a window does not reflow when a mode hides a field.

@@ -32,11 +32,7 @@ do_konfig::do_konfig(Session &session, QWidget *parent)
     setWindowTitle(QStringLiteral("KALVESTRA"));
     setModal(true);
 
-    auto *title = namedLabel(QString(), QStringLiteral("lbl_tytul"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setAlignment(Qt::AlignCenter);
+    auto *title = titleLabel(this);
 
     auto *year = new QLineEdit(this);
     year->setObjectName(QStringLiteral("rok"));
@@ -68,11 +64,7 @@ do_konfig::do_konfig(Session &session, QWidget *parent)
     defaultRow->addWidget(firstLabel, 1, 0);
     defaultRow->setColumnStretch(2, 1);
     layout->addLayout(defaultRow);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({ok, cancel}));
 
     new FieldFlowController(this, m_model.form(), &m_handler);
     runAtBoundary(m_handler, [this] { m_model.open(); });

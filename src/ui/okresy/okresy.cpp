@@ -5,7 +5,6 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,11 +20,7 @@ okresy::okresy(Session &session, QWidget *parent)
     setWindowTitle(QStringLiteral("KALVESTRA"));
     setModal(true);
 
-    auto *title = namedLabel(QString(), QStringLiteral("lbl_tytul"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setAlignment(Qt::AlignCenter);
+    auto *title = titleLabel(this);
 
     auto *form = new QGridLayout;
     for (const QString &field : {QStringLiteral("rok"), QStringLiteral("mc")}) {
@@ -36,10 +31,8 @@ okresy::okresy(Session &session, QWidget *parent)
     // The fields stand beside their captions, the room left over after them.
     form->setColumnStretch(2, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(namedButton(QStringLiteral("OK"), QStringLiteral("OK"), this));
-    buttons->addWidget(namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this));
+    auto *buttons = buttonRow({namedButton(QStringLiteral("OK"), QStringLiteral("OK"), this),
+                               namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this)});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);

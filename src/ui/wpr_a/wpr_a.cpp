@@ -6,8 +6,7 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 
 #include <QCloseEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,18 +22,14 @@ wpr_a::wpr_a(Session &session, QWidget *parent)
     setWindowTitle(QStringLiteral("KALVESTRA - AGENCI"));
     setModal(true);
 
-    auto *title = namedLabel(QString(), QStringLiteral("lbl_tytul"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    auto *title = titleLabel(this, Qt::AlignLeft);
 
-    auto *form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto *form = new QGridLayout;
     for (const QString &name : {QStringLiteral("id_a"), QStringLiteral("imie_a"), QStringLiteral("nazwisko_a"),
                                 QStringLiteral("telefon"), QStringLiteral("fax"), QStringLiteral("email")}) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
-        form->addRow(namedLabel(QString(), QStringLiteral("lbl_") + name, this), edit);
+        addFormRow(form, namedLabel(QString(), QStringLiteral("lbl_") + name, this), edit);
     }
     // Never shown: outside the layout, it takes no room.
     auto *nis = new QLineEdit(this);
@@ -47,11 +42,7 @@ wpr_a::wpr_a(Session &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(back);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({save, back}));
 
     new FieldFlowController(this, m_model.form(), &m_handler);
     runAtBoundary(m_handler, [this] { m_model.open(); });

@@ -22,11 +22,7 @@ wyb_portu::wyb_portu(Session &session, QWidget *parent)
 {
     setModal(true);
 
-    auto *title = namedLabel(QString(), QStringLiteral("lbl_tytul"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setAlignment(Qt::AlignCenter);
+    auto *title = titleLabel(this);
     auto *subtitle = namedLabel(QString(), QStringLiteral("lbl_ustalenie"), this);
     subtitle->setAlignment(Qt::AlignCenter);
 
@@ -65,11 +61,7 @@ wyb_portu::wyb_portu(Session &session, QWidget *parent)
     body->addLayout(adding);
     layout->addLayout(body);
     layout->addWidget(current);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(change);
-    buttons->addWidget(leave);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({change, leave}));
 
     new FieldFlowController(this, m_model.form(), &m_handler);
     runAtBoundary(m_handler, [this] { m_model.open(); });

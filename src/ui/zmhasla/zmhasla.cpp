@@ -4,8 +4,7 @@
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,24 +20,21 @@ zmhasla::zmhasla(Session &session, QWidget *parent)
     setWindowTitle(QStringLiteral("Zmiana hasła"));
     setModal(true);
 
-    auto *fields = new QFormLayout;
+    auto *fields = new QGridLayout;
     for (const QString &name :
          {QStringLiteral("dotychczasowe"), QStringLiteral("nowe"), QStringLiteral("powtorzone")}) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setEchoMode(QLineEdit::Password);
         edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
-        fields->addRow(namedLabel(QString(), QStringLiteral("lbl_") + name, this), edit);
+        addFormRow(fields, namedLabel(QString(), QStringLiteral("lbl_") + name, this), edit);
     }
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(namedLabel(QString(), QStringLiteral("lbl_uzytkownik"), this));
     layout->addLayout(fields);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(namedButton(QStringLiteral("Akceptacja"), QStringLiteral("Akceptacja"), this));
-    buttons->addWidget(namedButton(QStringLiteral("Zamknij"), QStringLiteral("Zamknij"), this));
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({namedButton(QStringLiteral("Akceptacja"), QStringLiteral("Akceptacja"), this),
+                                 namedButton(QStringLiteral("Zamknij"), QStringLiteral("Zamknij"), this)}));
 
     new FieldFlowController(this, m_model.form(), &m_handler);
     m_model.reset();
