@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
+# The program needs a display: without one, say so (xvfb-run is installed now) before building.
+./scripts/check-display.sh
 
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVESTRA_BENCH=OFF >/dev/null

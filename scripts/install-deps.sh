@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running KALVESTRA needs.
-# Does nothing when all of them are already there.
+# Installs every Debian package that building, testing and running KALVESTRA needs, and the
+# packages named as arguments (scripts/fuzz.sh adds clang's). Does nothing when all of them are
+# already there.
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-    libgcab-dev libsodium-dev libboost-dev
+    libgcab-dev libsodium-dev libboost-dev libpq-dev
     postgresql iso-codes
     gdal-bin cabextract dbview xvfb xauth sqlite3
     dbus-daemon at-spi2-core python3-pyatspi
+    "$@"
 )
 
 missing=()

@@ -51,6 +51,10 @@ class Checker:
         if field.kind == "C":
             if len(value) > field.width:
                 self.fail(where, "%s: %d characters, field holds %d" % (field.name, len(value), field.width))
+            try:
+                value.encode("cp1250")
+            except UnicodeEncodeError:
+                self.fail(where, "%s: %r has characters outside code page 1250" % (field.name, value))
             if value != value.strip():
                 self.fail(where, "%s: blanks around %r" % (field.name, value))
         elif field.kind == "N":

@@ -9,6 +9,7 @@ import gettext
 import json
 import os
 import re
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_DIR = os.path.dirname(HERE)
@@ -29,7 +30,7 @@ class Field:
         return "Field(%r, %r, %d, %d)" % (self.name, self.kind, self.width, self.decimals)
 
 
-_FIELD_RE = re.compile(r'\b([CNLDT])\("([a-z0-9_]+)"(?:\s*,\s*(\d+))?(?:\s*,\s*(\d+))?\)')
+_FIELD_RE = re.compile(r'\b([CNLDT])\("([a-z0-9_]+)"(?:\s*,\s*(\d+))?(?:\s*,\s*(\d+))?(?:\s*,\s*"[a-z0-9_]+")?\)')
 _TABLE_RE = re.compile(r'TableDef(?:\s+\w+)?\s*\{\s*QStringLiteral\("([a-z_]+)"\)\s*,\s*\{(.*?)\}\s*,', re.S)
 _FIXED_WIDTH = {"L": 1, "D": 8, "T": 8}
 
@@ -91,7 +92,34 @@ def cell(value):
         return "F"
     if isinstance(value, float):
         return ("%.2f" % value).rstrip("0").rstrip(".")
-    return str(value)
+    return cp1250_text(str(value))
+
+
+# Letters without an accent of their own to take off: what they are written as.
+_PLAIN_LETTERS = {"ø": "o", "Ø": "O", "ð": "d", "Ð": "D", "ı": "i"}
+
+
+def cp1250_text(text):
+    """The text as the office's dictionaries write it: every character is one of code page 1250
+    (the program's dBase tables), a letter that the code page lacks is written without its
+    accent ("Tromsø" -> "Tromso", "São Luís" -> "Sao Luís"). Anything else is an error."""
+    result = []
+    for ch in text:
+        if not _in_cp1250(ch):
+            ch = _PLAIN_LETTERS.get(ch) or "".join(
+                c for c in unicodedata.normalize("NFD", ch) if not unicodedata.combining(c))
+            if not ch or not _in_cp1250(ch):
+                raise ValueError("%r: no form of %r in code page 1250" % (text, ch))
+        result.append(ch)
+    return "".join(result)
+
+
+def _in_cp1250(text):
+    try:
+        text.encode("cp1250")
+        return True
+    except UnicodeEncodeError:
+        return False
 
 
 # Country names -------------------------------------------------------------------------------

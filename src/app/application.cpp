@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "core/caption.h"
+#include "core/inifile.h"
 #include "core/menuguards.h"
 #include "mainmenu.h"
 #include "mainwindow.h"
@@ -26,6 +27,17 @@ namespace kalvestra::app {
 namespace {
 
 const QString noUsersTable = QStringLiteral("Brak zbioru \"nr 1\". Przetwarzanie nie może być zrealizowane.");
+
+// Mirrors the working context into the user's INI file. The file is a copy only (every login
+// takes the context from the tables): a file that cannot be written is told, and the work goes on.
+void mirrorContext(const Context &context, Prompter &prompter)
+{
+    try {
+        save_pele(context);
+    } catch (const IniFileError &e) {
+        prompter.ask({e.message(), QStringLiteral("DORVENTA"), Buttons::Ok, Icon::Exclamation, 0});
+    }
+}
 
 } // namespace
 
@@ -54,7 +66,11 @@ bool Application::start()
     m_qapp.setErrorHandler(&m_errorHandler);
     m_locks = std::make_unique<store::LockService>(m_installation.dataFolder(), m_installation.connection());
     m_session = std::make_unique<ui::Session>(
-        ui::Session{m_context, m_installation, *m_db, *m_locks, m_prompter, m_clock, [this] { refreshCaption(); }});
+        ui::Session{m_context, m_installation, *m_db, *m_locks, m_prompter, m_clock, [this] {
+                        // The windows call this whenever they change the context.
+                        refreshCaption();
+                        mirrorContext(m_context, m_prompter);
+                    }});
     showLogin();
     return true;
 }
@@ -102,6 +118,8 @@ template <typename Window> std::function<void()> Application::opens()
 
 void Application::loggedIn()
 {
+    m_context.inifile = iniFileName(m_context.peluser);
+    mirrorContext(m_context, m_prompter);
     MenuActions actions;
     actions.przetwarzanePorty = opens<ui::wyb_portu>();
     actions.zmianaHasla = opens<ui::zmhasla>();

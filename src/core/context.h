@@ -39,7 +39,7 @@ struct Context
     QString pelwyb; // mode of the update editor: "E" edit, "K" correction, "P" view
     QString pel_nrform; // report chosen in the register: 5-digit sequence and 2 digits of the year
     QString pel_plik; // dispatch package chosen for listing, a file name without folder
-    QString inifile; // name of the INI file, relative to the program folder
+    QString inifile; // name of the INI file, relative to the program folder: the user's, named at the login
     ControlVerdict pel_kontr = ControlVerdict::NotValid;
 };
 

@@ -42,6 +42,11 @@ QString passwordProblem(const QString &password)
     return {};
 }
 
+bool isLongEnough(const QString &password)
+{
+    return strippedPassword(password).size() >= kMinPasswordLength;
+}
+
 QString hashPassword(const QString &password)
 {
     initSodium();

@@ -10,6 +10,9 @@ namespace kalvestra {
 // The longest password the password fields take, counted without blanks.
 inline constexpr int kMaxPasswordLength = 20;
 
+// The shortest password a user may choose, counted the same way.
+inline constexpr int kMinPasswordLength = 8;
+
 // The longest text hashPassword returns (ASCII); the column holding it must take this many characters.
 inline constexpr int kMaxPasswordHashLength = 127;
 
@@ -18,6 +21,9 @@ QString strippedPassword(const QString &password);
 
 // Why a password cannot be stored (a Polish text for the user), or an empty text when it can.
 QString passwordProblem(const QString &password);
+
+// Whether a password is long enough to be chosen: kMinPasswordLength characters without blanks.
+bool isLongEnough(const QString &password);
 
 // A new hash with a fresh random salt, so two hashes of one password differ. Throws
 // std::bad_alloc when the memory the hash needs cannot be had.

@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "locks.h"
 #include "schemasql.h"
 #include "storeerror.h"
 #include "table.h"
@@ -135,7 +136,7 @@ void copyTable(Database &server, SnapshotFile &file, const TableDef &table)
         insert.bindValue(0, rows.value(0).toLongLong());
         insert.bindValue(1, rows.value(1).toBool() ? 1 : 0);
         for (int i = 0; i < table.fields.size(); ++i)
-            insert.bindValue(i + 2, Table::sqlValue(table.fields[i], rows.value(i + 2), Engine::Sqlite));
+            insert.bindValue(i + 2, Table::sqlValue(table, table.fields[i], rows.value(i + 2), Engine::Sqlite));
         file.exec(insert);
     }
     // A connection lost while the rows arrive ends the loop early: that is no complete copy.
@@ -215,7 +216,9 @@ BackupReport fill(const Installation &installation, Database &db, const QString 
         = QDir(installation.dataFolder()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &file : files) {
         const QString name = file.fileName();
-        if (belongsToDatabase(name, databaseName))
+        // A lock file is never opened here: closing the handle would give up the locks this
+        // process holds on it (the user's for the whole run, the windows' groups).
+        if (belongsToDatabase(name, databaseName) || isLockFile(name))
             continue;
         if (copyFile(file.filePath(), building + QLatin1Char('/') + name) == Copy::Done)
             report.copied << name;

@@ -21,8 +21,8 @@ struct BackupReport
 // The database goes into the copy as a SQLite file named like the installation's SQLite file:
 // on SQLite a consistent copy of the live database, taken while other workstations may go on
 // using it; on PostgreSQL a snapshot of every table of one moment. Every other file of the data
-// folder is copied as it is, except one that cannot be read (held by another program), which is
-// left out without a message.
+// folder is copied as it is, except the lock files of the lock service, which are never opened,
+// and a file that cannot be read (held by another program), which is left out without a message.
 //
 // The new copy is built beside the old one and takes its place only when complete. On failure
 // it throws StoreError and the previous copy stays as it was; the exit shows the message and

@@ -4,6 +4,8 @@
 
 #include <QAtomicInt>
 #include <QSqlError>
+#include <algorithm>
+#include <libpq-fe.h>
 
 namespace kalvestra::store {
 namespace {
@@ -14,11 +16,31 @@ QString nextConnectionName()
     return QStringLiteral("kalvestra-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// A value as a libpq connection string takes it: quoted where it is empty or holds a blank, a
+// quote or a backslash.
 QString conninfoValue(const QString &value)
 {
+    const bool plain = !value.isEmpty() && std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('\\');
+    });
+    if (plain)
+        return value;
     QString escaped = value;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// libpq shows the value of these keys (the password, the SSL key's passphrase) in a hidden field.
+bool isSecret(const PQconninfoOption &option)
+{
+    return option.dispchar && option.dispchar[0] == '*';
+}
+
+// Whether libpq's account of a malformed string may quote a password from it: a URI carries it
+// as user:password@host, a keyword string after "password".
+bool mayQuoteSecret(const QString &conninfo)
+{
+    return conninfo.contains(QLatin1String("password"), Qt::CaseInsensitive) || conninfo.contains(QLatin1String("://"));
 }
 
 StoreError::Kind kindOf(const QSqlError &error, Engine engine)
@@ -43,55 +65,31 @@ StoreError::Kind kindOf(const QSqlError &error, Engine engine)
 
 QList<std::pair<QString, QString>> parseConninfo(const QString &conninfo)
 {
-    QList<std::pair<QString, QString>> pairs;
-    const int n = conninfo.size();
-    int i = 0;
-    auto fail = [&conninfo]() {
-        return StoreError(QStringLiteral("Błędny opis połączenia z serwerem PostgreSQL: %1").arg(conninfo),
-                          StoreError::Kind::Invalid);
-    };
-    while (i < n) {
-        while (i < n && conninfo[i].isSpace())
-            ++i;
-        if (i >= n)
-            break;
-        const int keyStart = i;
-        while (i < n && conninfo[i] != QLatin1Char('=') && !conninfo[i].isSpace())
-            ++i;
-        const QString key = conninfo.mid(keyStart, i - keyStart);
-        while (i < n && conninfo[i].isSpace())
-            ++i;
-        if (key.isEmpty() || i >= n || conninfo[i] != QLatin1Char('='))
-            throw fail();
-        ++i;
-        while (i < n && conninfo[i].isSpace())
-            ++i;
-        QString value;
-        if (i < n && conninfo[i] == QLatin1Char('\'')) {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                const QChar c = conninfo[i++];
-                if (c == QLatin1Char('\\') && i < n) {
-                    value += conninfo[i++];
-                } else if (c == QLatin1Char('\'')) {
-                    closed = true;
-                    break;
-                } else {
-                    value += c;
-                }
-            }
-            if (!closed)
-                throw fail();
-        } else {
-            while (i < n && !conninfo[i].isSpace()) {
-                if (conninfo[i] == QLatin1Char('\\') && i + 1 < n)
-                    ++i;
-                value += conninfo[i++];
-            }
-        }
-        pairs.append({key, value});
+    char *error = nullptr;
+    PQconninfoOption *const options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        QString message = QStringLiteral("Błędny opis połączenia z serwerem PostgreSQL");
+        message += reason.isEmpty() || mayQuoteSecret(conninfo) ? QStringLiteral(".") : QStringLiteral(": ") + reason;
+        throw StoreError(message, StoreError::Kind::Invalid);
     }
+    QList<std::pair<QString, QString>> pairs;
+    bool secret = false;
+    for (const PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        if (isSecret(*o)) {
+            secret = true;
+            continue;
+        }
+        pairs.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+    }
+    PQconninfoFree(options);
+    if (secret)
+        throw StoreError(QStringLiteral("Hasło do serwera PostgreSQL nie może stać w ustawieniach instalacji; "
+                                        "należy je podać w pliku ~/.pgpass lub w pliku usług."),
+                         StoreError::Kind::Invalid);
     return pairs;
 }
 
@@ -104,6 +102,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
 {
     const QString name = nextConnectionName();
     std::unique_ptr<Database> db(new Database(settings.engine, name));
+    QStringList shown; // the connection string as parsed, for a message: it holds no password
     if (settings.engine == Engine::Sqlite) {
         db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db->m_db.setDatabaseName(settings.sqliteFile);
@@ -113,27 +112,30 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
         db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         QStringList options;
         for (const auto &[key, value] : parseConninfo(settings.conninfo)) {
-            if (key == QLatin1String("password"))
-                throw StoreError(QStringLiteral("Hasło do serwera PostgreSQL nie może stać w ustawieniach instalacji; "
-                                                "należy je podać w pliku ~/.pgpass lub w pliku usług."),
-                                 StoreError::Kind::Invalid);
-            if (key == QLatin1String("host"))
+            shown << key + QLatin1Char('=') + conninfoValue(value);
+            if (key == QLatin1String("host")) {
                 db->m_db.setHostName(value);
-            else if (key == QLatin1String("dbname"))
+            } else if (key == QLatin1String("dbname")) {
                 db->m_db.setDatabaseName(value);
-            else if (key == QLatin1String("user"))
+            } else if (key == QLatin1String("user")) {
                 db->m_db.setUserName(value);
-            else if (key == QLatin1String("port"))
-                db->m_db.setPort(value.toInt());
-            else
+            } else if (value.contains(QLatin1Char(';'))) {
+                // Qt turns every ';' of the options into a blank, within quotes as well.
+                throw StoreError(QStringLiteral("Wartość klucza %1 w opisie połączenia z serwerem PostgreSQL "
+                                                "nie może zawierać znaku ';'.")
+                                     .arg(key),
+                                 StoreError::Kind::Invalid);
+            } else {
                 options << key + QLatin1Char('=') + conninfoValue(value);
+            }
         }
         db->m_db.setConnectOptions(options.join(QLatin1Char(';')));
     }
     if (!db->m_db.open()) {
         const QString reason = db->m_db.lastError().text();
-        throw StoreError(QStringLiteral("Nie można otworzyć bazy danych %1: %2")
-                             .arg(settings.engine == Engine::Sqlite ? settings.sqliteFile : settings.conninfo, reason));
+        throw StoreError(
+            QStringLiteral("Nie można otworzyć bazy danych %1: %2")
+                .arg(settings.engine == Engine::Sqlite ? settings.sqliteFile : shown.join(QLatin1Char(' ')), reason));
     }
     if (settings.engine == Engine::Sqlite) {
         // The data folder may lie on a shared network folder, where WAL does not work.

@@ -65,8 +65,9 @@ private:
     bool m_open = false;
 };
 
-// Splits a libpq connection string into its key/value pairs (keyword=value, values optionally
-// in single quotes with backslash escapes). Throws StoreError on a malformed string.
+// Splits a libpq connection string (keyword=value pairs or a URI) into its key/value pairs, as
+// libpq itself reads it. Throws StoreError on a malformed string and on one that holds a
+// password; the message never repeats the string.
 QList<std::pair<QString, QString>> parseConninfo(const QString &conninfo);
 
 } // namespace kalvestra::store

@@ -18,13 +18,13 @@ QList<dbf::Field> dbfFields(const TableDef &table)
     for (const FieldDef &f : table.fields) {
         switch (f.type) {
         case FieldType::DateTime:
-            fields.append({f.name, dbf::FieldType::Character, 14, 0});
+            fields.append({f.dbfName, dbf::FieldType::Character, 14, 0});
             break;
         case FieldType::Character:
         case FieldType::Numeric:
         case FieldType::Logical:
         case FieldType::Date:
-            fields.append({f.name, dbf::FieldType(char(f.type)), f.width, f.decimals});
+            fields.append({f.dbfName, dbf::FieldType(char(f.type)), f.width, f.decimals});
             break;
         }
     }
@@ -36,7 +36,7 @@ void exportTable(Database &db, const TableDef &table, const QString &path)
     try {
         dbf::Writer writer(path, dbfFields(table));
         QVariantList values;
-        for (const Record &r : Table(db, table).select(Query().withDeleted())) {
+        for (const Record &r : Table(db, table).rows(Query().withDeleted())) {
             values.clear();
             for (int i = 0; i < table.fields.size(); ++i) {
                 const QVariant v = r.value(i);

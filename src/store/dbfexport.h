@@ -6,12 +6,14 @@
 
 namespace kalvestra::store {
 
-// The dBase layout of a table: its fields in schema order, names as the file carries them.
+// The dBase layout of a table: its fields in schema order under their dBase names.
 // Date-times, which dBase III tables cannot hold, become 14-character texts "yyyyMMddHHmmss".
 QList<dbf::Field> dbfFields(const TableDef &table);
 
 // Writes every row of a table, in physical order and with its deletion mark, as a dBase III
-// file in code page 1250. Throws StoreError; nothing is left at the path on failure.
+// file in code page 1250, row by row as the database hands them over (memory does not grow with
+// the table). The file is written under a temporary name beside the path and renamed into place
+// when complete. Throws StoreError; on failure the path is left as it was.
 void exportTable(Database &db, const TableDef &table, const QString &path);
 
 } // namespace kalvestra::store

@@ -13,6 +13,32 @@ const QString engineKey = QStringLiteral("Database/Engine");
 const QString conninfoKey = QStringLiteral("Database/ConnInfo");
 const QString initialPasswordKey = QStringLiteral("Users/InitialPasswordHash");
 
+// The path the file system would reach: the longest existing part canonical (links and ".."
+// resolved), a dangling link followed to where it points, the rest appended as given.
+QString resolvedPath(const QString &path)
+{
+    constexpr int maxLinks = 40; // as the kernel, against a loop of links
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    for (int links = 0;;) {
+        if (info.exists()) {
+            rest.prepend(info.canonicalFilePath());
+            return QDir::cleanPath(rest.join(QLatin1Char('/')));
+        }
+        if (info.isSymLink() && links++ < maxLinks) {
+            info = QFileInfo(info.symLinkTarget());
+            continue;
+        }
+        const QString parent = info.path();
+        if (parent == info.filePath()) {
+            rest.prepend(parent);
+            return QDir::cleanPath(rest.join(QLatin1Char('/')));
+        }
+        rest.prepend(info.fileName());
+        info = QFileInfo(parent);
+    }
+}
+
 } // namespace
 
 Installation::Installation(const QString &root)
@@ -47,6 +73,13 @@ QString Installation::settingsFile() const
 QString Installation::sqliteFile() const
 {
     return dataFolder() + QStringLiteral("/veldoran.db");
+}
+
+bool Installation::isInDataFolder(const QString &path) const
+{
+    const QString data = resolvedPath(dataFolder());
+    const QString target = resolvedPath(path);
+    return target == data || target.startsWith(data + QLatin1Char('/'));
 }
 
 bool Installation::hasSettings() const

@@ -26,6 +26,10 @@ public:
     QString settingsFile() const;
     QString sqliteFile() const;
 
+    // Whether a path is the data folder or lies inside it, symbolic links and ".." resolved, also
+    // where the path's last parts do not exist yet.
+    bool isInDataFolder(const QString &path) const;
+
     bool hasSettings() const;
     // Throws StoreError when the settings are missing or unreadable.
     ConnectionSettings connection() const;

@@ -45,7 +45,7 @@ private:
     bool m_keep = false;
 };
 
-void fillDatabase(Database &db, const QString &initialPassword, const QList<DictionarySource> &dictionaries)
+void fillDatabase(Database &db, const QString &initialPasswordHash, const QList<DictionarySource> &dictionaries)
 {
     Transaction transaction(db);
     createAllTables(db);
@@ -54,7 +54,7 @@ void fillDatabase(Database &db, const QString &initialPassword, const QList<Dict
     Record admin(schema::table(u"uzyt"));
     admin.set(u"id", QStringLiteral("admin"))
         .set(u"nazwisko", QStringLiteral("Administrator"))
-        .set(u"haslo", hashPassword(initialPassword));
+        .set(u"haslo", initialPasswordHash);
     InstallationRepository(db).addUser(admin);
     transaction.commit();
 }
@@ -107,6 +107,8 @@ int loadCsv(Database &db, const QString &tableName, const QByteArray &csvText)
 void createInstallation(const Installation &installation, const ConnectionSettings &connection,
                         const QString &initialPassword, const QList<DictionarySource> &dictionaries)
 {
+    if (!isLongEnough(initialPassword))
+        throw refusal(QStringLiteral("Hasło musi mieć co najmniej %1 znaków.").arg(kMinPasswordLength));
     if (const QString problem = passwordProblem(initialPassword); !problem.isEmpty())
         throw refusal(problem);
     if (installation.hasSettings() || QFileInfo::exists(installation.sqliteFile()))
@@ -119,6 +121,8 @@ void createInstallation(const Installation &installation, const ConnectionSettin
             throw refusal(QStringLiteral("Baza danych na serwerze PostgreSQL zawiera już tabele instalacji."));
     }
 
+    // One hash for the first user and for the settings: hashing is the slow part of a new installation.
+    const QString initialPasswordHash = hashPassword(initialPassword);
     MadeFolders folders;
     for (const QString &folder : {installation.root(), installation.programFolder(), installation.dataFolder(),
                                   installation.sendFolder(), installation.archiveFolder()})
@@ -132,7 +136,7 @@ void createInstallation(const Installation &installation, const ConnectionSettin
         QFile::remove(building);
         try {
             std::unique_ptr<Database> sqlite = Database::open({Engine::Sqlite, building, {}});
-            fillDatabase(*sqlite, initialPassword, dictionaries);
+            fillDatabase(*sqlite, initialPasswordHash, dictionaries);
         } catch (...) {
             QFile::remove(building);
             throw;
@@ -143,10 +147,10 @@ void createInstallation(const Installation &installation, const ConnectionSettin
         }
         settings.sqliteFile = installation.sqliteFile();
     } else {
-        fillDatabase(*db, initialPassword, dictionaries);
+        fillDatabase(*db, initialPasswordHash, dictionaries);
     }
     try {
-        installation.writeSettings(settings, hashPassword(initialPassword));
+        installation.writeSettings(settings, initialPasswordHash);
     } catch (...) {
         QFile::remove(installation.sqliteFile());
         throw;

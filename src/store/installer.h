@@ -20,8 +20,9 @@ int loadCsv(Database &db, const QString &table, const QByteArray &csv);
 
 // Makes a new installation under its root: the folders, the database with every table, the
 // dictionaries, the first user `admin` ("Administrator") with the initial password, and the
-// settings. An existing installation is refused (StoreError of kind Invalid) and left as it
-// was; on any failure nothing of the new installation is left behind.
+// settings. An initial password that a user could not choose in the password change, and an
+// existing installation, are refused (StoreError of kind Invalid), the latter left as it was; on
+// any failure nothing of the new installation is left behind.
 void createInstallation(const Installation &installation, const ConnectionSettings &connection,
                         const QString &initialPassword, const QList<DictionarySource> &dictionaries);
 

@@ -19,6 +19,10 @@ using boost::interprocess::interprocess_exception;
 // The longest file name that the usual file systems accept.
 constexpr qsizetype maxFileNameLength = 255;
 
+constexpr QLatin1String userFilePrefix("uzytkownik-");
+constexpr QLatin1String groupFilePrefix("grupa-");
+constexpr QLatin1String lockFileSuffix(".lck");
+
 // One open lock file of this process. The table is process-wide on purpose: the system keeps
 // one lock per process and file, and closing any handle of the file drops it, so the process
 // must keep exactly one handle per lock file, whichever service took the lock.
@@ -78,12 +82,12 @@ public:
 private:
     QString userFile(const QString &userId) const
     {
-        return m_folder + QStringLiteral("/uzytkownik-%1.lck").arg(encodedUserId(userId));
+        return m_folder + QLatin1Char('/') + userFilePrefix + encodedUserId(userId) + lockFileSuffix;
     }
 
     QString groupFile(TableGroup group) const
     {
-        return m_folder + QStringLiteral("/grupa-%1.lck").arg(lockGroupName(group));
+        return m_folder + QLatin1Char('/') + groupFilePrefix + lockGroupName(group) + lockFileSuffix;
     }
 
     static bool tryLock(const QString &path, LockMode mode)
@@ -142,6 +146,14 @@ private:
 };
 
 } // namespace
+
+bool isLockFile(const QString &fileName)
+{
+    // Either case: on a shared folder that ignores case, any spelling is the same file.
+    return fileName.endsWith(lockFileSuffix, Qt::CaseInsensitive)
+        && (fileName.startsWith(userFilePrefix, Qt::CaseInsensitive)
+            || fileName.startsWith(groupFilePrefix, Qt::CaseInsensitive));
+}
 
 std::shared_ptr<LockBackend> makeFileLockBackend(const QString &dataFolder)
 {

@@ -113,4 +113,8 @@ private:
     std::shared_ptr<LockBackend> m_backend;
 };
 
+// Whether a file of a data folder, named without its folder, is one of the lock files above.
+// Only the lock service may open one: closing any other handle of it drops this process's locks.
+bool isLockFile(const QString &fileName);
+
 } // namespace kalvestra::store

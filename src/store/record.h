@@ -32,7 +32,8 @@ public:
     QDateTime dateTime(QStringView field) const { return value(field).toDateTime(); }
 
     // Stores a value converted to the field's type; throws StoreError when it does not fit the
-    // field (a text longer than the width, a number with more digits than the width allows).
+    // field (a text longer than the width, a number with more digits than the width allows),
+    // naming the record when it is a stored one.
     Record &set(QStringView field, const QVariant &value);
     Record &set(int field, const QVariant &value);
 
@@ -43,8 +44,11 @@ public:
         m_deleted = deleted;
     }
 
-    // The value converted to the type of a field; throws StoreError when it does not fit.
-    static QVariant normalized(const FieldDef &field, const QVariant &value);
+    // The value converted to the type of a field of `table`. Throws StoreError (Invalid) when it
+    // does not fit: a text longer than the width, or a number that cannot be written in the
+    // width, its minus sign and decimal point included, as a dBase file holds it. The message of
+    // a number names the table, the field and, unless `recno` is 0, the record.
+    static QVariant normalized(const TableDef &table, const FieldDef &field, const QVariant &value, qint64 recno = 0);
     static QVariant emptyValue(const FieldDef &field);
 
 private:

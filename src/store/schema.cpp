@@ -32,9 +32,9 @@ FieldDef N(const char *name, int width, int decimals = 0)
 {
     return {QString::fromLatin1(name), FieldType::Numeric, width, decimals};
 }
-FieldDef L(const char *name)
+FieldDef L(const char *name, const char *dbfName = nullptr)
 {
-    return {QString::fromLatin1(name), FieldType::Logical, 1};
+    return {QString::fromLatin1(name), FieldType::Logical, 1, 0, QString::fromLatin1(dbfName)};
 }
 FieldDef D(const char *name)
 {
@@ -136,8 +136,17 @@ QList<TableDef> makeTables()
     t << TableDef{QStringLiteral("konfigur"),
                   {C("rok", 4), C("mc", 2), C("kapitanat", 40), C("kod_portu", 5), C("do_wyboru", 1)},
                   {}};
-    t << TableDef{
-        QStringLiteral("port_meld"), {C("kod_portu", 5), L("wybrany_port")}, {tag("kodportu", {"kod_portu"})}};
+    t << TableDef{QStringLiteral("port_meld"),
+                  {C("kod_portu", 5), L("wybrany_port", "wybrany_po")},
+                  {tag("kodportu", {"kod_portu"})}};
+
+    // A name of up to 10 characters is the dBase name as well.
+    for (TableDef &table : t) {
+        for (FieldDef &f : table.fields) {
+            if (f.dbfName.isEmpty())
+                f.dbfName = f.name;
+        }
+    }
     return t;
 }
 

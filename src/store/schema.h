@@ -15,6 +15,9 @@ struct FieldDef
     FieldType type;
     int width;
     int decimals = 0;
+    // The name in dBase files, which hold at most 10 characters: the field's name, or for a
+    // longer one the name the office's tables give it. Set for every table of schema::tables().
+    QString dbfName = {};
 };
 
 // An index tag orders a table by the concatenation of its fields.

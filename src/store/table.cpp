@@ -2,6 +2,8 @@
 
 #include "storeerror.h"
 
+#include <QSqlError>
+
 namespace kalvestra::store {
 namespace {
 
@@ -27,12 +29,12 @@ Table::Table(Database &db, QStringView name)
 
 QVariant Table::toSql(const FieldDef &field, const QVariant &value) const
 {
-    return sqlValue(field, value, m_db.engine());
+    return sqlValue(*m_def, field, value, m_db.engine());
 }
 
-QVariant Table::sqlValue(const FieldDef &field, const QVariant &value, Engine engine)
+QVariant Table::sqlValue(const TableDef &table, const FieldDef &field, const QVariant &value, Engine engine)
 {
-    const QVariant v = Record::normalized(field, value);
+    const QVariant v = Record::normalized(table, field, value);
     const bool sqlite = engine == Engine::Sqlite;
     switch (field.type) {
     case FieldType::Logical:
@@ -188,13 +190,40 @@ int Table::setFields(const Query &query, const QList<std::pair<QString, QVariant
 
 QList<Record> Table::select(const Query &query) const
 {
+    QList<Record> all;
+    for (const Record &r : rows(query))
+        all.append(r);
+    return all;
+}
+
+RowStream Table::rows(const Query &query) const
+{
     QVariantList params;
     const QString sql = selectSql(query, params);
-    QSqlQuery q = m_db.exec(sql, params);
-    QList<Record> rows;
-    while (q.next())
-        rows.append(fromRow(q));
-    return rows;
+    return RowStream(*this, m_db.exec(sql, params));
+}
+
+RowStream::RowStream(const Table &table, QSqlQuery query)
+    : m_table(table)
+    , m_query(std::move(query))
+{ }
+
+RowStream::Iterator RowStream::begin()
+{
+    advance();
+    return Iterator(this);
+}
+
+void RowStream::advance()
+{
+    if (m_query.next()) {
+        m_row = m_table.fromRow(m_query);
+        return;
+    }
+    m_row.reset();
+    // A connection lost half-way must not pass for the end of the rows.
+    if (const QSqlError error = m_query.lastError(); error.isValid())
+        throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()));
 }
 
 std::optional<Record> Table::first(const Query &query) const

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "record.h"
 
+#include <iterator>
 #include <optional>
 
 namespace kalvestra::store {
@@ -47,6 +48,8 @@ struct Query
     }
 };
 
+class RowStream;
+
 // Row access to one table of the schema. Rows carrying the deletion mark are hidden unless a
 // query asks for them; `pack` removes them for good.
 class Table
@@ -65,6 +68,8 @@ public:
     int setFields(const Query &query, const QList<std::pair<QString, QVariant>> &values);
 
     QList<Record> select(const Query &query = {}) const;
+    // The same rows, read one at a time as a loop asks for them.
+    RowStream rows(const Query &query = {}) const;
     std::optional<Record> first(const Query &query) const;
     qint64 count(const Query &query = {}) const;
 
@@ -73,11 +78,13 @@ public:
     // Removes every row with the deletion mark; returns how many.
     int pack();
 
-    // A field's value in the form the engine stores it (SQLite: logicals 0/1, ISO dates and
-    // date-times as text); throws StoreError when the value does not fit the field.
-    static QVariant sqlValue(const FieldDef &field, const QVariant &value, Engine engine);
+    // A value of a field of `table` in the form the engine stores it (SQLite: logicals 0/1, ISO
+    // dates and date-times as text); throws StoreError when the value does not fit the field.
+    static QVariant sqlValue(const TableDef &table, const FieldDef &field, const QVariant &value, Engine engine);
 
 private:
+    friend class RowStream;
+
     QString whereClause(const Query &query, QVariantList &params) const;
     QString selectSql(const Query &query, QVariantList &params) const;
     QVariant toSql(const FieldDef &field, const QVariant &value) const;
@@ -86,6 +93,45 @@ private:
     Database &m_db;
     const TableDef *m_def;
     QString m_columns; // quoted field list in schema order
+};
+
+// The rows of a query, read from the engine one at a time as the loop over them goes on, so that
+// a whole table passes through in little memory. One pass only, and no other statement may run on
+// the connection until the loop ends (PostgreSQL is still handing over the rows).
+class RowStream
+{
+public:
+    class Iterator
+    {
+    public:
+        const Record &operator*() const { return *m_stream->m_row; }
+        Iterator &operator++()
+        {
+            m_stream->advance();
+            return *this;
+        }
+        bool operator==(std::default_sentinel_t) const { return !m_stream->m_row; }
+
+    private:
+        friend class RowStream;
+        explicit Iterator(RowStream *stream)
+            : m_stream(stream)
+        { }
+        RowStream *m_stream;
+    };
+
+    // Reads the first row.
+    Iterator begin();
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    friend class Table;
+    RowStream(const Table &table, QSqlQuery query);
+    void advance();
+
+    Table m_table; // a copy: the stream may outlive the Table it came from
+    QSqlQuery m_query;
+    std::optional<Record> m_row;
 };
 
 } // namespace kalvestra::store

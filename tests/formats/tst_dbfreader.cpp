@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <limits>
 
 using namespace kalvestra::dbf;
 
@@ -196,6 +197,19 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A dBase III table of one N(20,0) field holding the given text, right-aligned.
+QByteArray dbase3Number(const QByteArray &text)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("n.dbf");
+    Writer writer(file, {{"N20", FieldType::Numeric, 20}});
+    writer.append({QVariant()});
+    writer.finish();
+    QFile in(file);
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    return patched(bytes, 32 + 32 + 1 + 1, QByteArray(20 - text.size(), ' ') + text);
+}
+
 } // namespace
 
 class TestDbfReader : public QObject
@@ -208,6 +222,10 @@ private Q_SLOTS:
     void codePageChoice_data();
     void codePageChoice();
     void readsAcrossBlocks();
+    void lastUpdateYear_data();
+    void lastUpdateYear();
+    void integerLimits_data();
+    void integerLimits();
     void damaged_data();
     void damaged();
 };
@@ -350,6 +368,80 @@ void TestDbfReader::readsAcrossBlocks()
         QCOMPARE(reader.isDeleted(), i % 7 == 0);
     }
     QVERIFY(!reader.next());
+}
+
+void TestDbfReader::lastUpdateYear_data()
+{
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("year");
+    // clang-format off
+    QTest::newRow("dBase III 0")     << false << 0 << 1900;
+    QTest::newRow("dBase III 79")    << false << 79 << 1979;
+    QTest::newRow("dBase III 80")    << false << 80 << 1980;
+    QTest::newRow("dBase III 124")   << false << 124 << 2024;
+    QTest::newRow("dBase III 255")   << false << 255 << 2155;
+    QTest::newRow("extended 24")     << true << 24 << 2024;
+    QTest::newRow("extended 79")     << true << 79 << 2079;
+    QTest::newRow("extended 99")     << true << 99 << 1999;
+    QTest::newRow("extended 124")    << true << 124 << 2024;
+    // clang-format on
+}
+
+// A dBase III header counts from 1900; writers of the extended tables may keep only the year of
+// the century, and no such table was written before 1980.
+void TestDbfReader::lastUpdateYear()
+{
+    QFETCH(bool, extended);
+    QFETCH(int, byte);
+    QFETCH(int, year);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("table.dbf");
+    const Fixture fixture = goodExtended();
+    QVERIFY(writeFile(path, patched(extended ? fixture.table : goodDbase3(), 1, QByteArray(1, char(byte)))));
+    QVERIFY(writeFile(dir.filePath("table.fpt"), fixture.memo));
+    const QDate date = Reader(path).lastUpdate();
+    QCOMPARE(date.year(), year);
+    QCOMPARE(date.month(), extended ? 3 : 1);
+}
+
+void TestDbfReader::integerLimits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QVariant>("value"); // invalid: refused as too large
+    // clang-format off
+    QTest::newRow("INT64_MAX")  << QByteArray("9223372036854775807") << QVariant(std::numeric_limits<qlonglong>::max());
+    QTest::newRow("plus sign")  << QByteArray("+9223372036854775807") << QVariant(std::numeric_limits<qlonglong>::max());
+    QTest::newRow("INT64_MIN")  << QByteArray("-9223372036854775808") << QVariant(std::numeric_limits<qlonglong>::min());
+    QTest::newRow("minus zero") << QByteArray("-0") << QVariant(0LL);
+    QTest::newRow("above max")  << QByteArray("9223372036854775808") << QVariant();
+    QTest::newRow("below min")  << QByteArray("-9223372036854775809") << QVariant();
+    QTest::newRow("20 digits")  << QByteArray("99999999999999999999") << QVariant();
+    // clang-format on
+}
+
+void TestDbfReader::integerLimits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QVariant, value);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("n.dbf");
+    QVERIFY(writeFile(path, dbase3Number(text)));
+    Reader reader(path);
+    QVERIFY(reader.next());
+    try {
+        const QVariant read = reader.value(0);
+        QVERIFY2(value.isValid(), qPrintable(read.toString()));
+        QCOMPARE(read.typeId(), QMetaType::LongLong);
+        QCOMPARE(read, value);
+    } catch (const Error &error) {
+        QVERIFY(!value.isValid());
+        QCOMPARE(error.message(),
+                 QStringLiteral("Uszkodzony plik tabeli %1: rekord 1, pole N20: liczba %2 jest za duża.")
+                     .arg(QDir::toNativeSeparators(path), QString::fromLatin1(text)));
+    }
 }
 
 void TestDbfReader::damaged_data()

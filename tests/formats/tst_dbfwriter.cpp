@@ -70,7 +70,7 @@ void TestDbfWriter::exactBytes()
     Writer writer(file,
                   {{"nr_form", FieldType::Character, 7},
                    {"nosnosc", FieldType::Numeric, 6},
-                   {"bardzo_dluga_nazwa", FieldType::Numeric, 8, 2},
+                   {"waga_jed_k", FieldType::Numeric, 8, 2},
                    {"bal_lad", FieldType::Logical, 1},
                    {"data_r", FieldType::Date, 8}},
                   CodePage::Cp1250, QDate(2024, 3, 5));
@@ -88,7 +88,7 @@ void TestDbfWriter::exactBytes()
     header[10] = 31; // 1 + 7 + 6 + 8 + 1 + 8
     header[29] = char(0xC8);
     const QByteArray expected = header + descriptor("NR_FORM", 'C', 7) + descriptor("NOSNOSC", 'N', 6)
-        + descriptor("BARDZO_DLU", 'N', 8, 2) + descriptor("BAL_LAD", 'L', 1) + descriptor("DATA_R", 'D', 8) + "\x0D"
+        + descriptor("WAGA_JED_K", 'N', 8, 2) + descriptor("BAL_LAD", 'L', 1) + descriptor("DATA_R", 'D', 8) + "\x0D"
         + " " + "0001224" + " 12345" + "    2.35" + "T" + "20240229" // the first record
         + "*" + "\x8C      " + "      " + "   -0.50" + "?" + "        " // deleted, with empty values
         + "\x1A";
@@ -114,7 +114,6 @@ void TestDbfWriter::values_data()
     QTest::newRow("C leading blanks")  << c5 << QVariant(" a ") << QByteArray(" a   ") << QVariant(" a");
     QTest::newRow("C empty")           << c5 << QVariant(QString()) << QByteArray("     ") << QVariant(QString());
     QTest::newRow("C null")            << c5 << QVariant() << QByteArray("     ") << QVariant(QString());
-    QTest::newRow("C unmappable")      << c5 << QVariant("a→b😀") << QByteArray("a?b? ") << QVariant("a?b?");
     QTest::newRow("C euro, dash")      << c5 << QVariant("€–„”") << QByteArray("\x80\x96\x84\x94 ") << QVariant("€–„”");
     QTest::newRow("N zero")            << n6 << QVariant(0) << QByteArray("     0") << QVariant(0LL);
     QTest::newRow("N widest")          << n6 << QVariant(999999LL) << QByteArray("999999") << QVariant(999999LL);
@@ -212,6 +211,11 @@ void TestDbfWriter::refusedValue_data()
     // clang-format off
     QTest::newRow("text too long")  << QVariantList{"ABCDEF", 1, true, QDate()} << "Tekst pola NAZWA ma 6 znaków, a pole mieści 5.";
     QTest::newRow("Polish too long")<< QVariantList{"ŻÓŁWIE", 1, true, QDate()} << "Tekst pola NAZWA ma 6 znaków, a pole mieści 5.";
+    QTest::newRow("not in 1250")    << QVariantList{"a→b", 1, true, QDate()} << "Tabela refused.dbf, rekord 2, pole NAZWA: znaku „→” w tekście „a→b” nie ma w stronie kodowej CP1250.";
+    QTest::newRow("letter not in 1250")<< QVariantList{"Bodø", 1, true, QDate()} << "Tabela refused.dbf, rekord 2, pole NAZWA: znaku „ø” w tekście „Bodø” nie ma w stronie kodowej CP1250.";
+    QTest::newRow("outside the BMP")<< QVariantList{"ab😀", 1, true, QDate()} << "Tabela refused.dbf, rekord 2, pole NAZWA: znaku „😀” w tekście „ab😀” nie ma w stronie kodowej CP1250.";
+    QTest::newRow("lone surrogate") << QVariantList{QString(QChar(0xD800)), 1, true, QDate()} << QString("Tabela refused.dbf, rekord 2, pole NAZWA: znaku „%1” w tekście „%1” nie ma w stronie kodowej CP1250.").arg(QChar(0xD800));
+    QTest::newRow("NUL")            << QVariantList{QString::fromUtf16(u"a\0b", 3), 1, true, QDate()} << "Tabela refused.dbf, rekord 2, pole NAZWA: tekst zawiera znak o kodzie 0.";
     QTest::newRow("number too wide")<< QVariantList{"A", 1234567, true, QDate()} << "Liczba 1234567 nie mieści się w polu NOSNOSC o szerokości 6.";
     QTest::newRow("minus too wide") << QVariantList{"A", -123456, true, QDate()} << "Liczba -123456 nie mieści się w polu NOSNOSC o szerokości 6.";
     QTest::newRow("rounds too wide")<< QVariantList{"A", 999999.5, true, QDate()} << "Liczba 1000000 nie mieści się w polu NOSNOSC o szerokości 6.";
@@ -268,7 +272,8 @@ void TestDbfWriter::refusedField_data()
     QTest::newRow("empty name")    << QList<Field>{{"", FieldType::Character, 3}} << "Nieprawidłowa definicja pola : nazwa może zawierać tylko litery łacińskie, cyfry i znak _.";
     QTest::newRow("blank in name") << QList<Field>{{"NR FORM", FieldType::Character, 3}} << "Nieprawidłowa definicja pola NR FORM: nazwa może zawierać tylko litery łacińskie, cyfry i znak _.";
     QTest::newRow("Polish name")   << QList<Field>{{"WAGA_ŁAD", FieldType::Character, 3}} << "Nieprawidłowa definicja pola WAGA_ŁAD: nazwa może zawierać tylko litery łacińskie, cyfry i znak _.";
-    QTest::newRow("same 10 chars") << QList<Field>{{"liczba_lad1", FieldType::Numeric, 4}, {"LICZBA_LAD2", FieldType::Numeric, 4}} << "Nieprawidłowa definicja pola LICZBA_LAD: nazwa powtarza się w tabeli (liczy się 10 pierwszych znaków).";
+    QTest::newRow("11 characters") << QList<Field>{ok, {"liczba_lad1", FieldType::Numeric, 4}} << "Nieprawidłowa definicja pola liczba_lad1: nazwa ma więcej niż 10 znaków.";
+    QTest::newRow("same name")     << QList<Field>{{"nr_form", FieldType::Character, 7}, {"NR_FORM", FieldType::Character, 7}} << "Nieprawidłowa definicja pola NR_FORM: nazwa powtarza się w tabeli.";
     QTest::newRow("C zero")        << QList<Field>{ok, {"NAZWA", FieldType::Character, 0}} << "Nieprawidłowa definicja pola NAZWA: pole znakowe ma od 1 do 254 znaków i nie ma miejsc po przecinku.";
     QTest::newRow("C 255")         << QList<Field>{{"NAZWA", FieldType::Character, 255}} << "Nieprawidłowa definicja pola NAZWA: pole znakowe ma od 1 do 254 znaków i nie ma miejsc po przecinku.";
     QTest::newRow("N 21")          << QList<Field>{{"ILE", FieldType::Numeric, 21}} << "Nieprawidłowa definicja pola ILE: pole liczbowe ma od 1 do 20 znaków, a miejsc po przecinku najwyżej 15 i o 2 mniej niż szerokość.";

@@ -1,5 +1,6 @@
 #include "store/backup.h"
 #include "store/installer.h"
+#include "store/locks.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void failureKeepsThePreviousCopy_data();
     void failureKeepsThePreviousCopy();
     void recoversFromAnInterruptedRun();
+    void keepsTheLocksOfThisProcess_data();
+    void keepsTheLocksOfThisProcess();
 
 private:
     QString copiedDatabase() const { return backupFolder(*m_inst) + QStringLiteral("/veldoran.db"); }
@@ -414,6 +417,43 @@ void TstBackup::recoversFromAnInterruptedRun()
     QCOMPARE(QDir(m_inst->archiveFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("kopia_bazy")});
     compareWithLive(copiedDatabase());
+}
+
+void TstBackup::keepsTheLocksOfThisProcess_data()
+{
+    QTest::addColumn<QStringList>("holderArguments");
+    QTest::newRow("user lock") << QStringList{QStringLiteral("--user"), QStringLiteral("JKOWAL")};
+    QTest::newRow("group lock") << QStringList{QStringLiteral("--group"), QStringLiteral("raporty"),
+                                               QStringLiteral("--exclusive")};
+}
+
+// The backup runs while the user and the windows still hold their locks; another workstation
+// (here a second process) must still find them taken afterwards.
+void TstBackup::keepsTheLocksOfThisProcess()
+{
+    QFETCH(QStringList, holderArguments);
+    const LockService locks(*m_inst);
+    UserLock user = locks.userLock(QStringLiteral("JKOWAL"));
+    QVERIFY(user.tryLock(1));
+    const GroupLock group = locks.lockGroup(TableGroup::Raporty, LockMode::Shared);
+    QVERIFY(group.isHeld());
+
+    const BackupReport done = backupAtExit(*m_inst, *m_db);
+
+    QProcess other;
+    other.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/lock_holder"),
+        QStringList{QStringLiteral("--installation"), m_inst->root(), QStringLiteral("--hold"), QStringLiteral("0")}
+            + holderArguments);
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(QString::fromLatin1(other.readAllStandardOutput()).trimmed(), QStringLiteral("busy"));
+    QCOMPARE(other.exitCode(), 1);
+
+    // Lock files hold nothing to restore: they stay out of the copy.
+    QCOMPARE(done.copied, (QStringList{QStringLiteral("veldoran.db"), QStringLiteral("instalacja.ini")}));
+    QVERIFY(done.skipped.isEmpty());
+    QCOMPARE(QDir(backupFolder(*m_inst)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("instalacja.ini"), QStringLiteral("veldoran.db")}));
 }
 
 QTEST_GUILESS_MAIN(TstBackup)

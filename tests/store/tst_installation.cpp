@@ -47,7 +47,12 @@ private Q_SLOTS:
     void refusesAnExistingInstallation();
     void failureLeavesNothingBehind_data();
     void failureLeavesNothingBehind();
+    void refusesAPasswordInTheConninfo_data();
     void refusesAPasswordInTheConninfo();
+    void malformedConninfoIsExplained();
+    void failedConnectionShowsTheParsedString();
+    void dataFolderHoldsWhatResolvesIntoIt_data();
+    void dataFolderHoldsWhatResolvesIntoIt();
     void loadsTheDemonstrationDictionaries();
     void currentPortMarkMoves();
     void configurationIsOneRow();
@@ -93,7 +98,9 @@ void TstInstallation::createsACompleteInstallation()
     QVERIFY(inst.hasSettings());
     QCOMPARE(inst.connection().engine, m_test->settings().engine);
     QVERIFY(verifyPassword(password, inst.initialPasswordHash()));
-    QVERIFY(!QFile(inst.settingsFile()).readAll().contains("Start"));
+    QFile settings(inst.settingsFile());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(!settings.readAll().contains("Start"));
 
     auto db = inst.openDatabase();
     InstallationRepository repo(*db);
@@ -102,6 +109,8 @@ void TstInstallation::createsACompleteInstallation()
     QCOMPARE(users[0].text(u"id"), QStringLiteral("admin"));
     QCOMPARE(users[0].text(u"nazwisko"), QStringLiteral("Administrator"));
     QVERIFY(verifyPassword(password, users[0].text(u"haslo")));
+    // One hash, with one salt, serves the first user and the settings.
+    QCOMPARE(users[0].text(u"haslo"), inst.initialPasswordHash());
     QVERIFY(!verifyPassword(QStringLiteral("start 2026!"), users[0].text(u"haslo")));
     QVERIFY(!repo.configuration());
     QVERIFY(repo.processedPorts().isEmpty());
@@ -153,6 +162,10 @@ void TstInstallation::failureLeavesNothingBehind_data()
                                     << "kraje, wiersz 2: Wartość nie mieści się w polu kod_ban2 (szerokość 2).";
     QTest::newRow("long password")  << "123456789012345678901" << QByteArray("kod_ban2\nPL\n")
                                     << "Hasło może mieć najwyżej 20 znaków.";
+    QTest::newRow("one character")  << "x" << QByteArray("kod_ban2\nPL\n")
+                                    << "Hasło musi mieć co najmniej 8 znaków.";
+    QTest::newRow("blanks do not count") << " abc defg " << QByteArray("kod_ban2\nPL\n")
+                                         << "Hasło musi mieć co najmniej 8 znaków.";
     // clang-format on
 }
 
@@ -173,15 +186,119 @@ void TstInstallation::failureLeavesNothingBehind()
         QVERIFY(!tableExists(m_test->db(), QStringLiteral("uzyt")));
 }
 
+void TstInstallation::refusesAPasswordInTheConninfo_data()
+{
+    QTest::addColumn<QString>("conninfo");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("Hasło do serwera PostgreSQL nie może stać w ustawieniach instalacji; "
+                                           "należy je podać w pliku ~/.pgpass lub w pliku usług.");
+    const QString malformed = QStringLiteral("Błędny opis połączenia z serwerem PostgreSQL.");
+    // clang-format off
+    QTest::newRow("quoted")          << "host=/nowhere user=kv password='tajne hasło'" << refused;
+    QTest::newRow("empty")           << "host=/nowhere user=kv password=" << refused;
+    QTest::newRow("ssl passphrase")  << "host=/nowhere sslpassword=tajne" << refused;
+    QTest::newRow("URI user info")   << "postgresql://kv:tajne@localhost/kalvestra" << refused;
+    QTest::newRow("URI parameter")   << "postgres://localhost/kalvestra?password=tajne" << refused;
+    // Qt would turn the ';' into a blank and hand libpq "password=tajne".
+    QTest::newRow("after a ';'")     << "host=/nowhere user=agent ;password=tajne" << malformed;
+    QTest::newRow("blank inside")    << "host=/nowhere password=taj ne" << malformed;
+    QTest::newRow("unterminated")    << "host=/nowhere password='tajne" << malformed;
+    QTest::newRow("malformed URI")   << "postgresql://kv:tajne@[::1/kalvestra" << malformed;
+    // clang-format on
+}
+
 void TstInstallation::refusesAPasswordInTheConninfo()
 {
+    QFETCH(QString, conninfo);
+    QFETCH(QString, message);
     try {
-        Database::open({Engine::Postgresql, {}, QStringLiteral("host=/nowhere user=kv password='tajne hasło'")});
+        Database::open({Engine::Postgresql, {}, conninfo});
         QFAIL("a password in the settings was taken");
     } catch (const StoreError &e) {
-        QVERIFY(e.message().startsWith(QStringLiteral("Hasło do serwera PostgreSQL nie może stać w ustawieniach")));
-        QVERIFY(!e.message().contains(QStringLiteral("tajne")));
+        QCOMPARE(e.kind(), StoreError::Kind::Invalid);
+        QCOMPARE(e.message(), message);
     }
+}
+
+void TstInstallation::malformedConninfoIsExplained()
+{
+    try {
+        Database::open({Engine::Postgresql, {}, QStringLiteral("host=/nowhere hostt=db")});
+        QFAIL("an unknown key was taken");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Błędny opis połączenia z serwerem PostgreSQL: ")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("\"hostt\"")), qPrintable(e.message()));
+    }
+    // Qt would change the value: every ';' of its connect options becomes a blank.
+    try {
+        Database::open({Engine::Postgresql, {}, QStringLiteral("host=/nowhere application_name='a;b'")});
+        QFAIL("a value Qt would change was taken");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Wartość klucza application_name w opisie połączenia z serwerem "
+                                "PostgreSQL nie może zawierać znaku ';'."));
+    }
+}
+
+void TstInstallation::failedConnectionShowsTheParsedString()
+{
+    const QString socket = m_test->folder() + QStringLiteral("/no server");
+    try {
+        Database::open(
+            {Engine::Postgresql,
+             {},
+             QStringLiteral("host='%1' port=1 user=kv dbname=kalvestra application_name=kalvestra").arg(socket)});
+        QFAIL("a connection to no server was made");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().startsWith(
+                     QStringLiteral("Nie można otworzyć bazy danych user=kv dbname=kalvestra host='%1' port=1 "
+                                    "application_name=kalvestra: ")
+                         .arg(socket)),
+                 qPrintable(e.message()));
+    }
+}
+
+void TstInstallation::dataFolderHoldsWhatResolvesIntoIt_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("inside");
+    // clang-format off
+    QTest::newRow("the database")         << "BAZY/veldoran.db" << true;
+    QTest::newRow("the folder itself")    << "BAZY" << true;
+    QTest::newRow("a new file in it")     << "BAZY/porty.dbf" << true;
+    QTest::newRow("through ..")           << "PROG/../BAZY/veldoran.db" << true;
+    QTest::newRow("through a missing ..") << "PROG/brak/../../BAZY/porty.dbf" << true;
+    QTest::newRow("linked folder")        << "do_bazy/porty.dbf" << true;
+    QTest::newRow("link to the database") << "kopia.dbf" << true;
+    QTest::newRow("dangling link")        << "nowy.dbf" << true;
+    QTest::newRow("out again by ..")      << "BAZY/../Wyslij/porty.dbf" << false;
+    QTest::newRow("like-named folder")    << "BAZY2/porty.dbf" << false;
+    QTest::newRow("the send folder")      << "Wyslij/porty.dbf" << false;
+    QTest::newRow("the root")             << "porty.dbf" << false;
+    // clang-format on
+}
+
+void TstInstallation::dataFolderHoldsWhatResolvesIntoIt()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, inside);
+    const Installation inst(m_test->folder() + QStringLiteral("/root"));
+    for (const QString &folder : {inst.programFolder(), inst.dataFolder(), inst.sendFolder(), inst.root() + "/BAZY2"})
+        QVERIFY(QDir().mkpath(folder));
+    QFile db(inst.sqliteFile());
+    QVERIFY(db.open(QIODevice::WriteOnly));
+    db.close();
+    QVERIFY(QFile::link(inst.dataFolder(), inst.root() + QStringLiteral("/do_bazy")));
+    QVERIFY(QFile::link(inst.sqliteFile(), inst.root() + QStringLiteral("/kopia.dbf")));
+    QVERIFY(QFile::link(inst.dataFolder() + QStringLiteral("/nowy.dbf"), inst.root() + QStringLiteral("/nowy.dbf")));
+    QCOMPARE(inst.isInDataFolder(inst.root() + QLatin1Char('/') + path), inside);
+    // A relative path is taken from the current folder, as the tool takes it.
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(inst.programFolder()));
+    const bool relative = inst.isInDataFolder(QStringLiteral("../") + path);
+    QVERIFY(QDir::setCurrent(current));
+    QCOMPARE(relative, inside);
 }
 
 void TstInstallation::loadsTheDemonstrationDictionaries()

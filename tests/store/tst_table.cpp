@@ -1,11 +1,48 @@
+#include "formats/dbf/reader.h"
+#include "formats/dbf/writer.h"
+#include "store/installer.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
 #include "testdatabase.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace kalvestra::store;
+
+namespace {
+
+constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
+constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+
+// Number fields of every width that matters: no room for a sign, the usual widths, and the
+// widths at which qint64 runs out.
+const TableDef &numbers()
+{
+    static const TableDef table{QStringLiteral("liczby"),
+                                {{QStringLiteral("n1"), FieldType::Numeric, 1},
+                                 {QStringLiteral("n6"), FieldType::Numeric, 6},
+                                 {QStringLiteral("n19"), FieldType::Numeric, 19},
+                                 {QStringLiteral("n20"), FieldType::Numeric, 20},
+                                 {QStringLiteral("d42"), FieldType::Numeric, 4, 2},
+                                 {QStringLiteral("d72"), FieldType::Numeric, 7, 2},
+                                 {QStringLiteral("d202"), FieldType::Numeric, 20, 2}},
+                                {}};
+    return table;
+}
+
+QString tooWide(const QString &value, const QString &field, const QString &width)
+{
+    return QStringLiteral("Wartość „%1” nie mieści się w polu liczby.%2 (szerokość %3).").arg(value, field, width);
+}
+
+QString notANumber(const QString &value, const QString &field)
+{
+    return QStringLiteral("Wartość „%1” w polu liczby.%2 nie jest liczbą.").arg(value, field);
+}
+
+} // namespace
 
 // Row access of the store on both engines: what is written is what is read back, widths are
 // enforced, prefix and exact comparison, the deletion mark and packing.
@@ -20,6 +57,11 @@ private Q_SLOTS:
     void roundTripKeepsEveryType();
     void refusesValuesWiderThanTheField_data();
     void refusesValuesWiderThanTheField();
+    void numbersBeyondTheDigitsAreRefused_data();
+    void numbersBeyondTheDigitsAreRefused();
+    void storedNumberBeyondTheDigitsNamesItsRecord_data();
+    void storedNumberBeyondTheDigitsNamesItsRecord();
+    void dictionaryNumberBeyondTheDigitsNamesItsLine();
     void prefixAndExactComparison_data();
     void prefixAndExactComparison();
     void deletedRowsAreHiddenUntilPacked();
@@ -128,6 +170,140 @@ void TstTable::refusesValuesWiderThanTheField()
         QVERIFY(e.message().contains(field));
     }
     QCOMPARE(refused, !fits);
+}
+
+void TstTable::numbersBeyondTheDigitsAreRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored"); // invalid: refused
+    QTest::addColumn<QString>("message");
+
+    const QString w72 = QStringLiteral("7, miejsca po przecinku: 2");
+    const QString w202 = QStringLiteral("20, miejsca po przecinku: 2");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
+    QTest::newRow("six digits")        << "n6" << QVariant(999999) << QVariant(999999LL) << "";
+    QTest::newRow("seven digits")      << "n6" << QVariant(1000000) << QVariant() << tooWide("1000000", "n6", "6");
+    QTest::newRow("minus, 5 digits")   << "n6" << QVariant(-99999) << QVariant(-99999LL) << "";
+    QTest::newRow("minus, 6 digits")   << "n6" << QVariant(-100000) << QVariant() << tooWide("-100000", "n6", "6");
+    QTest::newRow("whole double")      << "n6" << QVariant(12.0) << QVariant(12LL) << "";
+    QTest::newRow("text with blanks")  << "n6" << QVariant(" 42 ") << QVariant(42LL) << "";
+    QTest::newRow("fraction")          << "n6" << QVariant(12.5) << QVariant() << tooWide("12.5", "n6", "6");
+    QTest::newRow("1e300")             << "n6" << QVariant(1e300) << QVariant() << tooWide("1e+300", "n6", "6");
+    QTest::newRow("1e300 as text")     << "n6" << QVariant("1e300") << QVariant() << tooWide("1e300", "n6", "6");
+    QTest::newRow("infinity")          << "n6" << QVariant(inf) << QVariant() << tooWide("inf", "n6", "6");
+    QTest::newRow("-infinity as text") << "n6" << QVariant("-inf") << QVariant() << tooWide("-inf", "n6", "6");
+    QTest::newRow("nan")               << "n6" << QVariant(nan) << QVariant() << notANumber("nan", "n6");
+    QTest::newRow("nan as text")       << "n6" << QVariant("nan") << QVariant() << notANumber("nan", "n6");
+    QTest::newRow("letters")           << "n6" << QVariant("12a") << QVariant() << notANumber("12a", "n6");
+    QTest::newRow("a date")            << "n6" << QVariant(QDate(2024, 1, 2)) << QVariant() << notANumber("2024-01-02", "n6");
+    QTest::newRow("no room for minus") << "n1" << QVariant(-1) << QVariant() << tooWide("-1", "n1", "1");
+    QTest::newRow("INT64_MIN, 6")      << "n6" << QVariant(int64Min) << QVariant() << tooWide("-9223372036854775808", "n6", "6");
+    QTest::newRow("INT64_MAX, 19")     << "n19" << QVariant(int64Max) << QVariant(int64Max) << "";
+    QTest::newRow("INT64_MIN, 19")     << "n19" << QVariant(int64Min) << QVariant() << tooWide("-9223372036854775808", "n19", "19");
+    QTest::newRow("INT64_MIN, 20")     << "n20" << QVariant(int64Min) << QVariant(int64Min) << "";
+    QTest::newRow("INT64_MIN as text") << "n20" << QVariant("-9223372036854775808") << QVariant(int64Min) << "";
+    QTest::newRow("-2^63 as double")   << "n20" << QVariant(-0x1p63) << QVariant(int64Min) << "";
+    QTest::newRow("2^63 as double")    << "n20" << QVariant(0x1p63) << QVariant() << tooWide("9223372036854776000", "n20", "20");
+    QTest::newRow("beyond qint64")     << "n20" << QVariant(std::numeric_limits<quint64>::max()) << QVariant() << tooWide("18446744073709551615", "n20", "20");
+    QTest::newRow("decimals widest")   << "d72" << QVariant(9999.99) << QVariant(9999.99) << "";
+    QTest::newRow("one whole place")   << "d42" << QVariant(9.99) << QVariant(9.99) << "";
+    QTest::newRow("no place for minus")<< "d42" << QVariant(-0.5) << QVariant() << tooWide("-0.5", "d42", "4, miejsca po przecinku: 2");
+    QTest::newRow("rounds to zero")    << "d42" << QVariant(-0.004) << QVariant(0.0) << "";
+    QTest::newRow("decimals rounded")  << "d72" << QVariant(-999.994) << QVariant(-999.99) << "";
+    QTest::newRow("rounds too wide")   << "d72" << QVariant(9999.996) << QVariant() << tooWide("9999.996", "d72", w72);
+    QTest::newRow("minus too wide")    << "d72" << QVariant(-1000) << QVariant() << tooWide("-1000", "d72", w72);
+    QTest::newRow("decimals 1e300")    << "d72" << QVariant(1e300) << QVariant() << tooWide("1e+300", "d72", w72);
+    QTest::newRow("decimals infinity") << "d72" << QVariant(-inf) << QVariant() << tooWide("-inf", "d72", w72);
+    QTest::newRow("decimals nan")      << "d72" << QVariant(nan) << QVariant() << notANumber("nan", "d72");
+    QTest::newRow("decimals INT64_MIN")<< "d202" << QVariant(int64Min) << QVariant() << tooWide("-9223372036854775808", "d202", w202);
+    QTest::newRow("17 whole digits")   << "d202" << QVariant(12345678901234567LL) << QVariant(12345678901234567.0) << "";
+    // clang-format on
+}
+
+// Every value reaches a field through this conversion; what it lets through a dBase file of the
+// same layout holds and gives back.
+void TstTable::numbersBeyondTheDigitsAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, message);
+    const TableDef &table = numbers();
+    const FieldDef &def = table.field(field);
+    QVariant v;
+    try {
+        v = Record::normalized(table, def, value);
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(), message);
+        QCOMPARE(e.kind(), StoreError::Kind::Invalid);
+        QVERIFY(!stored.isValid());
+        return;
+    }
+    QVERIFY2(stored.isValid(), qPrintable(QStringLiteral("accepted as %1").arg(v.toString())));
+    QCOMPARE(v.typeId(), stored.typeId());
+    QCOMPARE(v, stored);
+
+    const QString file = m_test->folder() + QStringLiteral("/liczby.dbf");
+    kalvestra::dbf::Writer writer(file, {{def.name, kalvestra::dbf::FieldType::Numeric, def.width, def.decimals}});
+    writer.append({v});
+    writer.finish();
+    kalvestra::dbf::Reader reader(file);
+    QVERIFY(reader.next());
+    QCOMPARE(reader.value(0), stored);
+}
+
+void TstTable::storedNumberBeyondTheDigitsNamesItsRecord_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("sqliteOnly"); // a PostgreSQL INTEGER column cannot hold it
+    QTest::newRow("seven digits") << QVariant(1234567) << "1234567" << false;
+    QTest::newRow("1e300") << QVariant(1e300) << "1e+300" << true;
+    QTest::newRow("INT64_MIN") << QVariant(int64Min) << "-9223372036854775808" << true;
+}
+
+// Rows written by another program (or an older one) are checked as they are read.
+void TstTable::storedNumberBeyondTheDigitsNamesItsRecord()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    QFETCH(bool, sqliteOnly);
+    if (sqliteOnly && m_test->db().engine() != Engine::Sqlite)
+        QSKIP("the server refuses the value itself");
+    Table statki(m_test->db(), u"statki");
+    Record good(statki.def());
+    good.set(u"kod_portu", QStringLiteral("PLGDY")).set(u"nr_form", QStringLiteral("0000124"));
+    statki.insert(good);
+    m_test->db().exec(QStringLiteral("INSERT INTO statki (kod_portu, nr_form, nosnosc) VALUES ('PLGDY', '0000224', ?)"),
+                      {value});
+    try {
+        statki.select();
+        QFAIL("the stored row was read");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Wartość „%1” nie mieści się w polu statki.nosnosc (szerokość 6), zapis nr %2.")
+                     .arg(shown)
+                     .arg(good.recno() + 1));
+    }
+    QCOMPARE(statki.first(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000124")))->recno(), good.recno());
+}
+
+void TstTable::dictionaryNumberBeyondTheDigitsNamesItsLine()
+{
+    try {
+        loadCsv(m_test->db(), QStringLiteral("pl_porty"),
+                "kod_portu,nazwa_port,do_wyboru,dwt_u,dwt_k,gt_u,gt_k\r\n"
+                "PLGDY,Gdynia,1,1000,2000,1000,2000\r\n"
+                "PLGDN,Gdańsk,1,1000,2000,1000,1e300\r\n");
+        QFAIL("the dictionary was loaded");
+    } catch (const StoreError &e) {
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("pl_porty, wiersz 3: Wartość „1e300” nie mieści się w polu pl_porty.gt_k (szerokość 6)."));
+    }
 }
 
 void TstTable::prefixAndExactComparison_data()

@@ -4,6 +4,8 @@
 #include "store/storeerror.h"
 #include "store/testdatabase.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -58,6 +60,11 @@ private Q_SLOTS:
     void initMakesAnInstallationAndRefusesASecond();
     void refusals_data();
     void refusals();
+    void initRefusesThePasswordFile_data();
+    void initRefusesThePasswordFile();
+    void exportNeverWritesIntoTheDataFolder_data();
+    void exportNeverWritesIntoTheDataFolder();
+    void failedExportKeepsTheOldFile();
     void exportedStatkiHasTheReportLayout();
     void exportedPortsKeepPolishLetters();
     void exportKeepsRowsAndDeletionMarks();
@@ -145,6 +152,16 @@ void TstAdmin::refusals_data()
                                       << "Unknown table: hasla";
     QTest::newRow("no installation")  << QStringList{"export-dbf", "--root", "@/r", "--table", "porty", "--out", "@/x"}
                                       << "Brak ustawień instalacji: @/r/BAZY/instalacja.ini";
+    // libpq would read the password after the ';', which Qt turns into a blank.
+    QTest::newRow("password after ';'")
+        << QStringList{"init", "--root", "@/r", "--postgresql", "host=/tmp user=agent ;password=tajne",
+                       "--initial-password-file", "@/haslo.txt"}
+        << "Błędny opis połączenia z serwerem PostgreSQL.";
+    QTest::newRow("password in a URI")
+        << QStringList{"init", "--root", "@/r", "--postgresql", "postgresql://localhost/kalvestra?password=tajne",
+                       "--initial-password-file", "@/haslo.txt"}
+        << "Hasło do serwera PostgreSQL nie może stać w ustawieniach instalacji; "
+           "należy je podać w pliku ~/.pgpass lub w pliku usług.";
     // clang-format on
 }
 
@@ -155,10 +172,123 @@ void TstAdmin::refusals()
     for (QString &a : arguments)
         a.replace(QLatin1Char('@'), m_test->folder());
     message.replace(QLatin1Char('@'), m_test->folder());
+    QFile passwordFile(m_test->folder() + QStringLiteral("/haslo.txt"));
+    QVERIFY(passwordFile.open(QIODevice::WriteOnly));
+    passwordFile.write("kalvestra1\n");
+    passwordFile.close();
     const Run r = admin(arguments);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.err.section(QLatin1Char('\n'), 0, 0), message);
+    QVERIFY(!r.err.contains(QStringLiteral("tajne")));
     QVERIFY(!QFileInfo::exists(m_test->folder() + QStringLiteral("/r")));
+}
+
+void TstAdmin::initRefusesThePasswordFile_data()
+{
+    QTest::addColumn<QString>("path"); // the file given; "@" when the test writes it with the content
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("one character")  << "@" << QByteArray("x\n") << "Hasło musi mieć co najmniej 8 znaków.";
+    QTest::newRow("seven and a blank") << "@" << QByteArray("abc defg\r\n") << "Hasło musi mieć co najmniej 8 znaków.";
+    QTest::newRow("empty")          << "@" << QByteArray("\n") << "The initial password is empty.";
+    QTest::newRow("too large")      << "@" << QByteArray(1025, 'a') << "The initial password file is too large.";
+    // A device reports the size 0 and never ends.
+    QTest::newRow("endless device") << "/dev/zero" << QByteArray() << "The initial password file is too large.";
+    // clang-format on
+}
+
+void TstAdmin::initRefusesThePasswordFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    if (path == QLatin1String("@")) {
+        path = m_test->folder() + QStringLiteral("/haslo.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QString root = m_test->folder() + QStringLiteral("/r");
+    const Run r = admin(
+        {QStringLiteral("init"), QStringLiteral("--root"), root, QStringLiteral("--initial-password-file"), path});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err.trimmed(), message);
+    QVERIFY(!QFileInfo::exists(root));
+}
+
+void TstAdmin::exportNeverWritesIntoTheDataFolder_data()
+{
+    QTest::addColumn<QString>("out"); // relative to the installation's root
+    // clang-format off
+    QTest::newRow("the database")   << "BAZY/veldoran.db";
+    QTest::newRow("the settings")   << "BAZY/instalacja.ini";
+    QTest::newRow("a new file")     << "BAZY/porty.dbf";
+    QTest::newRow("through ..")     << "PROG/../BAZY/veldoran.db";
+    QTest::newRow("through a link") << "dane/veldoran.db";
+    // clang-format on
+}
+
+void TstAdmin::exportNeverWritesIntoTheDataFolder()
+{
+    QFETCH(QString, out);
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    const Installation inst(root);
+    QVERIFY(QFile::link(inst.dataFolder(), root + QStringLiteral("/dane")));
+    const auto snapshot = [&inst] {
+        QStringList files;
+        for (const QFileInfo &f : QDir(inst.dataFolder()).entryInfoList(QDir::Files, QDir::Name)) {
+            QFile file(f.filePath());
+            files << f.fileName()
+                    + QString::fromLatin1(
+                         file.open(QIODevice::ReadOnly)
+                             ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                             : QByteArray());
+        }
+        return files;
+    };
+    const QStringList before = snapshot();
+
+    const Run r = admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"),
+                         QStringLiteral("pl_porty"), QStringLiteral("--out"), root + QLatin1Char('/') + out});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err.trimmed(),
+             QStringLiteral("The output file must not lie in the installation's data folder: ") + inst.dataFolder());
+    QCOMPARE(snapshot(), before);
+    // Later commands still find their database.
+    QCOMPARE(
+        admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"),
+               QStringLiteral("pl_porty"), QStringLiteral("--out"), m_test->folder() + QStringLiteral("/pl_porty.dbf")})
+            .code,
+        0);
+}
+
+void TstAdmin::failedExportKeepsTheOldFile()
+{
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    {
+        // A name code page 1250 cannot carry: the export is refused half-way through the rows.
+        auto db = Installation(root).openDatabase();
+        Record row(schema::table(u"kraje"));
+        row.set(u"kod_ban2", QStringLiteral("XN")).set(u"kraj_pol", QStringLiteral("Tromsø"));
+        Table(*db, u"kraje").insert(row);
+    }
+    const QString folder = m_test->folder() + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(folder));
+    QFile old(folder + QStringLiteral("/kraje.dbf"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the export of yesterday");
+    old.close();
+
+    const Run r = admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"),
+                         QStringLiteral("kraje"), QStringLiteral("--out"), old.fileName()});
+    QCOMPARE(r.code, 2);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the export of yesterday"));
+    // Nor is a half-written temporary file left beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kraje.dbf")});
 }
 
 void TstAdmin::exportedStatkiHasTheReportLayout()

@@ -105,9 +105,11 @@ int AdminTool::init(const QStringList &arguments)
     if (!file.open(QIODevice::ReadOnly))
         return refuse(tr("Nie można odczytać pliku z hasłem początkowym: ", "Cannot read the initial password file: ")
                       + file.fileName());
-    if (file.size() > maxPasswordFileSize)
+    // One byte past the limit tells a file too large; a device such as /dev/zero has no size and no end.
+    const QByteArray bytes = file.read(maxPasswordFileSize + 1);
+    if (bytes.size() > maxPasswordFileSize)
         return refuse(tr("Plik z hasłem początkowym jest za duży.", "The initial password file is too large."));
-    QString password = QString::fromUtf8(file.readAll());
+    QString password = QString::fromUtf8(bytes);
     if (password.endsWith(QLatin1Char('\n')))
         password.chop(1);
     if (password.endsWith(QLatin1Char('\r')))
@@ -139,8 +141,13 @@ int AdminTool::exportDbf(const QStringList &arguments)
     const store::TableDef *def = store::schema::find(o.value(table));
     if (!def)
         return refuse(tr("Nieznana tabela: ", "Unknown table: ") + o.value(table));
+    const store::Installation installation(o.value(root));
+    // The live database, its settings and its lock files must never be replaced by an export.
+    if (installation.isInDataFolder(o.value(out)))
+        return refuse(tr("Plik wyjściowy nie może leżeć w folderze danych instalacji: ",
+                         "The output file must not lie in the installation's data folder: ")
+                      + installation.dataFolder());
     try {
-        const store::Installation installation(o.value(root));
         auto db = installation.openDatabase();
         store::exportTable(*db, *def, o.value(out));
     } catch (const store::StoreError &e) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace kalvestra::dbf {
 
@@ -106,9 +107,11 @@ void Reader::readHeader()
     if (m_version != 0x03 && !isExtended(m_version))
         throw Error(QStringLiteral("Nieobsługiwany format pliku tabeli %1 (bajt wersji %2).")
                         .arg(QDir::toNativeSeparators(m_path), hexByte(m_version)));
-    // Years count from 1900; some writers stored only the last two digits.
+    // A dBase III header counts the years from 1900 (1900-2155), as Writer stores them. Writers of
+    // the extended tables, which appeared in the 1990s, may store only the year of the century:
+    // there a byte below 80 cannot mean a year before 1980.
     const int year = static_cast<unsigned char>(h[1]);
-    m_lastUpdate = QDate(year < 80 ? 2000 + year : 1900 + year, h[2], h[3]);
+    m_lastUpdate = QDate(isExtended(m_version) && year < 80 ? 2000 + year : 1900 + year, h[2], h[3]);
     m_recordCount = le32(h + 4);
     m_headerLength = int(le16(h + 8));
     m_recordLength = int(le16(h + 10));
@@ -412,11 +415,13 @@ QVariant Reader::number(int field) const
         || (m_fields[field].decimals == 0 && point >= 0))
         badValue(field, QStringLiteral("„%1” nie jest liczbą").arg(decode(text, m_codePage)));
     if (m_fields[field].decimals == 0) {
-        qlonglong magnitude = 0;
+        // Unsigned, so that the most negative qint64, whose magnitude no qint64 holds, is read too.
+        quint64 magnitude = 0;
         const auto [ptr, ec] = std::from_chars(whole.begin(), whole.end(), magnitude);
-        if (ec != std::errc())
+        const quint64 limit = negative ? quint64(1) << 63 : quint64(std::numeric_limits<qint64>::max());
+        if (ec != std::errc() || magnitude > limit)
             badValue(field, QStringLiteral("liczba %1 jest za duża").arg(decode(text, m_codePage)));
-        return negative ? -magnitude : magnitude;
+        return negative ? qlonglong(0 - magnitude) : qlonglong(magnitude);
     }
     double magnitude = 0;
     std::from_chars(body.begin(), body.end(), magnitude); // checked above: digits with one point

@@ -48,6 +48,7 @@ public:
     quint32 recordCount() const { return m_recordCount; }
     CodePage codePage() const { return m_codePage; }
     unsigned char version() const { return m_version; }
+    // Years since 1900 in a dBase III header; in an extended one a byte below 80 is 2000 and later.
     QDate lastUpdate() const { return m_lastUpdate; }
 
     // Moves to the next record (the first one on the first call); false after the last.

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kHeaderSize = 32;
 constexpr int kDescriptorSize = 32;
+constexpr int kMaxNameLength = 10;
 constexpr qsizetype kBufferSize = 1 << 20;
 
 void putLe16(char *out, quint32 value)
@@ -55,6 +56,9 @@ void checkField(const Field &field)
 {
     if (!validName(field.name))
         badField(field, QStringLiteral("nazwa może zawierać tylko litery łacińskie, cyfry i znak _"));
+    // Cut to 10 characters, two names could become one.
+    if (field.name.size() > kMaxNameLength)
+        badField(field, QStringLiteral("nazwa ma więcej niż %1 znaków").arg(kMaxNameLength));
     switch (field.type) {
     case FieldType::Character:
         if (field.length < 1 || field.length > 254 || field.decimals != 0)
@@ -141,6 +145,14 @@ void putDouble(const Field &field, double value, char *out)
     const std::string_view fraction = text.substr(std::min(point + 1, text.size()));
     if (qsizetype(whole.size()) > field.length)
         tooWide(field, value);
+    // A field without decimals is read as a qint64, which 2^63 bounds exactly; no double near
+    // the bounds has a fraction that could round across them.
+    if (field.decimals == 0 && (value < -0x1p63 || value >= 0x1p63))
+        badValue(field,
+                 QStringLiteral("liczba %1 wykracza poza zakres od %2 do %3")
+                     .arg(QString::number(value, 'f', 0))
+                     .arg(std::numeric_limits<qint64>::min())
+                     .arg(std::numeric_limits<qint64>::max()));
 
     // Digits without the point: one spare place in front for a carry.
     char digits[48];
@@ -211,10 +223,10 @@ void Writer::init(QDate lastUpdate)
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         Field &field = m_fields[i];
         checkField(field);
-        field.name = field.name.left(10).toUpper();
+        field.name = field.name.toUpper();
         for (qsizetype j = 0; j < i; ++j) {
             if (m_fields[j].name == field.name)
-                badField(field, QStringLiteral("nazwa powtarza się w tabeli (liczy się 10 pierwszych znaków)"));
+                badField(field, QStringLiteral("nazwa powtarza się w tabeli"));
         }
         m_recordLength += field.length;
     }
@@ -289,6 +301,7 @@ void Writer::writeField(int index, const QVariant &value, char *out) const
                             .arg(field.name)
                             .arg(encodedLength(text))
                             .arg(field.length));
+        checkCharacters(index, text);
         const qsizetype written = encode(text, m_codePage, out);
         std::memset(out + written, ' ', field.length - written);
         return;
@@ -391,6 +404,30 @@ void Writer::writeNumber(int index, const QVariant &value, char *out) const
     }
     default:
         badValue(field, QStringLiteral("oczekiwano liczby"));
+    }
+}
+
+void Writer::checkCharacters(int index, const QString &text) const
+{
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    // Most texts are ASCII without NUL: one pass the compiler can vectorise settles them.
+    if (std::all_of(units, units + text.size(), [](char16_t c) { return char16_t(c - 1) < 0x7F; }))
+        return;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = units[i];
+        if (c >= 0x80 ? isEncodable(QChar(c), m_codePage) : c != 0)
+            continue;
+        const QString where = QStringLiteral("Tabela %1, rekord %2, pole %3: ")
+                                  .arg(m_name)
+                                  .arg(m_recordCount + 1)
+                                  .arg(m_fields[index].name);
+        // The reader takes NUL for the padding of the field.
+        if (c == 0)
+            throw Error(where + QStringLiteral("tekst zawiera znak o kodzie 0."));
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(units[i + 1]);
+        throw Error(where
+                    + QStringLiteral("znaku „%1” w tekście „%2” nie ma w stronie kodowej %3.")
+                          .arg(text.mid(i, pair ? 2 : 1), text, codePageName(m_codePage)));
     }
 }
 

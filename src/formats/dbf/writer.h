@@ -15,17 +15,20 @@ class QSaveFile;
 
 namespace kalvestra::dbf {
 
-// Writes a dBase III table (version byte 0x03) with fields of type C, N, F, L and D.
+// Writes a dBase III table (version byte 0x03) with fields of type C, N, F, L and D, named with
+// at most 10 characters (written in capitals; two names that differ only in case are refused).
 //
 // Values, one per field in field order; a null QVariant (or an empty string) is an empty value:
-//   C  QString, left-aligned and padded with blanks; a text longer than the field is refused.
+//   C  QString, left-aligned and padded with blanks, which Reader takes off again; a text longer
+//      than the field, or with a character the code page cannot hold (or NUL), is refused.
 //   N  qlonglong, int, double, ... or a QString holding a number; right-aligned with the field's
 //   F  decimals, blanks when empty. A number that does not fit the width is refused (xBase would
-//      write asterisks and lose the value). F is written like N and keeps its own type byte.
+//      write asterisks and lose the value), and so is one outside qint64 in a field without
+//      decimals, which Reader could not give back. F is written like N and keeps its own type byte.
 //   L  bool (or an integer, non-zero is true); 'T' / 'F', '?' when empty.
 //   D  QDate, or a QString "yyyy-MM-dd"; "YYYYMMDD", 8 blanks when empty.
-// Every refusal throws Error and leaves the file unwritten; characters the code page cannot show
-// are written as '?'.
+// The last update date is stored as years since 1900, so it lies in 1900-2155.
+// Every refusal throws Error and leaves the file unwritten; no character is ever replaced.
 class Writer
 {
 public:
@@ -51,6 +54,7 @@ private:
     void init(QDate lastUpdate);
     void writeField(int index, const QVariant &value, char *out) const;
     void writeNumber(int index, const QVariant &value, char *out) const;
+    void checkCharacters(int index, const QString &text) const;
     char *reserve(qsizetype size);
     void flush();
     [[noreturn]] void failWrite() const;

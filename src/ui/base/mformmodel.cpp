@@ -73,7 +73,7 @@ void mformModel::setValue(QStringView field, const QVariant &value)
     if (isEof())
         return;
     const int index = def().fieldIndex(field);
-    const QVariant normalized = store::Record::normalized(def().field(field), value);
+    const QVariant normalized = store::Record::normalized(def(), def().field(field), value, m_buffer.recno());
     if (normalized == m_buffer.value(index))
         return;
     m_buffer.set(index, normalized);

@@ -17,10 +17,6 @@ const QString Repeat = QStringLiteral("powtorzone");
 const QString Title = QStringLiteral("P E R L O X");
 const QString IdField = QStringLiteral("id");
 
-// A password is counted as it is hashed, without any blank: blanks inside do not make up the
-// length either, since the login ignores them as well.
-constexpr int MinimumLength = 8;
-
 // The fields are compared the way they hold their text: padded with blanks to their full width,
 // so that trailing blanks, which nobody can see, make no difference.
 QString padded(const QString &password)
@@ -92,7 +88,7 @@ bool zmhaslaModel::accept()
         return false;
     }
     const QString password = text(New);
-    if (strippedPassword(password).size() < MinimumLength) {
+    if (!isLongEnough(password)) {
         retypeNew(QStringLiteral("\rHasło musi mieć co najmniej 8 znaków !\r"), false);
         return false;
     }
