@@ -6,12 +6,6 @@
 #include "table.h"
 
 namespace kalvestra::store {
-namespace {
-
-const QString dateTimeText = QStringLiteral("yyyyMMddHHmmss");
-
-} // namespace
-
 QList<dbf::Field> dbfFields(const TableDef &table)
 {
     QList<dbf::Field> fields;
@@ -42,8 +36,9 @@ void exportTable(Database &db, const TableDef &table, const QString &path)
                 const QVariant v = r.value(i);
                 switch (table.fields[i].type) {
                 case FieldType::DateTime:
-                    values.append(v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(dateTimeText))
-                                                           : QVariant());
+                    values.append(v.toDateTime().isValid()
+                                      ? QVariant(v.toDateTime().toString(QString::fromLatin1(dbfDateTimeFormat)))
+                                      : QVariant());
                     break;
                 case FieldType::Date:
                     values.append(v.toDate().isValid() ? v : QVariant());

@@ -7,7 +7,8 @@
 namespace kalvestra::store {
 
 // The dBase layout of a table: its fields in schema order under their dBase names.
-// Date-times, which dBase III tables cannot hold, become 14-character texts "yyyyMMddHHmmss".
+// Date-times, which dBase III tables cannot hold, become 14-character texts in this form.
+inline constexpr auto dbfDateTimeFormat = "yyyyMMddHHmmss";
 QList<dbf::Field> dbfFields(const TableDef &table);
 
 // Writes every row of a table, in physical order and with its deletion mark, as a dBase III

@@ -1,5 +1,8 @@
+#include "formats/dbf/writer.h"
+#include "store/dbfimport.h"
 #include "store/installation.h"
 #include "store/installationrepository.h"
+#include "store/locks.h"
 #include "store/reportrepository.h"
 #include "store/storeerror.h"
 #include "store/testdatabase.h"
@@ -44,6 +47,41 @@ QString ogrinfo(const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Every row of every table of an installation, with its record number and deletion mark.
+QMap<QString, QList<QVariantList>> everything(const Installation &installation)
+{
+    auto db = installation.openDatabase();
+    QMap<QString, QList<QVariantList>> all;
+    for (const TableDef &t : schema::tables()) {
+        for (const Record &r : Table(*db, t).select(Query().withDeleted()))
+            all[t.name] << (QVariantList{r.recno(), r.isDeleted()} + r.values());
+    }
+    return all;
+}
+
+QList<QVariantList> liveRows(Database &db, const QString &table)
+{
+    QList<QVariantList> rows;
+    for (const Record &r : Table(db, table).select())
+        rows << r.values();
+    return rows;
+}
+
+// Each dictionary written by export-dbf into the folder as <table>.dbf.
+bool exportDictionaries(const QString &root, const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &table : dbfImportTables(false)) {
+        if (admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"), table,
+                   QStringLiteral("--out"), folder + QLatin1Char('/') + table + QStringLiteral(".dbf")})
+                .code
+            != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The installation tool as an administrator uses it: init, its refusals, and the dBase export
@@ -68,9 +106,15 @@ private Q_SLOTS:
     void exportedStatkiHasTheReportLayout();
     void exportedPortsKeepPolishLetters();
     void exportKeepsRowsAndDeletionMarks();
+    void importBringsTheOfficeDictionaries();
+    void refusedImportLeavesTheInstallation_data();
+    void refusedImportLeavesTheInstallation();
+    void importNeedsTheTablesForItself_data();
+    void importNeedsTheTablesForItself();
 
 private:
     QString makeInstallation();
+    QString makeInstallation(const TestDatabase &test, const QString &name);
 
     std::unique_ptr<TestDatabase> m_test;
 };
@@ -93,8 +137,13 @@ void TstAdmin::cleanup()
 
 QString TstAdmin::makeInstallation()
 {
-    const QString root = m_test->folder() + QStringLiteral("/root");
-    const QString passwordFile = m_test->folder() + QStringLiteral("/haslo.txt");
+    return makeInstallation(*m_test, QStringLiteral("root"));
+}
+
+QString TstAdmin::makeInstallation(const TestDatabase &test, const QString &name)
+{
+    const QString root = test.folder() + QLatin1Char('/') + name;
+    const QString passwordFile = test.folder() + QStringLiteral("/haslo.txt");
     QFile f(passwordFile);
     if (!f.open(QIODevice::WriteOnly))
         return {};
@@ -103,7 +152,7 @@ QString TstAdmin::makeInstallation()
     QStringList args{QStringLiteral("init"), QStringLiteral("--root"), root, QStringLiteral("--initial-password-file"),
                      passwordFile};
     if (TestDatabase::engine() == Engine::Postgresql)
-        args << QStringLiteral("--postgresql") << m_test->settings().conninfo;
+        args << QStringLiteral("--postgresql") << test.settings().conninfo;
     const Run r = admin(args);
     if (r.code != 0)
         qWarning() << r.err;
@@ -118,6 +167,8 @@ void TstAdmin::helpExplainsTheCommands()
                                            "--initial-password-file FILE")));
     const Run pl = admin({QStringLiteral("--help")}, QStringLiteral("pl_PL.UTF-8"));
     QVERIFY(pl.out.contains(QStringLiteral("Kod wyjścia: 0 po powodzeniu, 2 po odmowie lub błędzie.")));
+    QVERIFY(en.out.contains(QStringLiteral("kalvestra-admin import-dbf --root DIR --from DBF_DIR [--reports]")));
+    QVERIFY(pl.out.contains(QStringLiteral("kalvestra-admin import-dbf --root FOLDER --from FOLDER_DBF [--reports]")));
     QCOMPARE(admin({}).code, 2);
 }
 
@@ -381,6 +432,165 @@ void TstAdmin::exportKeepsRowsAndDeletionMarks()
     const QByteArray bytes = f.readAll();
     QVERIFY(bytes.contains("*PLGDY0000226"));
     QCOMPARE(bytes.at(29), char(0xC8));
+}
+
+void TstAdmin::importBringsTheOfficeDictionaries()
+{
+    const QString office = makeInstallation();
+    TestDatabase freshDatabase;
+    const QString fresh = makeInstallation(freshDatabase, QStringLiteral("fresh"));
+    QVERIFY(!office.isEmpty() && !fresh.isEmpty());
+    {
+        // The office's dictionaries are not the demonstration ones.
+        auto db = Installation(office).openDatabase();
+        for (const auto &[table, rows] : {std::pair{"kapitanaty", 22}, std::pair{"kategori", 12}}) {
+            Table t(*db, QString::fromLatin1(table));
+            t.markDeleted(Query());
+            t.pack();
+            for (int i = 1; i <= rows; ++i) {
+                Record r(t.def());
+                r.set(0, QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+                t.insert(r);
+            }
+        }
+        Record party(schema::table(u"sprawozd"));
+        party.set(u"regon", QStringLiteral("19283746500000")).set(u"nazwa", QStringLiteral("Żegluga Północ"));
+        Table(*db, u"sprawozd").insert(party);
+        Table(*db, u"towary")
+            .setFields(Query().eq(QStringLiteral("kod_tow"), QStringLiteral("011")),
+                       {{QStringLiteral("opis"), QStringLiteral("Zboża i nasiona oleiste")}});
+        Table(*db, u"kraje").markDeleted(Query().eq(QStringLiteral("kod_ban2"), QStringLiteral("AD")));
+    }
+    const QString folder = m_test->folder() + QStringLiteral("/biuro");
+    QVERIFY(exportDictionaries(office, folder));
+
+    const Run en
+        = admin({QStringLiteral("import-dbf"), QStringLiteral("--root"), fresh, QStringLiteral("--from"), folder});
+    QCOMPARE(en.code, 0);
+    QCOMPARE(en.err, QString());
+    // Once more under a Polish locale: the same rows replace the same rows.
+    const Run pl
+        = admin({QStringLiteral("import-dbf"), QStringLiteral("--root"), fresh, QStringLiteral("--from"), folder},
+                QStringLiteral("pl_PL.UTF-8"));
+    QCOMPARE(pl.code, 0);
+
+    auto officeDb = Installation(office).openDatabase();
+    auto freshDb = Installation(fresh).openDatabase();
+    QStringList expected;
+    for (const QString &table : dbfImportTables(false)) {
+        const QList<QVariantList> rows = liveRows(*officeDb, table);
+        QCOMPARE(liveRows(*freshDb, table), rows);
+        expected << QStringLiteral("%1: %2 %3")
+                        .arg(table)
+                        .arg(rows.size())
+                        .arg(rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                + (table == QLatin1String("kraje") ? QStringLiteral("; deleted rows passed over: 1") : QString());
+    }
+    QCOMPARE(en.out.trimmed().split(QLatin1Char('\n')), expected);
+    const QStringList polish = pl.out.trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(polish.size(), expected.size());
+    QVERIFY2(polish.contains(QStringLiteral("kapitanaty: 22 wiersze")), qPrintable(pl.out));
+    QVERIFY(polish.contains(QStringLiteral("kategori: 12 wierszy")));
+    QVERIFY(polish.contains(QStringLiteral("sprawozd: 1 wiersz")));
+    QVERIFY(std::any_of(polish.cbegin(), polish.cend(), [](const QString &line) {
+        return line.startsWith(QLatin1String("kraje: "))
+            && line.endsWith(QStringLiteral("; pominięte usunięte wiersze: 1"));
+    }));
+}
+
+void TstAdmin::refusedImportLeavesTheInstallation_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message"); // "@" stands for the folder, "#" for the counts of records
+    // clang-format off
+    QTest::newRow("table missing")   << "remove kraje.dbf" << "Brak pliku kraje.dbf w folderze @.";
+    QTest::newRow("truncated file")  << "cut porty.dbf"
+                                     << "Uszkodzony plik tabeli @/porty.dbf: liczba rekordów w nagłówku (#) "
+                                        "przekracza liczbę rekordów w pliku (#).";
+    QTest::newRow("too long number") << "widen pl_porty.dbf"
+                                     << "Tabela pl_porty.dbf, rekord 2, pole DWT_U: Wartość „1234567” nie mieści "
+                                        "się w polu pl_porty.dwt_u (szerokość 6).";
+    // clang-format on
+}
+
+void TstAdmin::refusedImportLeavesTheInstallation()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    const QString folder = m_test->folder() + QStringLiteral("/biuro");
+    QVERIFY(exportDictionaries(root, folder));
+    const QString file = folder + QLatin1Char('/') + damage.section(QLatin1Char(' '), 1);
+    if (damage.startsWith(QLatin1String("remove"))) {
+        QVERIFY(QFile::remove(file));
+    } else if (damage.startsWith(QLatin1String("cut"))) {
+        // Half a record short of the last two, as a copy broken off half-way leaves it.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(12);
+        const auto u16 = [&header](int at) { return int(uchar(header[at])) | int(uchar(header[at + 1])) << 8; };
+        const int records = u16(4) | u16(6) << 16, headerLength = u16(8), recordLength = u16(10);
+        QVERIFY(records > 2);
+        QVERIFY(f.resize(headerLength + qint64(records - 1) * recordLength - recordLength / 2));
+        message.replace(message.indexOf(QLatin1Char('#')), 1, QString::number(records));
+        message.replace(message.indexOf(QLatin1Char('#')), 1, QString::number(records - 2));
+    } else {
+        QVERIFY(QFile::remove(file));
+        kalvestra::dbf::Writer writer(file,
+                                      {{QStringLiteral("KOD_PORTU"), kalvestra::dbf::FieldType::Character, 5},
+                                       {QStringLiteral("NAZWA_PORT"), kalvestra::dbf::FieldType::Character, 40},
+                                       {QStringLiteral("DWT_U"), kalvestra::dbf::FieldType::Numeric, 8}});
+        writer.append({QStringLiteral("PLGDY"), QStringLiteral("Gdynia"), 100000});
+        writer.append({QStringLiteral("PLGDN"), QStringLiteral("Gdańsk"), 1234567});
+        writer.finish();
+    }
+    const Installation inst(root);
+    const QMap<QString, QList<QVariantList>> before = everything(inst);
+
+    const Run r
+        = admin({QStringLiteral("import-dbf"), QStringLiteral("--root"), root, QStringLiteral("--from"), folder});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err.trimmed(), message.replace(QLatin1Char('@'), folder));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(everything(inst), before);
+}
+
+void TstAdmin::importNeedsTheTablesForItself_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English") << "C"
+                             << "The installation's tables are in use at another workstation; the import needs them "
+                                "for exclusive use.";
+    QTest::newRow("Polish")
+        << "pl_PL.UTF-8"
+        << "Tabele instalacji są w użyciu na innym stanowisku; import wymaga ich wyłącznego użycia.";
+}
+
+void TstAdmin::importNeedsTheTablesForItself()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, message);
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    const QString folder = m_test->folder() + QStringLiteral("/biuro");
+    QVERIFY(exportDictionaries(root, folder));
+    const Installation inst(root);
+    const QStringList import{QStringLiteral("import-dbf"), QStringLiteral("--root"), root, QStringLiteral("--from"),
+                             folder};
+    const QMap<QString, QList<QVariantList>> before = everything(inst);
+    {
+        // A window of another workstation works on the reports.
+        const LockService otherWorkstation(inst);
+        const GroupLock reports = otherWorkstation.lockGroup(TableGroup::Raporty, LockMode::Shared);
+        QVERIFY(reports);
+        const Run r = admin(import, lang);
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.err.trimmed(), message);
+        QCOMPARE(everything(inst), before);
+    }
+    QCOMPARE(admin(import, lang).code, 0);
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)

@@ -2,8 +2,10 @@
 
 #include "demodictionaries.h"
 #include "store/dbfexport.h"
+#include "store/dbfimport.h"
 #include "store/installation.h"
 #include "store/installer.h"
+#include "store/locks.h"
 #include "store/storeerror.h"
 
 #include <QFile>
@@ -15,6 +17,16 @@ namespace {
 
 // A password file holds one line; anything much longer is not a password file.
 constexpr qint64 maxPasswordFileSize = 1024;
+
+// "1 wiersz", "3 wiersze", "5 wierszy", "22 wiersze", "112 wierszy"
+QString polishRows(int n)
+{
+    const int ones = n % 10, tens = n % 100 / 10;
+    if (n == 1)
+        return QStringLiteral("1 wiersz");
+    return QString::number(n)
+        + (ones >= 2 && ones <= 4 && tens != 1 ? QStringLiteral(" wiersze") : QStringLiteral(" wierszy"));
+}
 
 } // namespace
 
@@ -40,6 +52,8 @@ int AdminTool::run(const QStringList &arguments)
         return init(arguments.mid(1));
     if (command == QLatin1String("export-dbf"))
         return exportDbf(arguments.mid(1));
+    if (command == QLatin1String("import-dbf"))
+        return importDbf(arguments.mid(1));
     m_err << tr("Nieznane polecenie: ", "Unknown command: ") << command << Qt::endl;
     return usage(Refused);
 }
@@ -55,6 +69,11 @@ int AdminTool::usage(int code)
             "      połączenia libpq bez hasła (hasło w ~/.pgpass). Istniejącej instalacji nie zmienia.\n"
             "  kalvestra-admin export-dbf --root FOLDER --table TABELA --out PLIK\n"
             "      Zapisuje tabelę jako plik dBase (strona kodowa 1250).\n"
+            "  kalvestra-admin import-dbf --root FOLDER --from FOLDER_DBF [--reports]\n"
+            "      Wczytuje słowniki biura z plików dBase folderu FOLDER_DBF (porty.dbf, kraje.dbf, ...)\n"
+            "      w miejsce słowników demonstracyjnych; z --reports także formularze, rejestr statków,\n"
+            "      użytkowników (z hasłem początkowym instalacji), agentów i konfigurację. Po odmowie\n"
+            "      instalacja zostaje bez zmian.\n"
             "  kalvestra-admin --help\n"
             "Kod wyjścia: 0 po powodzeniu, 2 po odmowie lub błędzie.\n",
             "Usage:\n"
@@ -66,6 +85,11 @@ int AdminTool::usage(int code)
             "      An existing installation is left unchanged.\n"
             "  kalvestra-admin export-dbf --root DIR --table NAME --out FILE\n"
             "      Writes a table as a dBase file (code page 1250).\n"
+            "  kalvestra-admin import-dbf --root DIR --from DBF_DIR [--reports]\n"
+            "      Loads the office's dictionaries from the dBase files of DBF_DIR (porty.dbf, kraje.dbf, ...)\n"
+            "      in place of the demonstration ones; with --reports also the reports, the ship register,\n"
+            "      the users (with the installation's initial password), the agents and the configuration.\n"
+            "      On a refusal the installation is left as it was.\n"
             "  kalvestra-admin --help\n"
             "Exit code: 0 on success, 2 on refusal or failure.\n");
     s.flush();
@@ -154,6 +178,52 @@ int AdminTool::exportDbf(const QStringList &arguments)
         return refuse(e.message());
     }
     m_out << tr("Zapisano ", "Written ") << QFileInfo(o.value(out)).absoluteFilePath() << Qt::endl;
+    return Success;
+}
+
+int AdminTool::importDbf(const QStringList &arguments)
+{
+    QStringList rest = arguments;
+    const bool reports = rest.removeAll(QStringLiteral("--reports")) > 0;
+    QMap<QString, QString> o;
+    const QString root = QStringLiteral("--root"), from = QStringLiteral("--from");
+    if (!options(rest, {root, from}, o) || o.size() != 2)
+        return usage(Refused);
+    const store::Installation installation(o.value(root));
+    QList<store::DbfTableImport> imported;
+    try {
+        auto db = installation.openDatabase();
+        // Tables replaced under a window of another workstation would change beneath its rows.
+        const store::LockService locks(installation);
+        const store::GroupLock all = locks.lockGroup(store::TableGroup::Wszystkie, store::LockMode::Exclusive);
+        if (!all)
+            return refuse(tr("Tabele instalacji są w użyciu na innym stanowisku; import wymaga ich wyłącznego użycia.",
+                             "The installation's tables are in use at another workstation; the import needs them "
+                             "for exclusive use."));
+        imported = store::importDbfFolder(*db, o.value(from), {reports, installation.initialPasswordHash()});
+    } catch (const store::StoreError &e) {
+        return refuse(e.message());
+    }
+    for (const store::DbfTableImport &t : imported) {
+        QStringList parts;
+        if (t.file.isEmpty()) {
+            parts << tr("brak pliku, tabela bez zmian", "no file, table left as it was");
+        } else {
+            parts << (m_polish
+                          ? polishRows(t.rows)
+                          : QString::number(t.rows) + (t.rows == 1 ? QStringLiteral(" row") : QStringLiteral(" rows")));
+        }
+        if (t.deletedRows > 0)
+            parts << tr("pominięte usunięte wiersze: ", "deleted rows passed over: ") + QString::number(t.deletedRows);
+        if (!t.passedOver.isEmpty())
+            parts << tr("pominięte pola pliku: ", "file fields passed over: ") + t.passedOver.join(QLatin1String(", "));
+        if (!t.notInFile.isEmpty())
+            parts << tr("pola, których plik nie ma (puste): ", "fields not in the file (left empty): ")
+                    + t.notInFile.join(QLatin1String(", "));
+        if (t.initialPasswords)
+            parts << tr("hasła: hasło początkowe instalacji", "passwords: the installation's initial password");
+        m_out << t.table << ": " << parts.join(QLatin1String("; ")) << Qt::endl;
+    }
     return Success;
 }
 

@@ -21,6 +21,7 @@ public:
 private:
     int init(const QStringList &arguments);
     int exportDbf(const QStringList &arguments);
+    int importDbf(const QStringList &arguments);
     int usage(int code);
     int refuse(const QString &message);
     // Reads "--name value" pairs; false (after a message) on anything else.
