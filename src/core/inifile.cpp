@@ -245,6 +245,10 @@ void writeIniValues(const QString &path, QStringView section, const QList<IniEnt
         }
         out += '[' + section.toUtf8() + ']' + lineBreak + values;
     }
+    // A file grown past the limit could never be read again, nor these values with it.
+    if (out.size() > kMaxIniFileSize)
+        throw IniFileError(u"Plik ustawień %1 jest za duży, aby zapisać w nim ustawienia. "
+                           u"Ustawienia nie zostały zapisane."_s.arg(path));
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())

@@ -50,7 +50,8 @@ IniSection readIniSection(const QString &path, QStringView section);
 // (the section is appended when the file lacks it); the keys' old lines are dropped. Every
 // other byte of the file is kept as it was, and the file's line breaks are followed. Values are
 // written in UTF-8 on one line each: control characters become blanks. The file is replaced
-// whole or not at all; throws IniFileError when it is oversized or cannot be read or written.
+// whole or not at all; throws IniFileError when it is oversized, would grow oversized, or cannot
+// be read or written.
 void writeIniValues(const QString &path, QStringView section, const QList<IniEntry> &entries);
 
 // The INI file of a user, "kalvestra_" followed by the id (trimmed, characters unsafe in a file

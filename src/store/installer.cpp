@@ -80,6 +80,7 @@ int loadCsv(Database &db, const QString &tableName, const QByteArray &csvText)
         columns << i;
     }
     Table table(db, def);
+    int loaded = 0; // blank lines are skipped, not counted
     for (qsizetype line = 1; line < rows.size(); ++line) {
         const QStringList &cells = rows[line];
         if (cells.size() == 1 && cells.first().isEmpty())
@@ -100,8 +101,9 @@ int loadCsv(Database &db, const QString &tableName, const QByteArray &csvText)
                              StoreError::Kind::Invalid);
         }
         table.insert(record);
+        ++loaded;
     }
-    return int(rows.size() - 1);
+    return loaded;
 }
 
 void createInstallation(const Installation &installation, const ConnectionSettings &connection,

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void restoreWithoutFile_data();
     void restoreWithoutFile();
     void saveRefusesOversizedFile();
+    void saveRefusesToGrowFileOversized();
     void saveIntoMissingFolder();
     void saveWithoutFile();
     void fileName_data();
@@ -327,6 +328,29 @@ void TestIniFile::saveRefusesOversizedFile()
                  u"Ustawienia nie zostały zapisane."_s.arg(inst.path()));
     }
     QCOMPARE(inst.read(), big);
+}
+
+void TestIniFile::saveRefusesToGrowFileOversized()
+{
+    Installation inst;
+    // Exactly at the limit with the old values; the new ones are longer.
+    QByteArray full = "[Pele]\npelport=PLGDY\npelrok=2023\npelmies=11\npelport_naz=Gdynia\n"
+                      "pelkapitanat=Urząd Morski w Gdyni\npeldo_wyboru=1\n; "_ba;
+    full += QByteArray(kMaxIniFileSize - full.size() - 1, 'x') + "\n";
+    QCOMPARE(full.size(), kMaxIniFileSize);
+    inst.write(full);
+    setPeleValues(inst.context(), newValues);
+    try {
+        save_pele(inst.context());
+        QFAIL("the file was grown past the limit");
+    } catch (const IniFileError &error) {
+        QCOMPARE(error.message(),
+                 u"Plik ustawień %1 jest za duży, aby zapisać w nim ustawienia. "
+                 u"Ustawienia nie zostały zapisane."_s.arg(inst.path()));
+    }
+    QCOMPARE(inst.read(), full);
+    QVERIFY(RESTORE_PEL(inst.context()));
+    QCOMPARE(peleValues(inst.context()), oldValues);
 }
 
 void TestIniFile::saveIntoMissingFolder()

@@ -2,6 +2,7 @@
 #include "store/installer.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
+#include "store/table.h"
 #include "testdatabase.h"
 
 #include <QTest>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void lookupIsExact();
     void badCsvIsRefusedWithItsLine_data();
     void badCsvIsRefusedWithItsLine();
+    void blankLinesAreNeitherLoadedNorCounted_data();
+    void blankLinesAreNeitherLoadedNorCounted();
 
 private:
     std::unique_ptr<TestDatabase> m_test;
@@ -144,6 +147,33 @@ void TstDictionaries::badCsvIsRefusedWithItsLine()
     } catch (const StoreError &e) {
         QCOMPARE(e.message(), message);
     }
+}
+
+void TstDictionaries::blankLinesAreNeitherLoadedNorCounted_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("codes");
+    // clang-format off
+    QTest::newRow("blank line between rows") << QByteArray("kod,opis\n1,Zbiornikowce\n\n2,Masowce\n")
+                                             << QStringList{"1", "2"};
+    QTest::newRow("CR CR LF line ends")      << QByteArray("kod,opis\r\r\n1,Zbiornikowce\r\r\n2,Masowce\r\r\n")
+                                             << QStringList{"1", "2"};
+    QTest::newRow("blank lines at the end")  << QByteArray("kod,opis\r\n1,Zbiornikowce\r\n\r\n\r\n")
+                                             << QStringList{"1"};
+    QTest::newRow("header and blank lines")  << QByteArray("kod,opis\r\r") << QStringList{};
+    // clang-format on
+}
+
+void TstDictionaries::blankLinesAreNeitherLoadedNorCounted()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, codes);
+    Transaction t(m_test->db());
+    QCOMPARE(loadCsv(m_test->db(), QStringLiteral("kategori"), csv), int(codes.size()));
+    QStringList stored;
+    for (const Record &row : Table(m_test->db(), u"kategori").select(Query().order({QStringLiteral("kod")})))
+        stored << row.text(u"kod");
+    QCOMPARE(stored, codes);
 }
 
 QTEST_GUILESS_MAIN(TstDictionaries)
