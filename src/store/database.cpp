@@ -10,6 +10,10 @@
 namespace kalvestra::store {
 namespace {
 
+// Statements kept prepared per connection: the program runs a few dozen texts over and over; a
+// text beyond these is prepared for each run.
+constexpr std::size_t keptStatements = 64;
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -149,6 +153,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
 
 Database::~Database()
 {
+    m_statements.clear(); // prepared statements go before their connection
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -169,11 +174,56 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
             ok = query.exec();
         }
     }
-    if (!ok) {
-        const QSqlError error = query.lastError();
-        throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()), kindOf(error, m_engine));
-    }
+    if (!ok)
+        fail(query);
     return query;
+}
+
+void Database::fail(const QSqlQuery &query) const
+{
+    const QSqlError error = query.lastError();
+    throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()), kindOf(error, m_engine));
+}
+
+Database::Statement Database::run(const QString &sql, const QVariantList &params)
+{
+    std::unique_ptr<QSqlQuery> query;
+    if (const auto kept = m_statements.find(sql); kept != m_statements.end()) {
+        query = std::move(kept->second);
+        m_statements.erase(kept);
+    } else {
+        query = std::make_unique<QSqlQuery>(m_db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            fail(*query);
+    }
+    // Made before the run: a statement whose run fails (a duplicate key) is still a good one.
+    Statement statement(*this, sql, std::move(query));
+    QSqlQuery &q = statement.query();
+    for (qsizetype i = 0; i < params.size(); ++i)
+        q.bindValue(int(i), params.at(i));
+    if (!q.exec())
+        fail(q);
+    return statement;
+}
+
+void Database::keep(const QString &sql, std::unique_ptr<QSqlQuery> query)
+{
+    query->finish();
+    if (m_statements.size() < keptStatements)
+        m_statements.try_emplace(sql, std::move(query));
+}
+
+Database::Statement::Statement(Database &db, const QString &sql, std::unique_ptr<QSqlQuery> query)
+    : m_db(&db)
+    , m_sql(sql)
+    , m_query(std::move(query))
+{ }
+
+Database::Statement::~Statement()
+{
+    if (m_query)
+        m_db->keep(m_sql, std::move(m_query));
 }
 
 QString Database::quoted(const QString &identifier)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <unordered_map>
 
 namespace kalvestra::store {
 
@@ -31,17 +32,47 @@ public:
     Engine engine() const { return m_engine; }
 
     // Runs one statement with positional parameters ('?') and returns the query positioned
-    // before its first row.
+    // before its first row. The statement is prepared for this run only.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+
+    // A statement of the connection's cache, lent for one run; its result is read through
+    // query(). When it ends, its result is let go (SQLite keeps no read lock for it) and it goes
+    // back to the cache for the next run of the same text.
+    class Statement
+    {
+    public:
+        Statement(Statement &&other) noexcept = default;
+        Statement &operator=(Statement &&other) = delete;
+        ~Statement();
+
+        QSqlQuery &query() const { return *m_query; }
+
+    private:
+        friend class Database;
+        Statement(Database &db, const QString &sql, std::unique_ptr<QSqlQuery> query);
+
+        Database *m_db;
+        QString m_sql;
+        std::unique_ptr<QSqlQuery> m_query;
+    };
+
+    // Runs one statement as exec() does, on a statement prepared once for the connection: a
+    // repeated run skips the parsing (SQLite) and the PREPARE and DEALLOCATE round trips
+    // (PostgreSQL). While the returned statement lives, a run of the same text prepares one of
+    // its own, so that a result still being read is never run over.
+    Statement run(const QString &sql, const QVariantList &params);
 
     static QString quoted(const QString &identifier);
 
 private:
     Database(Engine engine, const QString &connectionName);
+    [[noreturn]] void fail(const QSqlQuery &query) const;
+    void keep(const QString &sql, std::unique_ptr<QSqlQuery> query);
 
     Engine m_engine;
     QString m_connectionName;
     QSqlDatabase m_db;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements; // prepared, not lent
 };
 
 // A transaction of the connection; rolled back unless committed. A write transaction on SQLite

@@ -69,7 +69,12 @@ QList<TableDef> makeTables()
                    L("bal_bal"),       N("liczba_lad", 4),  N("liczba_bal", 4), D("data_r"),        C("wyslany", 1),
                    C("usuniety", 1),   C("nr_forkor", 7),   C("nr_for_spr", 7), C("bledny", 1),     C("uznany_k", 1),
                    C("slownik", 1),    N("il_kor", 1),      C("nip_a", 13)},
-                  {tag("nrform", {"kod_portu", "nr_form"}, true)}};
+                  // Every window reads the agent's own reports: the register in report-number order,
+                  // the unsent ones for the control, the dispatch and the users window, and a
+                  // month's for the control's balance and the dispatch.
+                  {tag("nrform", {"kod_portu", "nr_form"}, true), tag("nipa", {"nip_a", "kod_portu", "nr_form"}),
+                   tag("niewysl", {"nip_a", "wyslany", "usuniety", "kod_portu"}),
+                   tag("miesiac", {"nip_a", "kod_portu", "mc", "rok"})}};
     t << TableDef{QStringLiteral("pasazero"),
                   {C("kod_portu", 5), C("nr_form", 7), C("id_kod_por", 9), N("liczba_pas", 6), N("liczba_4a", 6),
                    L("bal"), C("usuniety", 1)},

@@ -51,6 +51,11 @@ QStringList createStatements(const TableDef &table, Engine engine)
         QStringList fields;
         for (const QString &f : tag.fields)
             fields << Database::quoted(f);
+        // Rows of equal keys keep their physical order: the record number ends an index that
+        // is no unique key, so that the index gives the whole order of a query and a page of it
+        // is read without sorting.
+        if (!tag.unique)
+            fields << Database::quoted(QString::fromLatin1(schema::recnoColumn));
         statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(tag.unique ? QStringLiteral("UNIQUE ") : QString(),
                                Database::quoted(table.name + QLatin1Char('_') + tag.name), Database::quoted(table.name),

@@ -11,30 +11,27 @@ const QString recnoName = QString::fromLatin1(schema::recnoColumn);
 const QString deletedName = QString::fromLatin1(schema::deletedColumn);
 const QString sqliteDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
-} // namespace
-
-Table::Table(Database &db, const TableDef &def)
-    : m_db(db)
-    , m_def(&def)
+// The first text above every text that begins with `prefix`, in code point order (SQLite's
+// binary collation and the "C" collation of the server): its last character one higher. Empty
+// when there is none.
+QString prefixBound(const QString &prefix)
 {
-    QStringList columns{Database::quoted(recnoName), Database::quoted(deletedName)};
-    for (const FieldDef &f : def.fields)
-        columns << Database::quoted(f.name);
-    m_columns = columns.join(QLatin1String(", "));
+    QList<uint> points = prefix.toUcs4();
+    while (!points.isEmpty() && points.last() >= 0x10FFFF)
+        points.removeLast();
+    if (points.isEmpty())
+        return {};
+    uint &last = points.last();
+    last = last == 0xD7FF ? 0xE000 : last + 1; // no character is a lone surrogate
+    QString bound;
+    for (const uint point : points)
+        bound += QChar::fromUcs4(char32_t(point));
+    return bound;
 }
 
-Table::Table(Database &db, QStringView name)
-    : Table(db, schema::table(name))
-{ }
-
-QVariant Table::toSql(const FieldDef &field, const QVariant &value) const
+// A value already in the field's type (as a Record holds it) in the form the engine stores it.
+QVariant storedForm(const FieldDef &field, const QVariant &v, Engine engine)
 {
-    return sqlValue(*m_def, field, value, m_db.engine());
-}
-
-QVariant Table::sqlValue(const TableDef &table, const FieldDef &field, const QVariant &value, Engine engine)
-{
-    const QVariant v = Record::normalized(table, field, value);
     const bool sqlite = engine == Engine::Sqlite;
     switch (field.type) {
     case FieldType::Logical:
@@ -54,6 +51,43 @@ QVariant Table::sqlValue(const TableDef &table, const FieldDef &field, const QVa
         break;
     }
     return v;
+}
+
+} // namespace
+
+Table::Table(Database &db, const TableDef &def)
+    : m_db(db)
+    , m_def(&def)
+{
+    QStringList columns{Database::quoted(recnoName), Database::quoted(deletedName)};
+    QStringList marks{QStringLiteral("?")};
+    QStringList sets{Database::quoted(deletedName) + QLatin1String(" = ?")};
+    for (const FieldDef &f : def.fields) {
+        columns << Database::quoted(f.name);
+        marks << QStringLiteral("?");
+        sets << Database::quoted(f.name) + QLatin1String(" = ?");
+    }
+    m_columns = columns.join(QLatin1String(", "));
+    const QString name = Database::quoted(def.name);
+    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                      .arg(name, columns.mid(1).join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
+                           Database::quoted(recnoName));
+    m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(name, sets.join(QLatin1String(", ")), Database::quoted(recnoName));
+}
+
+Table::Table(Database &db, QStringView name)
+    : Table(db, schema::table(name))
+{ }
+
+QVariant Table::toSql(const FieldDef &field, const QVariant &value) const
+{
+    return sqlValue(*m_def, field, value, m_db.engine());
+}
+
+QVariant Table::sqlValue(const TableDef &table, const FieldDef &field, const QVariant &value, Engine engine)
+{
+    return storedForm(field, Record::normalized(table, field, value), engine);
 }
 
 Record Table::fromRow(const QSqlQuery &row) const
@@ -85,12 +119,68 @@ Record Table::fromRow(const QSqlQuery &row) const
     return r;
 }
 
+QVariant Table::deletionMark(bool deleted) const
+{
+    return m_db.engine() == Engine::Sqlite ? QVariant(deleted ? 1 : 0) : QVariant(deleted);
+}
+
+QList<const FieldDef *> Table::orderFields(const Query &query) const
+{
+    // A field that an exact condition holds to one value orders nothing: left out, the key
+    // begins with the index columns that follow the ones the conditions fix.
+    QList<const FieldDef *> fixed;
+    for (const Condition &c : query.where) {
+        const FieldDef &f = m_def->field(c.field);
+        if (c.match == Match::Exact || f.type != FieldType::Character)
+            fixed << &f;
+    }
+    QList<const FieldDef *> fields;
+    for (const QString &name : query.orderBy) {
+        const FieldDef *f = &m_def->field(name);
+        if (!fixed.contains(f))
+            fields << f;
+    }
+    return fields;
+}
+
+QString Table::orderKey(const FieldDef &field) const
+{
+    const QString column = Database::quoted(field.name);
+    // A missing date is stored as NULL: it sorts first, below every date, on both engines, and a
+    // key holding one still compares.
+    if (field.type == FieldType::Date || field.type == FieldType::DateTime)
+        return m_db.engine() == Engine::Sqlite ? QStringLiteral("COALESCE(%1, '')").arg(column)
+                                               : QStringLiteral("COALESCE(%1, '-infinity')").arg(column);
+    return column;
+}
+
+QString Table::keyMark(const FieldDef &field) const
+{
+    const bool sqlite = m_db.engine() == Engine::Sqlite;
+    switch (field.type) {
+    case FieldType::Date:
+        return sqlite ? QStringLiteral("COALESCE(?, '')") : QStringLiteral("COALESCE(CAST(? AS DATE), '-infinity')");
+    case FieldType::DateTime:
+        return sqlite ? QStringLiteral("COALESCE(?, '')")
+                      : QStringLiteral("COALESCE(CAST(? AS TIMESTAMP(0)), '-infinity')");
+    case FieldType::Character:
+    case FieldType::Numeric:
+    case FieldType::Logical:
+        break;
+    }
+    return QStringLiteral("?");
+}
+
 QString Table::whereClause(const Query &query, QVariantList &params) const
 {
     QStringList parts;
     if (!query.includeDeleted) {
         parts << Database::quoted(deletedName) + QLatin1String(" = ?");
-        params << (m_db.engine() == Engine::Sqlite ? QVariant(0) : QVariant(false));
+        params << deletionMark(false);
+    }
+    if (query.recno) {
+        parts << Database::quoted(recnoName) + QLatin1String(" = ?");
+        params << *query.recno;
     }
     for (const Condition &c : query.where) {
         const FieldDef &f = m_def->field(c.field);
@@ -103,16 +193,38 @@ QString Table::whereClause(const Query &query, QVariantList &params) const
         if (value.isNull()) {
             parts << column + QLatin1String(" IS NULL");
         } else if (c.match == Match::Prefix && f.type == FieldType::Character) {
-            const qsizetype length = value.toString().size();
-            if (length == 0)
+            const QString prefix = value.toString();
+            if (prefix.isEmpty())
                 continue;
-            // The length is our own number, not outside input: it may stand in the statement.
-            parts << QStringLiteral("substr(%1, 1, %2) = ?").arg(column).arg(length);
-            params << value;
+            // A range, not a cut of the column: an index on the column serves it.
+            parts << column + QLatin1String(" >= ?");
+            params << prefix;
+            if (const QString bound = prefixBound(prefix); !bound.isEmpty()) {
+                parts << column + QLatin1String(" < ?");
+                params << bound;
+            }
         } else {
             parts << column + QLatin1String(" = ?");
             params << value;
         }
+    }
+    if (query.beyond) {
+        // The whole key, record number last, compared as one row value: an index on the order's
+        // fields finds the place at once.
+        QStringList keys;
+        QStringList marks;
+        for (const FieldDef *f : orderFields(query)) {
+            keys << orderKey(*f);
+            marks << keyMark(*f);
+            params << toSql(*f, query.beyond->value(f->name));
+        }
+        keys << Database::quoted(recnoName);
+        marks << QStringLiteral("?");
+        params << query.beyond->recno();
+        const QString comparison = query.backward ? QStringLiteral(" < ") : QStringLiteral(" > ");
+        parts << (keys.size() == 1 ? keys.first() + comparison + marks.first()
+                                   : QLatin1Char('(') + keys.join(QLatin1String(", ")) + QLatin1Char(')') + comparison
+                          + QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')'));
     }
     return parts.isEmpty() ? QString() : QLatin1String(" WHERE ") + parts.join(QLatin1String(" AND "));
 }
@@ -121,10 +233,11 @@ QString Table::selectSql(const Query &query, QVariantList &params) const
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_columns, Database::quoted(m_def->name));
     sql += whereClause(query, params);
+    const QString direction = query.backward ? QStringLiteral(" DESC") : QString();
     QStringList order;
-    for (const QString &name : query.orderBy)
-        order << Database::quoted(m_def->field(name).name);
-    order << Database::quoted(recnoName);
+    for (const FieldDef *f : orderFields(query))
+        order << orderKey(*f) + direction;
+    order << Database::quoted(recnoName) + direction;
     sql += QLatin1String(" ORDER BY ") + order.join(QLatin1String(", "));
     if (query.limit >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(query.limit);
@@ -133,19 +246,13 @@ QString Table::selectSql(const Query &query, QVariantList &params) const
 
 void Table::insert(Record &record)
 {
-    QStringList columns{Database::quoted(deletedName)};
-    QStringList marks{QStringLiteral("?")};
-    QVariantList params{m_db.engine() == Engine::Sqlite ? QVariant(record.isDeleted() ? 1 : 0)
-                                                        : QVariant(record.isDeleted())};
-    for (int i = 0; i < m_def->fields.size(); ++i) {
-        columns << Database::quoted(m_def->fields[i].name);
-        marks << QStringLiteral("?");
-        params << toSql(m_def->fields[i], record.value(i));
-    }
-    QSqlQuery q = m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                .arg(Database::quoted(m_def->name), columns.join(QLatin1String(", ")),
-                                     marks.join(QLatin1String(", ")), Database::quoted(recnoName)),
-                            params);
+    // A record holds its values fitted to their fields already.
+    QVariantList params{deletionMark(record.isDeleted())};
+    params.reserve(m_def->fields.size() + 1);
+    for (int i = 0; i < m_def->fields.size(); ++i)
+        params << storedForm(m_def->fields[i], record.value(i), m_db.engine());
+    const Database::Statement statement = m_db.run(m_insertSql, params);
+    QSqlQuery &q = statement.query();
     if (!q.next())
         throw StoreError(QStringLiteral("Nie dopisano wiersza do tabeli %1.").arg(m_def->name));
     record.setStored(q.value(0).toLongLong(), record.isDeleted());
@@ -153,19 +260,12 @@ void Table::insert(Record &record)
 
 void Table::update(const Record &record)
 {
-    QStringList sets{Database::quoted(deletedName) + QLatin1String(" = ?")};
-    QVariantList params{m_db.engine() == Engine::Sqlite ? QVariant(record.isDeleted() ? 1 : 0)
-                                                        : QVariant(record.isDeleted())};
-    for (int i = 0; i < m_def->fields.size(); ++i) {
-        sets << Database::quoted(m_def->fields[i].name) + QLatin1String(" = ?");
-        params << toSql(m_def->fields[i], record.value(i));
-    }
+    QVariantList params{deletionMark(record.isDeleted())};
+    params.reserve(m_def->fields.size() + 2);
+    for (int i = 0; i < m_def->fields.size(); ++i)
+        params << storedForm(m_def->fields[i], record.value(i), m_db.engine());
     params << record.recno();
-    QSqlQuery q = m_db.exec(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-            .arg(Database::quoted(m_def->name), sets.join(QLatin1String(", ")), Database::quoted(recnoName)),
-        params);
-    if (q.numRowsAffected() != 1)
+    if (m_db.run(m_updateSql, params).query().numRowsAffected() != 1)
         throw StoreError(
             QStringLiteral("Nie znaleziono zapisu nr %1 w tabeli %2.").arg(record.recno()).arg(m_def->name),
             StoreError::Kind::NotFound);
@@ -182,9 +282,10 @@ int Table::setFields(const Query &query, const QList<std::pair<QString, QVariant
     }
     const QString where = whereClause(query, params);
     return m_db
-        .exec(QStringLiteral("UPDATE %1 SET %2%3")
-                  .arg(Database::quoted(m_def->name), sets.join(QLatin1String(", ")), where),
-              params)
+        .run(QStringLiteral("UPDATE %1 SET %2%3")
+                 .arg(Database::quoted(m_def->name), sets.join(QLatin1String(", ")), where),
+             params)
+        .query()
         .numRowsAffected();
 }
 
@@ -200,12 +301,12 @@ RowStream Table::rows(const Query &query) const
 {
     QVariantList params;
     const QString sql = selectSql(query, params);
-    return RowStream(*this, m_db.exec(sql, params));
+    return RowStream(*this, m_db.run(sql, params));
 }
 
-RowStream::RowStream(const Table &table, QSqlQuery query)
+RowStream::RowStream(const Table &table, Database::Statement statement)
     : m_table(table)
-    , m_query(std::move(query))
+    , m_statement(std::move(statement))
 { }
 
 RowStream::Iterator RowStream::begin()
@@ -216,13 +317,14 @@ RowStream::Iterator RowStream::begin()
 
 void RowStream::advance()
 {
-    if (m_query.next()) {
-        m_row = m_table.fromRow(m_query);
+    QSqlQuery &query = m_statement.query();
+    if (query.next()) {
+        m_row = m_table.fromRow(query);
         return;
     }
     m_row.reset();
     // A connection lost half-way must not pass for the end of the rows.
-    if (const QSqlError error = m_query.lastError(); error.isValid())
+    if (const QSqlError error = query.lastError(); error.isValid())
         throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()));
 }
 
@@ -236,33 +338,39 @@ std::optional<Record> Table::first(const Query &query) const
     return rows.takeFirst();
 }
 
+QString Table::countSql(const Query &query, QVariantList &params) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoted(m_def->name)) + whereClause(query, params);
+}
+
 qint64 Table::count(const Query &query) const
 {
     QVariantList params;
-    const QString sql
-        = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoted(m_def->name)) + whereClause(query, params);
-    QSqlQuery q = m_db.exec(sql, params);
+    const QString sql = countSql(query, params);
+    const Database::Statement statement = m_db.run(sql, params);
+    QSqlQuery &q = statement.query();
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 int Table::markDeleted(const Query &query)
 {
-    QVariantList params{m_db.engine() == Engine::Sqlite ? QVariant(1) : QVariant(true)};
+    QVariantList params{deletionMark(true)};
     const QString where = whereClause(query, params);
     return m_db
-        .exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(Database::quoted(m_def->name), Database::quoted(deletedName))
-                  + where,
-              params)
+        .run(QStringLiteral("UPDATE %1 SET %2 = ?").arg(Database::quoted(m_def->name), Database::quoted(deletedName))
+                 + where,
+             params)
+        .query()
         .numRowsAffected();
 }
 
 int Table::pack()
 {
-    const QVariantList params{m_db.engine() == Engine::Sqlite ? QVariant(1) : QVariant(true)};
     return m_db
-        .exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                  .arg(Database::quoted(m_def->name), Database::quoted(deletedName)),
-              params)
+        .run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                 .arg(Database::quoted(m_def->name), Database::quoted(deletedName)),
+             {deletionMark(true)})
+        .query()
         .numRowsAffected();
 }
 

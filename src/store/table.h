@@ -25,6 +25,13 @@ struct Query
     QStringList orderBy; // fields; rows of equal keys keep their physical order
     bool includeDeleted = false;
     int limit = -1;
+    // Read backward: the rows in the reverse of the order, the last one first.
+    bool backward = false;
+    // Only the rows beyond this one (a row of the same table) in the direction of reading: a
+    // window of rows pages through the order by key, however far into the table it is.
+    std::optional<Record> beyond;
+    // Only the row of this record number.
+    std::optional<qint64> recno;
 
     Query &eq(const QString &field, const QVariant &value)
     {
@@ -44,6 +51,33 @@ struct Query
     Query &withDeleted()
     {
         includeDeleted = true;
+        return *this;
+    }
+    Query &take(int rows)
+    {
+        limit = rows;
+        return *this;
+    }
+    Query &fromLast()
+    {
+        backward = true;
+        return *this;
+    }
+    Query &after(const Record &row)
+    {
+        beyond = row;
+        backward = false;
+        return *this;
+    }
+    Query &before(const Record &row)
+    {
+        beyond = row;
+        backward = true;
+        return *this;
+    }
+    Query &record(qint64 number)
+    {
+        recno = number;
         return *this;
     }
 };
@@ -82,17 +116,26 @@ public:
     // dates and date-times as text); throws StoreError when the value does not fit the field.
     static QVariant sqlValue(const TableDef &table, const FieldDef &field, const QVariant &value, Engine engine);
 
+    // The statements of a query and their parameters, as select() and rows(), and count() run them.
+    QString selectSql(const Query &query, QVariantList &params) const;
+    QString countSql(const Query &query, QVariantList &params) const;
+
 private:
     friend class RowStream;
 
     QString whereClause(const Query &query, QVariantList &params) const;
-    QString selectSql(const Query &query, QVariantList &params) const;
+    QList<const FieldDef *> orderFields(const Query &query) const;
+    QString orderKey(const FieldDef &field) const;
+    QString keyMark(const FieldDef &field) const;
+    QVariant deletionMark(bool deleted) const;
     QVariant toSql(const FieldDef &field, const QVariant &value) const;
     Record fromRow(const QSqlQuery &row) const;
 
     Database &m_db;
     const TableDef *m_def;
     QString m_columns; // quoted field list in schema order
+    QString m_insertSql;
+    QString m_updateSql;
 };
 
 // The rows of a query, read from the engine one at a time as the loop over them goes on, so that
@@ -126,11 +169,11 @@ public:
 
 private:
     friend class Table;
-    RowStream(const Table &table, QSqlQuery query);
+    RowStream(const Table &table, Database::Statement statement);
     void advance();
 
     Table m_table; // a copy: the stream may outlive the Table it came from
-    QSqlQuery m_query;
+    Database::Statement m_statement;
     std::optional<Record> m_row;
 };
 

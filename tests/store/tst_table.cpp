@@ -67,6 +67,13 @@ private Q_SLOTS:
     void deletedRowsAreHiddenUntilPacked();
     void orderKeepsPhysicalOrderForEqualKeys();
     void everyTableIsCreatedWithItsTags();
+    void prefixIsARangeOfCodePoints_data();
+    void prefixIsARangeOfCodePoints();
+    void pagesReadOnFromARowInEitherDirection_data();
+    void pagesReadOnFromARowInEitherDirection();
+    void repeatedStatementsStayPrepared();
+    void aStreamKeepsItsStatementWhileTheSameQueryRunsAgain();
+    void aStreamLeftHalfWayHoldsNoLock();
 
 private:
     std::unique_ptr<TestDatabase> m_test;
@@ -400,6 +407,153 @@ void TstTable::everyTableIsCreatedWithItsTags()
     other.set(u"kod_portu", QStringLiteral("PLSZZ"));
     statki.insert(other);
     QCOMPARE(statki.count(), 2);
+}
+
+void TstTable::prefixIsARangeOfCodePoints_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("expected");
+    const QString top = QString::fromUcs4(U"\U0010FFFF");
+    // clang-format off
+    QTest::newRow("capitals only")     << "PLG" << QStringList{"PLG", "PLGDY", "PLGx"};
+    QTest::newRow("one letter")        << "L" << QStringList{"Lębork"};
+    QTest::newRow("beyond ASCII")      << "Ł" << QStringList{"Łeba", "Łódź"};
+    QTest::newRow("two beyond ASCII")  << "Łó" << QStringList{"Łódź"};
+    QTest::newRow("highest character") << "Z" + top << QStringList{"Z" + top, "Z" + top + "a"};
+    QTest::newRow("nothing above")     << top << QStringList{top + "b"};
+    QTest::newRow("longer than any")   << "PLGDYX" << QStringList{};
+    // clang-format on
+}
+
+void TstTable::prefixIsARangeOfCodePoints()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, expected);
+    const QString top = QString::fromUcs4(U"\U0010FFFF");
+    Table porty(m_test->db(), u"porty");
+    for (const QString &name : QStringList{"PLGx", "PLg", "PLH", "PL", "PLGDY", "Łódź", "Łeba", "Lębork", "PLG", "M",
+                                           "Z" + top + "a", "Z" + top, "[", top + "b"}) {
+        Record r(porty.def());
+        r.set(u"port", name);
+        porty.insert(r);
+    }
+    QStringList found;
+    for (const Record &r : porty.select(Query().startsWith(QStringLiteral("port"), prefix).order({"port"})))
+        found << r.text(u"port");
+    QCOMPARE(found, expected);
+}
+
+void TstTable::pagesReadOnFromARowInEitherDirection_data()
+{
+    QTest::addColumn<QStringList>("order");
+    // clang-format off
+    QTest::newRow("physical")         << QStringList{};
+    QTest::newRow("text with ties")   << QStringList{"kod_portu"};
+    QTest::newRow("two texts")        << QStringList{"kod_portu", "nr_form"};
+    QTest::newRow("number")           << QStringList{"nosnosc"};
+    QTest::newRow("logical")          << QStringList{"bal_lad"};
+    QTest::newRow("date, some empty") << QStringList{"data_r"};
+    QTest::newRow("text and date")    << QStringList{"kod_portu", "data_r"};
+    // clang-format on
+}
+
+void TstTable::pagesReadOnFromARowInEitherDirection()
+{
+    QFETCH(QStringList, order);
+    Table statki(m_test->db(), u"statki");
+    const QStringList ports{"PLSZZ", "PLGDY", "PLGDN"};
+    for (int i = 0; i < 12; ++i) {
+        Record r(statki.def());
+        r.set(u"kod_portu", ports[i % 3]).set(u"nr_form", QStringLiteral("%1").arg((i * 5) % 12, 5, 10, QChar(u'0')));
+        r.set(u"nosnosc", (i * 7) % 4).set(u"bal_lad", i % 2 == 0);
+        r.set(u"data_r", i % 4 == 0 ? QDate() : QDate(2024, 1, 1 + (i * 5) % 3));
+        statki.insert(r);
+    }
+    const Query view = Query().order(order);
+    const QList<Record> all = statki.select(view);
+    QCOMPARE(all.size(), 12);
+    const auto recnos = [](const QList<Record> &rows) {
+        QList<qint64> numbers;
+        for (const Record &r : rows)
+            numbers << r.recno();
+        return numbers;
+    };
+    QList<Record> reversed(all.crbegin(), all.crend());
+    QCOMPARE(recnos(statki.select(Query(view).fromLast())), recnos(reversed));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QCOMPARE(recnos(statki.select(Query(view).after(all[i]).take(3))), recnos(all.mid(i + 1, 3)));
+        const qsizetype from = std::max<qsizetype>(i - 3, 0);
+        const QList<Record> earlier = all.mid(from, i - from);
+        QCOMPARE(recnos(statki.select(Query(view).before(all[i]).take(3))),
+                 recnos(QList<Record>(earlier.crbegin(), earlier.crend())));
+        QCOMPARE(statki.first(Query(view).record(all[i].recno()))->recno(), all[i].recno());
+    }
+}
+
+void TstTable::repeatedStatementsStayPrepared()
+{
+    Table kraje(m_test->db(), u"kraje");
+    for (const char *code : {"PL", "DE", "SE"}) {
+        Record r(kraje.def());
+        r.set(u"kod_ban2", QString::fromLatin1(code));
+        kraje.insert(r);
+    }
+    QCOMPARE(kraje.count(Query().startsWith(QStringLiteral("kod_ban2"), QStringLiteral("P"))), 1);
+    // The engine's own account of the connection's statements.
+    QSqlQuery kept = m_test->db().engine() == Engine::Sqlite
+        ? m_test->db().exec(QStringLiteral("SELECT run, busy FROM sqlite_stmt WHERE sql LIKE 'INSERT INTO \"kraje\"%'"))
+        : m_test->db().exec(QStringLiteral("SELECT generic_plans + custom_plans, false FROM pg_prepared_statements "
+                                           "WHERE statement LIKE '%INSERT INTO \"kraje\"%'"));
+    QVERIFY(kept.next());
+    QCOMPARE(kept.value(0).toInt(), 3); // one statement run three times
+    QVERIFY(!kept.value(1).toBool()); // and let go after each run
+    QVERIFY(!kept.next());
+}
+
+void TstTable::aStreamKeepsItsStatementWhileTheSameQueryRunsAgain()
+{
+    Table kraje(m_test->db(), u"kraje");
+    for (const char *code : {"PL", "DE", "SE"}) {
+        Record r(kraje.def());
+        r.set(u"kod_ban2", QString::fromLatin1(code));
+        kraje.insert(r);
+    }
+    const Query all = Query().order({QStringLiteral("kod_ban2")});
+    QStringList codes;
+    for (const Record &r : kraje.rows(all)) {
+        codes << r.text(u"kod_ban2");
+        if (m_test->db().engine() == Engine::Sqlite) // the server allows one result at a time
+            QCOMPARE(kraje.select(all).size(), 3);
+        if (codes.size() == 2)
+            break;
+    }
+    QCOMPARE(codes, (QStringList{"DE", "PL"}));
+    QCOMPARE(kraje.select(all).size(), 3);
+}
+
+void TstTable::aStreamLeftHalfWayHoldsNoLock()
+{
+    Table kraje(m_test->db(), u"kraje");
+    for (const char *code : {"PL", "DE"}) {
+        Record r(kraje.def());
+        r.set(u"kod_ban2", QString::fromLatin1(code));
+        kraje.insert(r);
+    }
+    for (const Record &r : kraje.rows()) {
+        QCOMPARE(r.text(u"kod_ban2"), QStringLiteral("PL"));
+        break;
+    }
+    // Another workstation writes at once: no read of ours is still open on the file.
+    auto other = m_test->connect();
+    if (other->engine() == Engine::Sqlite)
+        other->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    Transaction write(*other);
+    Table theirs(*other, u"kraje");
+    Record r(theirs.def());
+    r.set(u"kod_ban2", QStringLiteral("SE"));
+    theirs.insert(r);
+    write.commit();
+    QCOMPARE(kraje.count(), 3);
 }
 
 QTEST_GUILESS_MAIN(TstTable)

@@ -7,6 +7,19 @@
 namespace kalvestra::ui {
 namespace {
 
+// Rows read at a time on each side of the current one: a window of the view, never the whole of
+// it, whatever its size.
+constexpr qsizetype pageRows = 25;
+
+// Drops the row read beyond a page; true when there was one.
+bool cutToPage(QList<store::Record> &rows)
+{
+    if (rows.size() <= pageRows)
+        return false;
+    rows.removeLast();
+    return true;
+}
+
 BufferState stateOf(bool appended, bool changed)
 {
     if (appended)
@@ -26,7 +39,7 @@ mformModel::mformModel(store::Database &db, const store::TableDef &table, Prompt
     , m_error([this](const std::exception_ptr &error) { reportError(error); })
     , m_buffer(table)
 {
-    m_rows = m_table.select(m_view);
+    readFirst();
     m_bof = m_rows.isEmpty();
     load();
 }
@@ -58,12 +71,92 @@ void mformModel::load()
     m_deletionChanged = false;
 }
 
+QList<store::Record> mformModel::page(store::Query query) const
+{
+    // One row more than a page tells whether the view goes on beyond it.
+    return m_table.select(query.take(pageRows + 1));
+}
+
+void mformModel::readFirst()
+{
+    m_rows = page(m_view);
+    m_rowsAfter = cutToPage(m_rows);
+    m_rowsBefore = false;
+}
+
+void mformModel::readLast()
+{
+    QList<store::Record> rows = page(store::Query(m_view).fromLast());
+    m_rowsBefore = cutToPage(rows);
+    m_rows = QList<store::Record>(rows.crbegin(), rows.crend());
+    m_rowsAfter = false;
+}
+
+void mformModel::readAround(const store::Record &row)
+{
+    QList<store::Record> before = page(store::Query(m_view).before(row));
+    QList<store::Record> after = page(store::Query(m_view).after(row));
+    m_rowsBefore = cutToPage(before);
+    m_rowsAfter = cutToPage(after);
+    m_rows = QList<store::Record>(before.crbegin(), before.crend());
+    m_pos = m_rows.size();
+    m_rows << row << after;
+}
+
+void mformModel::forward()
+{
+    if (m_pos + 1 < m_rows.size() || !m_rowsAfter) {
+        ++m_pos;
+        return;
+    }
+    QList<store::Record> rows = page(store::Query(m_view).after(m_rows.last()));
+    if (rows.isEmpty()) { // the rows after it are gone meanwhile
+        m_rowsAfter = false;
+        ++m_pos;
+        return;
+    }
+    m_rowsAfter = cutToPage(rows);
+    m_rows = rows;
+    m_rowsBefore = true;
+    m_pos = 0;
+}
+
+bool mformModel::back()
+{
+    if (m_pos > 0) {
+        m_pos = std::min(m_pos, size()) - 1;
+        return true;
+    }
+    if (!m_rowsBefore || m_rows.isEmpty())
+        return false;
+    QList<store::Record> rows = page(store::Query(m_view).before(m_rows.first()));
+    m_rowsBefore = cutToPage(rows);
+    if (rows.isEmpty())
+        return false;
+    m_rows = QList<store::Record>(rows.crbegin(), rows.crend());
+    m_rowsAfter = true;
+    m_pos = m_rows.size() - 1;
+    return true;
+}
+
 void mformModel::reread(qint64 recno)
 {
-    m_rows = m_table.select(m_view);
-    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                    [recno](const store::Record &row) { return row.recno() == recno; });
-    m_pos = found != m_rows.cend() ? found - m_rows.cbegin() : std::min(m_pos, m_rows.size());
+    const std::optional<store::Record> row
+        = recno > 0 ? m_table.first(store::Query(m_view).record(recno)) : std::nullopt;
+    if (row) {
+        readAround(*row);
+    } else {
+        // Gone from the view, or never stored: the row that now follows its place, or past the end.
+        const std::optional<store::Record> next = recno != 0 && m_pos < m_rows.size()
+            ? m_table.first(store::Query(m_view).after(m_rows[m_pos]))
+            : std::nullopt;
+        if (next) {
+            readAround(*next);
+        } else {
+            readLast();
+            m_pos = m_rows.size();
+        }
+    }
     m_bof = m_rows.isEmpty();
     load();
 }
@@ -125,7 +218,7 @@ void mformModel::leaveRow()
 void mformModel::goTop()
 {
     leaveRow();
-    m_rows = m_table.select(m_view);
+    readFirst();
     m_pos = 0;
     m_bof = m_rows.isEmpty();
     load();
@@ -134,7 +227,7 @@ void mformModel::goTop()
 void mformModel::goBottom()
 {
     leaveRow();
-    m_rows = m_table.select(m_view);
+    readLast();
     m_pos = std::max<qsizetype>(m_rows.size() - 1, 0);
     m_bof = m_rows.isEmpty();
     load();
@@ -144,15 +237,14 @@ void mformModel::skip(int rows)
 {
     leaveRow();
     for (; rows > 0 && !isEof(); --rows) {
-        ++m_pos;
+        forward();
         m_bof = false;
     }
     for (; rows < 0; ++rows) {
-        if (m_pos == 0) {
+        if (!back()) {
             m_bof = true;
             break;
         }
-        m_pos = std::min(m_pos, size()) - 1;
         m_bof = false;
     }
     if (size() == 0)
@@ -269,6 +361,8 @@ bool mformModel::addnew()
 {
     if (!writebuffer() || !guard())
         return false;
+    if (m_rowsAfter)
+        readLast();
     m_appended = true;
     m_pos = m_rows.size();
     m_bof = false;

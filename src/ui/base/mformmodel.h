@@ -24,7 +24,9 @@ enum class BufferState : int { Unchanged = 1, Changed = 2, Appended = 3, Appende
 // The rows of one table as a window shows them, one at a time: a current row in the order and
 // filter of a query, and a buffer holding the edits of that row until they are saved (written
 // over whatever other users wrote meanwhile) or restored. A blank appended row lives only in the
-// buffer, after the stored rows, until it is saved.
+// buffer, after the stored rows, until it is saved. The rows are read a page at a time around the
+// current one, found by their key, so that a window over any number of rows opens and moves at
+// once; rows further on are read as the moves reach them, as other users left them.
 //
 // The pointer follows the xBase table: "beginning" is the mark set by stepping back from the
 // first row (or an empty table), "past the end" the place after the last row.
@@ -56,9 +58,9 @@ public:
     bool isBof() const { return m_bof; }
     bool isEof() const { return m_pos >= size(); }
     // On the first row or before it, or the view is empty.
-    bool atBeginning() const { return m_bof || m_pos == 0 || size() == 0; }
+    bool atBeginning() const { return m_bof || (m_pos == 0 && !m_rowsBefore) || size() == 0; }
     // On the last row or past it, or the view is empty.
-    bool atEnd() const { return m_pos >= size() - 1; }
+    bool atEnd() const { return m_pos >= size() - 1 && !m_rowsAfter; }
     // The stored rows of the view as the database holds them now.
     qint64 countRows() const { return m_table.count(m_view); }
 
@@ -106,6 +108,14 @@ private:
     void write(); // throws on failure; the buffer stays as it is
     void leaveRow();
 
+    // The window: the first or the last rows of the view, or the rows around one of its rows.
+    void readFirst();
+    void readLast();
+    void readAround(const store::Record &row);
+    QList<store::Record> page(store::Query query) const;
+    void forward();
+    bool back(); // false at the first row of the view
+
     store::Database &m_db;
     store::Table m_table;
     store::Query m_view;
@@ -113,8 +123,12 @@ private:
     std::function<bool()> m_writeBuffer;
     std::function<void(const std::exception_ptr &)> m_error;
 
-    QList<store::Record> m_rows; // the stored rows of the view, read at the last move that needed them
-    qsizetype m_pos = 0;
+    // Consecutive rows of the view, read at the last move that needed them, and whether the view
+    // holds rows before and after them.
+    QList<store::Record> m_rows;
+    bool m_rowsBefore = false;
+    bool m_rowsAfter = false;
+    qsizetype m_pos = 0; // in m_rows; its size past the last row of the view (and on the appended row)
     bool m_bof = false;
     bool m_appended = false;
     store::Record m_buffer;

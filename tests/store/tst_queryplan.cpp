@@ -1,0 +1,204 @@
+#include "store/schemasql.h"
+#include "store/table.h"
+#include "testdatabase.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kalvestra::store;
+
+Q_DECLARE_METATYPE(kalvestra::store::Query)
+
+namespace {
+
+const QString port = QStringLiteral("PLGDY");
+const QString agent = QStringLiteral("586-000-12-34");
+
+// A row of `statki` as a window holds it when it pages on from it.
+Record reportRow()
+{
+    Record row(schema::table(u"statki"));
+    row.set(u"kod_portu", port).set(u"nr_form", QStringLiteral("0004224")).set(u"nip_a", agent);
+    row.setStored(4711, false);
+    return row;
+}
+
+// A parameter written into the statement for the server's EXPLAIN, which takes no parameters.
+QString literal(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toString();
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + value.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+    default:
+        break;
+    }
+    QString text = value.toString();
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+} // namespace
+
+// The statements of the windows that read the report table as the engines plan them: each one
+// is served by an index, none reads the whole table or sorts it, on both engines.
+class TstQueryPlan : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyQueryIsServedByAnIndex_data();
+    void everyQueryIsServedByAnIndex();
+
+private:
+    QStringList plan(const QString &table, const Query &query, bool counted);
+
+    std::unique_ptr<TestDatabase> m_test;
+};
+
+void TstQueryPlan::initTestCase()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_test = std::make_unique<TestDatabase>();
+    Database &db = m_test->db();
+    Transaction t(db);
+    createAllTables(db);
+    // A year of four agents at three ports, most of it sent, as the engines' statistics see it.
+    Table statki(db, u"statki");
+    const QStringList agents{agent, "586-000-55-66", "204-111-00-01", "NIS-372-30-11"};
+    const QStringList ports{port, "PLGDN", "PLSZZ"};
+    for (int i = 0; i < 4000; ++i) {
+        Record r(statki.def());
+        r.set(u"nip_a", agents[i % 4]).set(u"kod_portu", ports[(i / 4) % 3]);
+        r.set(u"nr_form", QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')) + QStringLiteral("26"));
+        r.set(u"rok", i < 2000 ? "2025" : "2026")
+            .set(u"mc", QStringLiteral("%1").arg(i / 12 % 12 + 1, 2, 10, QChar(u'0')));
+        r.set(u"wyslany", i % 50 == 0 ? "" : "X").set(u"usuniety", i % 97 == 0 ? "*" : "");
+        statki.insert(r);
+    }
+    t.commit();
+    db.exec(QStringLiteral("ANALYZE"));
+    // Only a query that no index can serve is to read a table whole.
+    if (db.engine() == Engine::Postgresql)
+        db.exec(QStringLiteral("SET enable_seqscan = off"));
+}
+
+void TstQueryPlan::cleanupTestCase()
+{
+    m_test.reset();
+}
+
+QStringList TstQueryPlan::plan(const QString &table, const Query &query, bool counted)
+{
+    QVariantList params;
+    const Table rows(m_test->db(), table);
+    const QString sql = counted ? rows.countSql(query, params) : rows.selectSql(query, params);
+    QStringList lines;
+    if (m_test->db().engine() == Engine::Sqlite) {
+        QSqlQuery q = m_test->db().exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+        while (q.next())
+            lines << q.value(3).toString();
+        return lines;
+    }
+    QString numbered;
+    int mark = 0;
+    for (const QChar c : sql)
+        numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++mark) : QString(c);
+    QStringList values;
+    for (const QVariant &p : params)
+        values << literal(p);
+    m_test->db().exec(QStringLiteral("PREPARE planned AS ") + numbered);
+    QSqlQuery q = m_test->db().exec(QStringLiteral("EXPLAIN EXECUTE planned")
+                                    + (values.isEmpty() ? QString() : QLatin1Char('(') + values.join(u',') + u')'));
+    while (q.next())
+        lines << q.value(0).toString();
+    q.finish();
+    m_test->db().exec(QStringLiteral("DEALLOCATE planned"));
+    return lines;
+}
+
+void TstQueryPlan::everyQueryIsServedByAnIndex_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<Query>("query");
+    QTest::addColumn<QString>("index"); // a pattern of the index names that serve it
+    QTest::addColumn<bool>("counted"); // the rows are counted, not read
+    QTest::addColumn<bool>("ordered"); // the index gives the order too: nothing is sorted
+
+    // What the windows read: the register, the unsent reports (the control reads the port's,
+    // the users window counts the agent's), the month's (counted by the control, read by the
+    // dispatch), a report with its rows, and the dictionaries by prefix.
+    const Query agents = Query().eq(QStringLiteral("nip_a"), agent);
+    const Query unsent
+        = Query(agents).eq(QStringLiteral("wyslany"), QString()).eq(QStringLiteral("usuniety"), QString());
+    const Query register_ = Query(agents).eq(QStringLiteral("kod_portu"), port).order({"kod_portu", "nr_form"});
+    const Query month
+        = Query(agents).eq(QStringLiteral("kod_portu"), port).eq(QStringLiteral("mc"), QStringLiteral("03"));
+    const Query reports = Query().order({"kod_portu", "nr_form"});
+    const Query report = Query().eq(QStringLiteral("kod_portu"), port).eq(QStringLiteral("nr_form"), "0004224");
+    const Record row = reportRow();
+
+    // clang-format off
+    QTest::newRow("register of the port")              << "statki" << register_ << "statki_nipa" << false << true;
+    QTest::newRow("register, the next page")           << "statki" << Query(register_).after(row).take(26) << "statki_nipa" << false << true;
+    QTest::newRow("register, the page before")         << "statki" << Query(register_).before(row).take(26) << "statki_nipa" << false << true;
+    QTest::newRow("register, the last page")           << "statki" << Query(register_).fromLast().take(26) << "statki_nipa" << false << true;
+    QTest::newRow("unsent reports of the agent")       << "statki" << unsent << "statki_niewysl" << true << false;
+    QTest::newRow("unsent reports of the port")        << "statki" << Query(unsent).eq(QStringLiteral("kod_portu"), port) << "statki_niewysl" << false << true;
+    QTest::newRow("the month's reports")               << "statki" << Query(month).eq(QStringLiteral("usuniety"), QString()).eq(QStringLiteral("il_kor"), 0) << "statki_miesiac" << true << false;
+    QTest::newRow("the month of a year")               << "statki" << Query(month).eq(QStringLiteral("rok"), QStringLiteral("2026")) << "statki_miesiac" << false << true;
+    QTest::newRow("one report")                        << "statki" << report << "statki_nrform" << false << false;
+    QTest::newRow("report numbers by prefix")          << "statki" << Query().eq(QStringLiteral("kod_portu"), port).startsWith(QStringLiteral("nr_form"), "00042").order({"kod_portu", "nr_form"}) << "statki_nrform" << false << true;
+    QTest::newRow("ports by prefix of the identifier") << "porty" << Query().startsWith(QStringLiteral("id_kod_por"), "PLG").order({"id_kod_por"}) << "porty_idkodpor" << false << true;
+    QTest::newRow("ports by prefix of the name")       << "porty" << Query().startsWith(QStringLiteral("port"), "Gd").order({"port"}) << "porty_port" << false << true;
+    QTest::newRow("base window over the reports")      << "statki" << Query(reports).take(26) << "statki_nrform" << false << true;
+    QTest::newRow("base window, the next page")        << "statki" << Query(reports).after(row).take(26) << "statki_nrform" << false << true;
+    QTest::newRow("base window, the last page")        << "statki" << Query(reports).fromLast().take(26) << "statki_nrform" << false << true;
+    QTest::newRow("a report's passengers")             << "pasazero" << report << "pasazero_nrform" << false << true;
+    // clang-format on
+}
+
+void TstQueryPlan::everyQueryIsServedByAnIndex()
+{
+    QFETCH(QString, table);
+    QFETCH(Query, query);
+    QFETCH(QString, index);
+    QFETCH(bool, counted);
+    QFETCH(bool, ordered);
+    // Told not to sort, the server shows whether an index gives the order.
+    if (m_test->db().engine() == Engine::Postgresql)
+        m_test->db().exec(ordered ? QStringLiteral("SET enable_sort = off") : QStringLiteral("SET enable_sort = on"));
+    const QStringList lines = plan(table, query, counted);
+    const QString shown = lines.join(QLatin1Char('\n'));
+    QVERIFY2(shown.contains(QRegularExpression(index)), qPrintable(shown));
+    for (const QString &line : lines) {
+        const QString step = line.trimmed();
+        if (m_test->db().engine() == Engine::Sqlite) {
+            // An index read in its order is a scan too, bounded by the limit of a page.
+            QVERIFY2(step != QLatin1String("SCAN ") + table, qPrintable(shown));
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || query.limit > 0, qPrintable(shown));
+            QVERIFY2(!ordered || !step.contains(QLatin1String("TEMP B-TREE")), qPrintable(shown));
+        } else {
+            // A scan of the record numbers with a filter reads the whole table as well.
+            QVERIFY2(!step.contains(QLatin1String("Seq Scan")) && !step.contains(QLatin1String("_pkey")),
+                     qPrintable(shown));
+            // Equal keys of a unique index may still be put in record-number order a few at a time.
+            static const QRegularExpression sortStep(QStringLiteral("^(->  )?Sort  \\("));
+            QVERIFY2(!ordered || !step.contains(sortStep), qPrintable(shown));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TstQueryPlan)
+#include "tst_queryplan.moc"
