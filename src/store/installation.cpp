@@ -1,5 +1,6 @@
 #include "installation.h"
 
+#include "schemasql.h"
 #include "storeerror.h"
 
 #include <QDir>
@@ -135,7 +136,10 @@ std::unique_ptr<Database> Installation::openDatabase() const
     const ConnectionSettings settings = connection();
     if (settings.engine == Engine::Sqlite && !QFileInfo::exists(settings.sqliteFile))
         throw StoreError(QStringLiteral("Brak bazy danych: %1").arg(settings.sqliteFile), StoreError::Kind::NotFound);
-    return Database::open(settings);
+    std::unique_ptr<Database> db = Database::open(settings);
+    // An installation made by an earlier version gets the indexes its queries now rely on.
+    addMissingIndexes(*db);
+    return db;
 }
 
 } // namespace kalvestra::store

@@ -28,6 +28,26 @@ QString columnType(const FieldDef &f, Engine engine)
     return {};
 }
 
+QString indexName(const TableDef &table, const IndexTag &tag)
+{
+    return table.name + QLatin1Char('_') + tag.name;
+}
+
+QString indexStatement(const TableDef &table, const IndexTag &tag)
+{
+    QStringList fields;
+    for (const QString &f : tag.fields)
+        fields << Database::quoted(f);
+    // Rows of equal keys keep their physical order: the record number ends an index that is no
+    // unique key, so that the index gives the whole order of a query and a page of it is read
+    // without sorting.
+    if (!tag.unique)
+        fields << Database::quoted(QString::fromLatin1(schema::recnoColumn));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(tag.unique ? QStringLiteral("UNIQUE ") : QString(), Database::quoted(indexName(table, tag)),
+             Database::quoted(table.name), fields.join(QLatin1String(", ")));
+}
+
 } // namespace
 
 QStringList createStatements(const TableDef &table, Engine engine)
@@ -47,21 +67,34 @@ QStringList createStatements(const TableDef &table, Engine engine)
     QStringList statements;
     statements
         << QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoted(table.name), columns.join(QLatin1String(", ")));
-    for (const IndexTag &tag : table.tags) {
-        QStringList fields;
-        for (const QString &f : tag.fields)
-            fields << Database::quoted(f);
-        // Rows of equal keys keep their physical order: the record number ends an index that
-        // is no unique key, so that the index gives the whole order of a query and a page of it
-        // is read without sorting.
-        if (!tag.unique)
-            fields << Database::quoted(QString::fromLatin1(schema::recnoColumn));
-        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(tag.unique ? QStringLiteral("UNIQUE ") : QString(),
-                               Database::quoted(table.name + QLatin1Char('_') + tag.name), Database::quoted(table.name),
-                               fields.join(QLatin1String(", ")));
-    }
+    for (const IndexTag &tag : table.tags)
+        statements << indexStatement(table, tag);
     return statements;
+}
+
+int addMissingIndexes(Database &db)
+{
+    int made = 0;
+    for (const TableDef &table : schema::tables()) {
+        if (!tableExists(db, table.name))
+            continue;
+        for (const IndexTag &tag : table.tags) {
+            if (indexExists(db, indexName(table, tag)))
+                continue;
+            db.exec(indexStatement(table, tag));
+            ++made;
+        }
+    }
+    return made;
+}
+
+bool indexExists(Database &db, const QString &name)
+{
+    QSqlQuery q = db.engine() == Engine::Sqlite
+        ? db.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
+        : db.exec(QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"),
+                  {name});
+    return q.next();
 }
 
 void createAllTables(Database &db)

@@ -13,6 +13,13 @@ QStringList createStatements(const TableDef &table, Engine engine);
 // Creates every table of the schema; the caller holds the transaction.
 void createAllTables(Database &db);
 
+// Creates the index tags of the schema that an existing database lacks (one made by an earlier
+// version of the program); returns how many were made.
+int addMissingIndexes(Database &db);
+
+// Whether the database already holds an index of that name.
+bool indexExists(Database &db, const QString &name);
+
 // Whether the database already holds a table of that name.
 bool tableExists(Database &db, const QString &name);
 

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void createsACompleteInstallation();
+    void openingAddsTheIndexesAnOlderInstallationLacks();
     void refusesAnExistingInstallation();
     void failureLeavesNothingBehind_data();
     void failureLeavesNothingBehind();
@@ -120,6 +121,20 @@ void TstInstallation::createsACompleteInstallation()
              QStringLiteral("Darłowo"));
     for (const TableDef &t : schema::tables())
         QVERIFY2(tableExists(*db, t.name), qPrintable(t.name));
+}
+
+void TstInstallation::openingAddsTheIndexesAnOlderInstallationLacks()
+{
+    const Installation inst(m_test->folder() + QStringLiteral("/root"));
+    createInstallation(inst, connectionFor(inst), password, smallDictionaries());
+    {
+        auto db = inst.openDatabase();
+        db->exec(QStringLiteral("DROP INDEX %1").arg(Database::quoted(QStringLiteral("statki_niewysl"))));
+        QVERIFY(!indexExists(*db, QStringLiteral("statki_niewysl")));
+    }
+    auto db = inst.openDatabase();
+    QVERIFY(indexExists(*db, QStringLiteral("statki_niewysl")));
+    QCOMPARE(addMissingIndexes(*db), 0);
 }
 
 void TstInstallation::refusesAnExistingInstallation()
