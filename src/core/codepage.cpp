@@ -28,11 +28,18 @@ Tables tablesOf(CodePage codePage)
     return {detail::kCp1250Decode, detail::kCp1250Encode, detail::kCp1250Encode + detail::kCp1250EncodeSize};
 }
 
-char encodeOne(char16_t c, const Tables &tables)
+// The code page's entry for a character, nullptr when it has none.
+const detail::EncodeEntry *entryOf(char16_t c, const Tables &tables)
 {
     const auto *it = std::lower_bound(tables.encodeBegin, tables.encodeEnd, c,
                                       [](const detail::EncodeEntry &e, char16_t u) { return e.unicode < u; });
-    return it != tables.encodeEnd && it->unicode == c ? static_cast<char>(it->byte) : '?';
+    return it != tables.encodeEnd && it->unicode == c ? it : nullptr;
+}
+
+char encodeOne(char16_t c, const Tables &tables)
+{
+    const detail::EncodeEntry *entry = entryOf(c, tables);
+    return entry ? static_cast<char>(entry->byte) : '?';
 }
 
 } // namespace
@@ -100,10 +107,7 @@ bool isEncodable(QChar c, CodePage codePage)
         return true;
     if (c.isSurrogate())
         return false;
-    const Tables tables = tablesOf(codePage);
-    const auto *it = std::lower_bound(tables.encodeBegin, tables.encodeEnd, c.unicode(),
-                                      [](const detail::EncodeEntry &e, char16_t u) { return e.unicode < u; });
-    return it != tables.encodeEnd && it->unicode == c.unicode();
+    return entryOf(c.unicode(), tablesOf(codePage)) != nullptr;
 }
 
 QByteArray encoded(QStringView text, CodePage codePage)

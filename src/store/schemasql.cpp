@@ -1,5 +1,8 @@
 #include "schemasql.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
 namespace kalvestra::store {
 namespace {
 
@@ -26,6 +29,24 @@ QString columnType(const FieldDef &f, Engine engine)
         return sqlite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMP(0)");
     }
     return {};
+}
+
+enum class Catalogue { Tables, Indexes };
+
+// The names of the database's tables or indexes.
+QSet<QString> namesOf(Database &db, Catalogue what)
+{
+    const bool tables = what == Catalogue::Tables;
+    QSqlQuery q = db.engine() == Engine::Sqlite
+        ? db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?"),
+                  {tables ? QStringLiteral("table") : QStringLiteral("index")})
+        : db.exec(tables ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                          "WHERE table_schema = current_schema()")
+                         : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"));
+    QSet<QString> names;
+    while (q.next())
+        names.insert(q.value(0).toString());
+    return names;
 }
 
 QString indexName(const TableDef &table, const IndexTag &tag)
@@ -74,12 +95,15 @@ QStringList createStatements(const TableDef &table, Engine engine)
 
 int addMissingIndexes(Database &db)
 {
+    // Two reads of the catalogue, whatever the number of tables: this runs at every opening.
+    const QSet<QString> tables = namesOf(db, Catalogue::Tables);
+    const QSet<QString> indexes = namesOf(db, Catalogue::Indexes);
     int made = 0;
     for (const TableDef &table : schema::tables()) {
-        if (!tableExists(db, table.name))
+        if (!tables.contains(table.name))
             continue;
         for (const IndexTag &tag : table.tags) {
-            if (indexExists(db, indexName(table, tag)))
+            if (indexes.contains(indexName(table, tag)))
                 continue;
             db.exec(indexStatement(table, tag));
             ++made;
@@ -90,11 +114,7 @@ int addMissingIndexes(Database &db)
 
 bool indexExists(Database &db, const QString &name)
 {
-    QSqlQuery q = db.engine() == Engine::Sqlite
-        ? db.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
-        : db.exec(QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"),
-                  {name});
-    return q.next();
+    return namesOf(db, Catalogue::Indexes).contains(name);
 }
 
 void createAllTables(Database &db)
@@ -107,12 +127,7 @@ void createAllTables(Database &db)
 
 bool tableExists(Database &db, const QString &name)
 {
-    QSqlQuery q = db.engine() == Engine::Sqlite
-        ? db.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name})
-        : db.exec(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                                 "AND table_name = ?"),
-                  {name});
-    return q.next();
+    return namesOf(db, Catalogue::Tables).contains(name);
 }
 
 } // namespace kalvestra::store

@@ -1,6 +1,7 @@
 #include "formats/dbf/error.h"
 #include "formats/dbf/reader.h"
 #include "formats/dbf/writer.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,24 +12,12 @@
 
 using namespace kalvestra::dbf;
 
+using kalvestra::test::be32;
+using kalvestra::test::le16;
+using kalvestra::test::le32;
+using kalvestra::test::writeFile;
+
 namespace {
-
-QByteArray le16(quint32 value)
-{
-    const char bytes[] = {char(value & 0xFF), char(value >> 8 & 0xFF)};
-    return QByteArray(bytes, 2);
-}
-
-QByteArray le32(quint32 value)
-{
-    return le16(value & 0xFFFF) + le16(value >> 16);
-}
-
-QByteArray be32(quint32 value)
-{
-    const char bytes[] = {char(value >> 24), char(value >> 16 & 0xFF), char(value >> 8 & 0xFF), char(value & 0xFF)};
-    return QByteArray(bytes, 4);
-}
 
 QByteArray le64(quint64 value)
 {
@@ -189,12 +178,6 @@ QByteArray goodDbase3()
     writer.finish();
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A dBase III table of one N(20,0) field holding the given text, right-aligned.

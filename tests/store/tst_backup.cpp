@@ -4,6 +4,7 @@
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
+#include "support/filebytes.h"
 #include "testdatabase.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,8 @@
 
 using namespace kalvestra::store;
 
+using kalvestra::test::writeFile;
+
 namespace {
 
 using FileHashes = QMap<QString, QByteArray>;
@@ -25,12 +28,6 @@ QByteArray readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Every entry of a folder (files and folders, hidden ones too) with the hash of its bytes.

@@ -4,6 +4,7 @@
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
+#include "support/filebytes.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -13,28 +14,16 @@
 
 using namespace kalvestra::store;
 
+using kalvestra::test::be32;
+using kalvestra::test::le16;
+using kalvestra::test::le32;
+using kalvestra::test::writeFile;
+
 namespace {
 
 const QString initialHash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$cG9jesSFdGtvd2U$aGFzbG8gcG9jesSFdGtvd2U");
 
 // ---- table files laid out byte by byte, as the office's older programs wrote them ----
-
-QByteArray le16(quint32 value)
-{
-    const char bytes[] = {char(value & 0xFF), char(value >> 8 & 0xFF)};
-    return QByteArray(bytes, 2);
-}
-
-QByteArray le32(quint32 value)
-{
-    return le16(value & 0xFFFF) + le16(value >> 16);
-}
-
-QByteArray be32(quint32 value)
-{
-    const char bytes[] = {char(value >> 24), char(value >> 16 & 0xFF), char(value >> 8 & 0xFF), char(value & 0xFF)};
-    return QByteArray(bytes, 4);
-}
 
 struct Column
 {
@@ -121,12 +110,6 @@ QByteArray memoFile(const QList<QByteArray> &texts, QList<QByteArray> *blocks)
 QByteArray dateTimeBytes(const QDateTime &t)
 {
     return le32(quint32(t.date().toJulianDay())) + le32(quint32(t.time().msecsSinceStartOfDay()));
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // ---- the databases ----

@@ -104,16 +104,8 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
             m_unbound.append(name);
     }
     bindPages();
-    for (const QString &field : model.fieldNames()) {
-        if (QObject *bound = m_controls.value(field); bound && bound->isWidgetType()) {
-            static_cast<QWidget *>(bound)->setAccessibleName(accessibleName(field));
-            if (auto *combo = qobject_cast<QComboBox *>(bound); combo && combo->lineEdit())
-                combo->lineEdit()->setAccessibleName(accessibleName(field)); // where the text is typed
-        } else if (auto *group = qobject_cast<QButtonGroup *>(bound)) {
-            for (QAbstractButton *button : group->buttons())
-                button->setAccessibleName(spoken(button->text()));
-        }
-    }
+    for (const QString &field : model.fieldNames())
+        nameControl(field);
     for (const QString &name : std::as_const(m_unbound))
         qWarning("field flow: no control named %s", qPrintable(name));
 
@@ -549,10 +541,8 @@ void FieldFlowController::showCaption(const QString &name, const QString &captio
     if (QLabel *label = m_labels.value(name)) {
         label->setText(caption);
         for (const QString &field : m_model.fieldNames()) {
-            if (m_model.labelsOf(field).contains(name)) {
-                if (auto *widget = qobject_cast<QWidget *>(m_controls.value(field)))
-                    widget->setAccessibleName(accessibleName(field));
-            }
+            if (m_model.labelsOf(field).contains(name))
+                nameControl(field);
         }
         return;
     }
@@ -653,6 +643,19 @@ QList<QWidget *> FieldFlowController::widgets(const QString &field) const
     if (auto *widget = qobject_cast<QWidget *>(control))
         return {widget};
     return {};
+}
+
+void FieldFlowController::nameControl(const QString &field)
+{
+    QObject *bound = m_controls.value(field);
+    if (auto *group = qobject_cast<QButtonGroup *>(bound)) {
+        for (QAbstractButton *button : group->buttons())
+            button->setAccessibleName(spoken(button->text()));
+    } else if (auto *widget = qobject_cast<QWidget *>(bound)) {
+        widget->setAccessibleName(accessibleName(field));
+        if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(widget->accessibleName()); // where the text is typed
+    }
 }
 
 QString FieldFlowController::accessibleName(const QString &field) const

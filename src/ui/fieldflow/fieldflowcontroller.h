@@ -58,6 +58,7 @@ private:
     bool tabBarEvent(QEvent *event);
     void tabChosen(int index);
     QList<QWidget *> widgets(const QString &field) const;
+    void nameControl(const QString &field); // the accessible name of a field's control
     QString accessibleName(const QString &field) const;
 
     QPointer<QWidget> m_window;
