@@ -29,6 +29,19 @@ public:
     // the report's port and number. Returns the number given.
     QString append(Report &report, const QString &year);
 
+    // Rewrites a stored report in place under its own number, in one transaction: its `statki`
+    // row (the stored row of `report.statki`'s record number) rewritten, its child rows of the
+    // port and number deleted and the report's written instead. Throws StoreError (NotFound, and
+    // nothing written) when the row is gone or no longer holds that port and number.
+    void rewrite(Report &report);
+
+    // Appends `correcting` as a correction of the report numbered `corrected` of the same port,
+    // in one transaction: the corrected report's `il_kor` is raised to 1 only where it is still
+    // 0 and the report is live, so that of two corrections made at once only one lands; the
+    // correcting report is numbered and written as `append` does. Throws StoreError (Duplicate,
+    // nothing written) when the report is already corrected or gone. Returns the new number.
+    QString correct(Report &correcting, const QString &corrected, const QString &year);
+
     // Marks a report and its child rows deleted ('*' in `usuniety` and the deletion mark), in
     // one transaction. Returns false when there is no live report of that number.
     bool markDeleted(const QString &port, const QString &number);

@@ -141,6 +141,23 @@ void FormModel::setEnabled(const QString &name, bool enabled)
     Q_EMIT enabledChanged(name, enabled);
 }
 
+bool FormModel::isOptionEnabled(const QString &name, int option) const
+{
+    indexOf(name);
+    return !m_disabledOptions.contains({name, option});
+}
+
+void FormModel::setOptionEnabled(const QString &name, int option, bool enabled)
+{
+    if (isOptionEnabled(name, option) == enabled)
+        return;
+    if (enabled)
+        m_disabledOptions.remove({name, option});
+    else
+        m_disabledOptions.insert({name, option});
+    Q_EMIT optionEnabledChanged(name, option, enabled);
+}
+
 bool FormModel::isVisible(const QString &name) const
 {
     const Named named = find(name);
@@ -421,6 +438,10 @@ void FormModel::input(const QString &name, const QVariant &value)
 {
     const int index = indexOf(name);
     Field &field = m_fields[index];
+    if (value.typeId() == QMetaType::Int && m_disabledOptions.contains({name, value.toInt()})) {
+        Q_EMIT valueChanged(name, field.value); // the control shows the option still chosen
+        return;
+    }
     QVariant kept = value;
     if (value.typeId() == QMetaType::QString && (field.choices.isEmpty() || field.freeText) && !field.grid)
         kept = applied(field.input, value.toString());

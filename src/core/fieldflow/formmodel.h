@@ -95,6 +95,10 @@ public:
     QString shownText(const QString &name) const;
     bool isEnabled(const QString &name) const;
     void setEnabled(const QString &name, bool enabled);
+    // One option of an option group (a field whose value is the chosen option's number): a
+    // disabled option cannot be chosen by the user.
+    bool isOptionEnabled(const QString &name, int option) const;
+    void setOptionEnabled(const QString &name, int option, bool enabled);
     // Fields and labels.
     bool isVisible(const QString &name) const;
     void setVisible(const QString &name, bool visible);
@@ -162,6 +166,7 @@ Q_SIGNALS:
     void valueChanged(const QString &name, const QVariant &value);
     void choicesChanged(const QString &name);
     void enabledChanged(const QString &name, bool enabled);
+    void optionEnabledChanged(const QString &name, int option, bool enabled);
     void visibleChanged(const QString &name, bool visible);
     void captionChanged(const QString &name, const QString &caption);
     void greyChanged(const QString &label, bool grey);
@@ -205,6 +210,7 @@ private:
     QHash<QString, Named> m_names;
     QSet<QString> m_marks;
     QSet<QString> m_grey;
+    QSet<std::pair<QString, int>> m_disabledOptions;
     std::function<void()> m_refresh;
     int m_page = -1;
     int m_current = -1;

@@ -31,6 +31,24 @@ using fieldflow::FormModel;
 
 namespace {
 
+// The text of a label: a QLabel's, or the caption of an option button.
+void setText(QWidget *label, const QString &text)
+{
+    if (auto *shown = qobject_cast<QLabel *>(label))
+        shown->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(label))
+        button->setText(text);
+}
+
+QString textOf(const QWidget *label)
+{
+    if (const auto *shown = qobject_cast<const QLabel *>(label))
+        return shown->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(label))
+        return button->text();
+    return {};
+}
+
 const QColor Red(255, 0, 0);
 const QColor Black(0, 0, 0);
 constexpr int KeyRole = Qt::UserRole;
@@ -100,6 +118,8 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
     for (const QString &name : model.labelNames()) {
         if (auto *label = window->findChild<QLabel *>(name))
             bindLabel(name, label);
+        else if (auto *option = window->findChild<QAbstractButton *>(name)) // an option's own caption
+            bindLabel(name, option);
         else
             m_unbound.append(name);
     }
@@ -112,10 +132,12 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
     connect(&model, &FormModel::valueChanged, this, [this](const QString &field) { showValue(field); });
     connect(&model, &FormModel::choicesChanged, this, &FieldFlowController::fillChoices);
     connect(&model, &FormModel::enabledChanged, this, &FieldFlowController::showEnabled);
+    connect(&model, &FormModel::optionEnabledChanged, this,
+            [this](const QString &field, int, bool) { showEnabled(field, m_model.isEnabled(field)); });
     connect(&model, &FormModel::visibleChanged, this, &FieldFlowController::showVisible);
     connect(&model, &FormModel::captionChanged, this, &FieldFlowController::showCaption);
     connect(&model, &FormModel::greyChanged, this, [this](const QString &label, bool grey) {
-        if (QLabel *shown = m_labels.value(label))
+        if (QWidget *shown = m_labels.value(label))
             shown->setEnabled(!grey);
     });
     connect(&model, &FormModel::markChanged, this, &FieldFlowController::showMark);
@@ -353,16 +375,17 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
     showVisible(field, m_model.isVisible(field));
 }
 
-void FieldFlowController::bindLabel(const QString &name, QLabel *label)
+void FieldFlowController::bindLabel(const QString &name, QWidget *label)
 {
     m_labels.insert(name, label);
     keepPlaceWhenHidden(label);
     if (!m_model.caption(name).isEmpty())
-        label->setText(m_model.caption(name));
+        setText(label, m_model.caption(name));
     for (const QString &field : m_model.fieldNames()) {
         if (m_model.labelsOf(field).contains(name)) {
-            if (auto *buddy = qobject_cast<QWidget *>(m_controls.value(field)))
-                label->setBuddy(buddy);
+            auto *buddy = qobject_cast<QWidget *>(m_controls.value(field));
+            if (auto *text = qobject_cast<QLabel *>(label); text && buddy)
+                text->setBuddy(buddy);
         }
     }
     label->setEnabled(!m_model.isGrey(name));
@@ -503,15 +526,18 @@ void FieldFlowController::showValue(const QString &field)
 void FieldFlowController::showEnabled(const QString &field, bool enabled)
 {
     applying([&] {
-        for (QWidget *widget : widgets(field))
-            widget->setEnabled(enabled);
+        auto *group = qobject_cast<QButtonGroup *>(m_controls.value(field));
+        for (QWidget *widget : widgets(field)) {
+            auto *option = qobject_cast<QAbstractButton *>(widget);
+            widget->setEnabled(enabled && (!group || m_model.isOptionEnabled(field, group->id(option))));
+        }
     });
 }
 
 void FieldFlowController::showVisible(const QString &name, bool visible)
 {
     applying([&] {
-        if (QLabel *label = m_labels.value(name)) {
+        if (QWidget *label = m_labels.value(name)) {
             label->setVisible(visible);
             return;
         }
@@ -538,8 +564,8 @@ template <typename Change> void FieldFlowController::applying(Change &&change)
 
 void FieldFlowController::showCaption(const QString &name, const QString &caption)
 {
-    if (QLabel *label = m_labels.value(name)) {
-        label->setText(caption);
+    if (QWidget *label = m_labels.value(name)) {
+        setText(label, caption);
         for (const QString &field : m_model.fieldNames()) {
             if (m_model.labelsOf(field).contains(name))
                 nameControl(field);
@@ -556,9 +582,10 @@ void FieldFlowController::showMark(const QString &name, bool marked)
 {
     const QStringList labels = m_labels.contains(name) ? QStringList{name} : m_model.labelsOf(name);
     for (const QString &label : labels) {
-        if (QLabel *shown = m_labels.value(label)) {
+        if (QWidget *shown = m_labels.value(label)) {
             QPalette palette = shown->palette();
             palette.setColor(QPalette::WindowText, marked ? Red : Black);
+            palette.setColor(QPalette::ButtonText, marked ? Red : Black);
             shown->setPalette(palette);
         }
     }
@@ -661,7 +688,7 @@ void FieldFlowController::nameControl(const QString &field)
 QString FieldFlowController::accessibleName(const QString &field) const
 {
     for (const QString &label : m_model.labelsOf(field)) {
-        const QString caption = m_labels.contains(label) ? m_labels.value(label)->text() : m_model.caption(label);
+        const QString caption = m_labels.contains(label) ? textOf(m_labels.value(label)) : m_model.caption(label);
         if (!spoken(caption).isEmpty())
             return spoken(caption);
     }

@@ -42,7 +42,7 @@ private:
     template <typename Call> void run(Call &&call);
     template <typename Change> void applying(Change &&change);
     void bindField(const QString &field, QObject *control);
-    void bindLabel(const QString &name, QLabel *label);
+    void bindLabel(const QString &name, QWidget *label); // a QLabel, or an option button's caption
     void bindPages();
     void watch(const QString &field, QWidget *widget);
     void fillChoices(const QString &field);
@@ -65,7 +65,7 @@ private:
     fieldflow::FormModel &m_model;
     const Blad_prog *m_handler;
     QHash<QString, QObject *> m_controls;
-    QHash<QString, QLabel *> m_labels;
+    QHash<QString, QWidget *> m_labels;
     QHash<QObject *, QString> m_fieldOf; // every watched widget, children and group buttons too
     QPointer<QTabWidget> m_tabs;
     QStringList m_unbound;

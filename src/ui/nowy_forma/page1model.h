@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/fieldflow/formmodel.h"
+#include "ui/nowy_forma/editorstate.h"
+
+#include <functional>
+
+namespace kalvestra::ui::editor {
+
+// What page 1 asks of the rest of the editor.
+struct Page1Hooks
+{
+    // "Następna strona".
+    std::function<void()> nextPage = [] {};
+    // A direction was chosen (also by the program: the update modes' activation, the departure
+    // follow-up): the captions and the returning-passengers field of pages 2 and 3 follow it.
+    std::function<void(report::Direction)> directionChosen = [](report::Direction) {};
+    // The dictionary option changed: the lists of every page and the work rows' countries follow.
+    std::function<void(report::Language)> languageChosen = [](report::Language) {};
+};
+
+// Page 1 of the report editor, "INFORMACJE WSTĘPNE": the ship's particulars and the call, each
+// control with its entry guard and exit check, the ship look-up of new mode, the tonnage limits
+// of the reporting port, the voyage kinds and counts, the day list and the month, the direction
+// captions and the dictionary option. Its controls are fields of the editor's form on the page
+// `strona1`, in the order of the page's table of fields; the state's page-1 buffer is what they
+// hold (`sync` copies them into it, `show` back).
+class Page1Model
+{
+public:
+    Page1Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, Page1Hooks hooks);
+
+    // Adds the page's fields and labels to the form (the page itself is the form's already).
+    void declare();
+
+    // The buffer from the controls, and the controls from the buffer (lists show the chosen rows).
+    void sync();
+    void show();
+
+    // The lists of the page in a dictionary language; the chosen codes stay.
+    void setLists(report::Language language);
+    // The day list for a month of a year.
+    void setDays(int month, int year);
+    // The header of new mode ("Port:  ..." and "miesiąc - ...") or of the update modes
+    // ("Numer formularza" / "Formularz korygowany" and the number).
+    void setHeader();
+    // The direction captions of page 1 for the buffer's direction, and the hook.
+    void showDirection();
+    // The enabled states of the four kinds and the two counts from the ticks (the update
+    // modes' opening and every tick).
+    void enableKinds();
+
+    // After a saved arrival, Yes to the departure: direction "wyjście" alone enabled, the
+    // departure captions, counts kept and enabled, the focus on the count with cargo.
+    void startDeparture();
+    // The next report of new mode: every field blank, lists showing nothing, both directions,
+    // the kinds and counts enabled, marks cleared, the focus on "polski".
+    void reset();
+
+private:
+    fieldflow::FormModel &m_form;
+    EditorState &m_state;
+    const EditorEnv &m_env;
+    Page1Hooks m_hooks;
+};
+
+} // namespace kalvestra::ui::editor
