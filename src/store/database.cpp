@@ -3,9 +3,12 @@
 #include "storeerror.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
+#include <cstring>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace kalvestra::store {
 namespace {
@@ -63,6 +66,27 @@ StoreError::Kind kindOf(const QSqlError &error, Engine engine)
             return StoreError::Kind::Busy;
     }
     return StoreError::Kind::General;
+}
+
+// kv_lower(text): the text in lower case; a value that is no text (NULL, a number) as it is.
+void sqliteLower(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    sqlite3_value *const argument = arguments[0];
+    if (sqlite3_value_type(argument) != SQLITE_TEXT) {
+        sqlite3_result_value(context, argument);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argument));
+    const QByteArray lowered = QString::fromUtf8(text, sqlite3_value_bytes(argument)).toLower().toUtf8();
+    // A copy SQLite owns, so that no buffer of ours has to outlive the call.
+    void *const copy = sqlite3_malloc64(sqlite3_uint64(lowered.size()) + 1);
+    if (!copy) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    std::memcpy(copy, lowered.constData(), std::size_t(lowered.size()) + 1);
+    sqlite3_result_text64(context, static_cast<const char *>(copy), sqlite3_uint64(lowered.size()), sqlite3_free,
+                          SQLITE_UTF8);
 }
 
 } // namespace
@@ -145,10 +169,28 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
         // The data folder may lie on a shared network folder, where WAL does not work.
         db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         db->exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        db->addSqliteFunctions();
     } else {
         db->exec(QStringLiteral("SET client_min_messages TO warning"));
     }
     return db;
+}
+
+void Database::addSqliteFunctions()
+{
+    // Qt's SQLite driver uses the system's SQLite library, the one this program links.
+    const QVariant handle = m_db.driver()->handle();
+    sqlite3 *connection = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        throw StoreError(QStringLiteral("Nie można dodać funkcji do połączenia z bazą SQLite."));
+    const int rc = sqlite3_create_function_v2(connection, sqliteLowerFunction, 1,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                              sqliteLower, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw StoreError(QStringLiteral("Nie można dodać funkcji do połączenia z bazą SQLite: %1")
+                             .arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 Database::~Database()

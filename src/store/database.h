@@ -11,6 +11,11 @@ namespace kalvestra::store {
 
 enum class Engine { Sqlite, Postgresql };
 
+// A function of every SQLite connection the program opens: its text argument in lower case,
+// every letter of Unicode folded (SQLite's own lower() folds only ASCII). Queries use it; the
+// schema never does, so that the database file stays readable by any SQLite program.
+inline constexpr auto sqliteLowerFunction = "kv_lower";
+
 struct ConnectionSettings
 {
     Engine engine = Engine::Sqlite;
@@ -66,6 +71,7 @@ public:
 
 private:
     Database(Engine engine, const QString &connectionName);
+    void addSqliteFunctions();
     [[noreturn]] void fail(const QSqlQuery &query) const;
     void keep(const QString &sql, std::unique_ptr<QSqlQuery> query);
 

@@ -9,10 +9,21 @@ namespace {
 const QString kodPortu = QStringLiteral("kod_portu");
 const QString nrForm = QStringLiteral("nr_form");
 const QString usuniety = QStringLiteral("usuniety");
+const QString ilKor = QStringLiteral("il_kor");
+const QString nrForkor = QStringLiteral("nr_forkor");
 
 Query keyQuery(const QString &port, const QString &number)
 {
     return Query().eq(kodPortu, port).eq(nrForm, number);
+}
+
+// The report's reporting port; a report without one is refused before anything is written.
+QString reportingPort(const Report &report)
+{
+    const QString port = report.statki.text(kodPortu);
+    if (port.isEmpty())
+        throw StoreError(QStringLiteral("Formularz nie ma portu meldunkowego."), StoreError::Kind::Invalid);
+    return port;
 }
 
 } // namespace
@@ -44,11 +55,16 @@ std::optional<Report> ReportRepository::find(const QString &port, const QString 
     return report;
 }
 
-QString ReportRepository::nextNumber(const QString &port, const QString &year)
+QString ReportRepository::allocateNumber(const QString &port, const QString &year)
 {
     const QString yearDigits = year.trimmed().right(2);
     if (yearDigits.size() != 2 || !yearDigits.at(0).isDigit() || !yearDigits.at(1).isDigit())
         throw StoreError(QStringLiteral("Błędny rok przetwarzania: %1").arg(year), StoreError::Kind::Invalid);
+    // SQLite's write transaction holds the whole database already; on the server the port's
+    // numbers are taken one transaction at a time.
+    if (m_db.engine() == Engine::Postgresql)
+        m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
+                  {qint64(stableHash(QStringLiteral("statki.nr_form:") + port))});
     QSqlQuery q = m_db.exec(
         QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?")
             .arg(Database::quoted(nrForm), Database::quoted(QStringLiteral("statki")), Database::quoted(kodPortu)),
@@ -62,19 +78,10 @@ QString ReportRepository::nextNumber(const QString &port, const QString &year)
     return QStringLiteral("%1").arg(last + 1, 5, 10, QLatin1Char('0')) + yearDigits;
 }
 
-QString ReportRepository::append(Report &report, const QString &year)
+void ReportRepository::insertChildren(Report &report)
 {
     const QString port = report.statki.text(kodPortu);
-    if (port.isEmpty())
-        throw StoreError(QStringLiteral("Formularz nie ma portu meldunkowego."), StoreError::Kind::Invalid);
-
-    Transaction transaction(m_db, Transaction::Mode::Write);
-    if (m_db.engine() == Engine::Postgresql)
-        m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
-                  {qint64(stableHash(QStringLiteral("statki.nr_form:") + port))});
-    const QString number = nextNumber(port, year);
-    report.statki.set(nrForm, number);
-    m_statki.insert(report.statki);
+    const QString number = report.statki.text(nrForm);
     for (auto [rows, table] : {std::pair{&report.pasazero, &m_pasazero}, std::pair{&report.balasty, &m_balasty},
                                std::pair{&report.przewozy, &m_przewozy}}) {
         for (Record &row : *rows) {
@@ -82,6 +89,56 @@ QString ReportRepository::append(Report &report, const QString &year)
             table->insert(row);
         }
     }
+}
+
+QString ReportRepository::numberAndInsert(Report &report, const QString &year)
+{
+    const QString number = allocateNumber(reportingPort(report), year);
+    report.statki.set(nrForm, number);
+    m_statki.insert(report.statki);
+    insertChildren(report);
+    return number;
+}
+
+QString ReportRepository::append(Report &report, const QString &year)
+{
+    Transaction transaction(m_db, Transaction::Mode::Write);
+    const QString number = numberAndInsert(report, year);
+    transaction.commit();
+    return number;
+}
+
+void ReportRepository::rewrite(Report &report)
+{
+    const QString port = reportingPort(report);
+    const QString number = report.statki.text(nrForm);
+    Transaction transaction(m_db, Transaction::Mode::Write);
+    // The row is taken for this transaction where it still is the live report of its key, in
+    // one statement: a report deleted or packed away meanwhile is not brought back by a rewrite,
+    // and a rewrite of the same report on another workstation waits, then deletes the child
+    // rows written here too, not only the ones it read.
+    if (m_statki.setFields(keyQuery(port, number).record(report.statki.recno()), {{nrForm, number}}) == 0)
+        throw StoreError(QStringLiteral("Nie znaleziono formularza nr %1 portu %2.").arg(number, port),
+                         StoreError::Kind::NotFound);
+    m_statki.update(report.statki);
+    for (Table *t : {&m_pasazero, &m_balasty, &m_przewozy})
+        t->markDeleted(keyQuery(port, number));
+    insertChildren(report);
+    transaction.commit();
+}
+
+QString ReportRepository::correct(Report &correcting, const QString &corrected, const QString &year)
+{
+    const QString port = reportingPort(correcting);
+    Transaction transaction(m_db, Transaction::Mode::Write);
+    // The row stays locked until the commit: a second correction of the report, here or on
+    // another workstation, finds `il_kor` raised already and changes nothing.
+    const Query uncorrected = keyQuery(port, corrected).eq(ilKor, 0).eq(usuniety, QString());
+    if (m_statki.setFields(uncorrected, {{ilKor, 1}}) == 0)
+        throw StoreError(QStringLiteral("Formularz nr %1 został już skorygowany.").arg(corrected),
+                         StoreError::Kind::Duplicate);
+    correcting.statki.set(nrForkor, corrected);
+    const QString number = numberAndInsert(correcting, year);
     transaction.commit();
     return number;
 }

@@ -31,15 +31,17 @@ public:
 
     // Rewrites a stored report in place under its own number, in one transaction: its `statki`
     // row (the stored row of `report.statki`'s record number) rewritten, its child rows of the
-    // port and number deleted and the report's written instead. Throws StoreError (NotFound, and
-    // nothing written) when the row is gone or no longer holds that port and number.
+    // port and number deleted (the deletion mark) and the report's written instead. Throws
+    // StoreError (NotFound, and nothing written) when the row is gone (deleted meanwhile, or
+    // packed away) or no longer holds that port and number.
     void rewrite(Report &report);
 
     // Appends `correcting` as a correction of the report numbered `corrected` of the same port,
     // in one transaction: the corrected report's `il_kor` is raised to 1 only where it is still
     // 0 and the report is live, so that of two corrections made at once only one lands; the
-    // correcting report is numbered and written as `append` does. Throws StoreError (Duplicate,
-    // nothing written) when the report is already corrected or gone. Returns the new number.
+    // correcting report gets the corrected number in `nr_forkor` and is numbered and written as
+    // `append` does. Throws StoreError (Duplicate, nothing written) when the report is already
+    // corrected or gone. Returns the new number.
     QString correct(Report &correcting, const QString &corrected, const QString &year);
 
     // Marks a report and its child rows deleted ('*' in `usuniety` and the deletion mark), in
@@ -49,12 +51,16 @@ public:
     // Removes the rows with the deletion mark from the four report tables, in one transaction.
     int pack();
 
-    // The number the next report of the port gets: the greatest number stored for the port
-    // (deleted reports included) plus one, as five digits followed by the year's last two.
-    // Unique only inside a write transaction, which `append` takes.
-    QString nextNumber(const QString &port, const QString &year);
-
 private:
+    // Numbers the report and writes it with its child rows, inside the caller's write transaction.
+    QString numberAndInsert(Report &report, const QString &year);
+    // The number the next report of the port gets: the greatest number stored for the port
+    // (deleted reports included) plus one, as five digits followed by the year's last two. Held
+    // for the caller's write transaction: no other one is given the same number.
+    QString allocateNumber(const QString &port, const QString &year);
+    // Writes the report's child rows under its port and number.
+    void insertChildren(Report &report);
+
     Database &m_db;
     Table m_statki;
     Table m_pasazero;

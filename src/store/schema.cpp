@@ -72,9 +72,15 @@ QList<TableDef> makeTables()
                   // Every window reads the agent's own reports: the register in report-number order,
                   // the unsent ones for the control, the dispatch and the users window, and a
                   // month's for the control's balance and the dispatch.
+                  // The editor compares a report with the port's others of the month (the identical
+                  // report, a ship's arrivals against its departures), and looks a ship up by code
+                  // number, call sign or name in the live reports of every port.
                   {tag("nrform", {"kod_portu", "nr_form"}, true), tag("nipa", {"nip_a", "kod_portu", "nr_form"}),
                    tag("niewysl", {"nip_a", "wyslany", "usuniety", "kod_portu"}),
-                   tag("miesiac", {"nip_a", "kod_portu", "mc", "rok"})}};
+                   tag("miesiac", {"nip_a", "kod_portu", "mc", "rok"}),
+                   tag("statek", {"kod_portu", "mc", "nr_statku", "kod_ban4", "typ_statku", "nosnosc", "kod_ban2"}),
+                   tag("nrstatku", {"nr_statku", "usuniety"}), tag("nrwywolaw", {"nr_wywolaw", "usuniety"}),
+                   tag("nazwastat", {"nazwa_stat", "usuniety"})}};
     t << TableDef{QStringLiteral("pasazero"),
                   {C("kod_portu", 5), C("nr_form", 7), C("id_kod_por", 9), N("liczba_pas", 6), N("liczba_4a", 6),
                    L("bal"), C("usuniety", 1)},
@@ -90,7 +96,7 @@ QList<TableDef> makeTables()
     t << TableDef{QStringLiteral("statki_wyk"),
                   {C("nr_statku", 7), C("nr_wywolaw", 9), C("nazwa_stat", 35), C("kod_ban4", 4), C("typ_statku", 2),
                    N("nosnosc", 6), N("poj_brutto", 6), N("poj_netto", 6), C("kod_ban2", 2)},
-                  {tag("nrstatku", {"nr_statku"}), tag("nrwywolaw", {"nr_wywolaw"})}};
+                  {tag("nrstatku", {"nr_statku"}), tag("nrwywolaw", {"nr_wywolaw"}), tag("nazwastat", {"nazwa_stat"})}};
 
     // Dictionaries.
     t << TableDef{QStringLiteral("porty"),

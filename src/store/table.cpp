@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include "core/codepage.h"
 #include "storeerror.h"
 
 #include <QSqlError>
@@ -27,6 +28,49 @@ QString prefixBound(const QString &prefix)
     for (const uint point : points)
         bound += QChar::fromUcs4(char32_t(point));
     return bound;
+}
+
+// How a condition compares the field: a comparison of texts means equality for a field that is
+// no text.
+Match matchOf(const Condition &condition, const FieldDef &field)
+{
+    if (field.type != FieldType::Character
+        && (condition.match == Match::Prefix || condition.match == Match::IgnoreCase))
+        return Match::Exact;
+    return condition.match;
+}
+
+// PostgreSQL's own lower() leaves every letter beyond ASCII as it is under the "C" collation of
+// our columns, whatever the server's locale: the letters are turned by a translation table
+// instead. Every text of the tables is written in code page 1250, so its letters are all there
+// is to turn; the same table on every server.
+QString postgresqlLowerCase(const QString &expression)
+{
+    static const QString translation = [] {
+        QByteArray bytes;
+        for (int b = 0x20; b <= 0xFF; ++b)
+            bytes.append(char(b));
+        QString upper;
+        QString lower;
+        for (const QChar c : decode(bytes, CodePage::Cp1250)) {
+            const QChar small = c.toLower();
+            if (small != c) {
+                upper += c;
+                lower += small;
+            }
+        }
+        // Letters only: nothing in them needs quoting.
+        return QStringLiteral("'%1', '%2'").arg(upper, lower);
+    }();
+    return QStringLiteral("translate(%1, %2)").arg(expression, translation);
+}
+
+// An SQL expression in lower case, for comparing texts regardless of letter case.
+QString lowerCase(const QString &expression, Engine engine)
+{
+    return engine == Engine::Sqlite
+        ? QString::fromLatin1(sqliteLowerFunction) + QLatin1Char('(') + expression + QLatin1Char(')')
+        : postgresqlLowerCase(expression);
 }
 
 // A value already in the field's type (as a Record holds it) in the form the engine stores it.
@@ -131,7 +175,7 @@ QList<const FieldDef *> Table::orderFields(const Query &query) const
     QList<const FieldDef *> fixed;
     for (const Condition &c : query.where) {
         const FieldDef &f = m_def->field(c.field);
-        if (c.match == Match::Exact || f.type != FieldType::Character)
+        if (matchOf(c, f) == Match::Exact)
             fixed << &f;
     }
     QList<const FieldDef *> fields;
@@ -190,9 +234,26 @@ QString Table::whereClause(const Query &query, QVariantList &params) const
         const QVariant value = f.type == FieldType::Character
             ? toSql({f.name, f.type, int(c.value.toString().size()), 0}, c.value)
             : toSql(f, c.value);
-        if (value.isNull()) {
+        const Match match = matchOf(c, f);
+        if (match == Match::NotEqual) {
+            if (value.isNull()) {
+                parts << column + QLatin1String(" IS NOT NULL");
+                continue;
+            }
+            // Only dates may be missing (NULL): a missing one differs from every date too.
+            const bool nullable = f.type == FieldType::Date || f.type == FieldType::DateTime;
+            parts << column
+                    + (!nullable                             ? QLatin1String(" <> ?")
+                           : m_db.engine() == Engine::Sqlite ? QLatin1String(" IS NOT ?")
+                                                             : QLatin1String(" IS DISTINCT FROM ?"));
+            params << value;
+        } else if (value.isNull()) {
             parts << column + QLatin1String(" IS NULL");
-        } else if (c.match == Match::Prefix && f.type == FieldType::Character) {
+        } else if (match == Match::IgnoreCase) {
+            parts << lowerCase(column, m_db.engine()) + QLatin1String(" = ")
+                    + lowerCase(QStringLiteral("?"), m_db.engine());
+            params << value;
+        } else if (match == Match::Prefix) {
             const QString prefix = value.toString();
             if (prefix.isEmpty())
                 continue;

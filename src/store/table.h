@@ -8,9 +8,11 @@
 
 namespace kalvestra::store {
 
-// How a text condition compares. Prefix is the program's usual comparison: the stored text
-// matches when it begins with the given one (an empty text matches every row).
-enum class Match { Exact, Prefix };
+// How a condition compares. Prefix is the program's usual comparison of texts: the stored text
+// matches when it begins with the given one (an empty text matches every row). IgnoreCase is
+// equality of texts regardless of letter case, Polish letters included. Prefix and IgnoreCase
+// mean Exact for a field that is no text.
+enum class Match { Exact, Prefix, NotEqual, IgnoreCase };
 
 struct Condition
 {
@@ -36,6 +38,16 @@ struct Query
     Query &eq(const QString &field, const QVariant &value)
     {
         where.append({field, value, Match::Exact});
+        return *this;
+    }
+    Query &ne(const QString &field, const QVariant &value)
+    {
+        where.append({field, value, Match::NotEqual});
+        return *this;
+    }
+    Query &eqIgnoreCase(const QString &field, const QString &text)
+    {
+        where.append({field, text, Match::IgnoreCase});
         return *this;
     }
     Query &startsWith(const QString &field, const QString &value)

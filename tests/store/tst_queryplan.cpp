@@ -1,4 +1,5 @@
 #include "store/schemasql.h"
+#include "store/sqlreportlookups.h"
 #include "store/table.h"
 #include "testdatabase.h"
 
@@ -22,6 +23,24 @@ Record reportRow()
     row.set(u"kod_portu", port).set(u"nr_form", QStringLiteral("0004224")).set(u"nip_a", agent);
     row.setStored(4711, false);
     return row;
+}
+
+// The page-1 particulars of a ship the fixture holds reports of.
+kalvestra::report::Page1 shipPage()
+{
+    kalvestra::report::Page1 page;
+    page.nr_statku = QStringLiteral("9000042");
+    page.nr_wywolaw = QStringLiteral("SP42");
+    page.nazwa_stat = QStringLiteral("STATEK 42");
+    page.kod_ban4 = QStringLiteral("PL");
+    page.typ_statku = QStringLiteral("10");
+    page.nosnosc = 420;
+    page.kod_ban2 = QStringLiteral("PL");
+    page.kierunek = kalvestra::report::Direction::Departure;
+    page.lad_lad = true;
+    page.liczba_lad = 1;
+    page.mc = QStringLiteral("03");
+    return page;
 }
 
 // A parameter written into the statement for the server's EXPLAIN, which takes no parameters.
@@ -85,7 +104,20 @@ void TstQueryPlan::initTestCase()
         r.set(u"rok", i < 2000 ? "2025" : "2026")
             .set(u"mc", QStringLiteral("%1").arg(i / 12 % 12 + 1, 2, 10, QChar(u'0')));
         r.set(u"wyslany", i % 50 == 0 ? "" : "X").set(u"usuniety", i % 97 == 0 ? "*" : "");
+        // Some 700 ships calling again and again.
+        const int ship = i % 700;
+        r.set(u"nr_statku", QString::number(9000000 + ship)).set(u"nr_wywolaw", QStringLiteral("SP%1").arg(ship));
+        r.set(u"nazwa_stat", QStringLiteral("STATEK %1").arg(ship)).set(u"nosnosc", ship * 10);
+        r.set(u"kod_ban4", "PL").set(u"typ_statku", "10").set(u"kod_ban2", "PL").set(u"kierunek", i % 2 ? "1" : "2");
+        r.set(u"data_r", QDate(2025, 1, 1).addDays(i / 12));
         statki.insert(r);
+    }
+    Table register_(db, u"statki_wyk");
+    for (int ship = 0; ship < 1500; ++ship) {
+        Record r(register_.def());
+        r.set(u"nr_statku", QString::number(8000000 + ship)).set(u"nr_wywolaw", QStringLiteral("SQ%1").arg(ship));
+        r.set(u"nazwa_stat", QStringLiteral("DAWNY %1").arg(ship));
+        register_.insert(r);
     }
     t.commit();
     db.exec(QStringLiteral("ANALYZE"));
@@ -148,6 +180,12 @@ void TstQueryPlan::everyQueryIsServedByAnIndex_data()
     const Query reports = Query().order({"kod_portu", "nr_form"});
     const Query report = Query().eq(QStringLiteral("kod_portu"), port).eq(QStringLiteral("nr_form"), "0004224");
     const Record row = reportRow();
+    using kalvestra::report::ShipKey;
+    const kalvestra::report::Page1 ship = shipPage();
+    const QDate date(2025, 3, 4);
+    const Query identical = SqlReportLookups::identicalReportQuery(port, ship, date, std::nullopt);
+    const Query identicalOther = SqlReportLookups::identicalReportQuery(port, ship, date, QStringLiteral("0004224"));
+    const Query calls = SqlReportLookups::callsQuery(port, ship);
 
     // clang-format off
     QTest::newRow("register of the port")              << "statki" << register_ << "statki_nipa" << false << true;
@@ -166,6 +204,15 @@ void TstQueryPlan::everyQueryIsServedByAnIndex_data()
     QTest::newRow("base window, the next page")        << "statki" << Query(reports).after(row).take(26) << "statki_nrform" << false << true;
     QTest::newRow("base window, the last page")        << "statki" << Query(reports).fromLast().take(26) << "statki_nrform" << false << true;
     QTest::newRow("a report's passengers")             << "pasazero" << report << "pasazero_nrform" << false << true;
+    QTest::newRow("identical report")                  << "statki" << identical << "statki_statek" << false << false;
+    QTest::newRow("identical report, not itself")      << "statki" << identicalOther << "statki_statek" << false << false;
+    QTest::newRow("a ship's calls in the month")       << "statki" << calls << "statki_statek" << false << false;
+    QTest::newRow("ship by code number")               << "statki" << SqlReportLookups::shipQuery(ShipKey::Code, "9000042") << "statki_nrstatku" << false << false;
+    QTest::newRow("ship by call sign")                 << "statki" << SqlReportLookups::shipQuery(ShipKey::CallSign, "SP42") << "statki_nrwywolaw" << false << false;
+    QTest::newRow("ship by name")                      << "statki" << SqlReportLookups::shipQuery(ShipKey::Name, "STATEK 42") << "statki_nazwastat" << false << false;
+    QTest::newRow("register by code number")           << "statki_wyk" << Query().eq(QStringLiteral("nr_statku"), "8000042").take(1) << "statki_wyk_nrstatku" << false << false;
+    QTest::newRow("register by call sign")             << "statki_wyk" << Query().eq(QStringLiteral("nr_wywolaw"), "SQ42").take(1) << "statki_wyk_nrwywolaw" << false << false;
+    QTest::newRow("register by name")                  << "statki_wyk" << Query().eq(QStringLiteral("nazwa_stat"), "DAWNY 42").take(1) << "statki_wyk_nazwastat" << false << false;
     // clang-format on
 }
 

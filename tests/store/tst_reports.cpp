@@ -26,6 +26,33 @@ Report makeReport(const QString &port, const QString &ship)
     return r;
 }
 
+// Every row of the four report tables, deleted ones too, as values: what a failed write must
+// leave as it found.
+QList<QVariantList> allReportRows(Database &db)
+{
+    QList<QVariantList> rows;
+    for (const char16_t *name : {u"statki", u"pasazero", u"balasty", u"przewozy"}) {
+        for (const Record &r : Table(db, name).select(Query().withDeleted()))
+            rows << (QVariantList{r.recno(), r.isDeleted()} + r.values());
+    }
+    return rows;
+}
+
+// Makes every insert into a table fail, as a full disk or a lost connection would half-way
+// through a write.
+void failInsertsInto(Database &db, const QString &table)
+{
+    if (db.engine() == Engine::Sqlite) {
+        db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(table));
+    } else {
+        db.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+        db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()")
+                    .arg(table));
+    }
+}
+
 // Stores a bare report row of a port under a given number, as an earlier session would have.
 void storeNumber(Database &db, const QString &port, const QString &number, bool deleted = false)
 {
@@ -56,6 +83,14 @@ private Q_SLOTS:
     void deletedReportKeepsItsNumber();
     void packRemovesOnlyMarkedRows();
     void twoProcessesNeverGetTheSameNumber();
+    void rewriteReplacesTheReportInPlace();
+    void rewriteOfAGoneReportChangesNothing_data();
+    void rewriteOfAGoneReportChangesNothing();
+    void failedRewriteChangesNothing();
+    void correctionIsANewReportLinkedToTheCorrectedOne();
+    void correctionRefusedChangesNothing_data();
+    void correctionRefusedChangesNothing();
+    void failedCorrectionChangesNothing();
 
 private:
     std::unique_ptr<TestDatabase> m_test;
@@ -232,6 +267,199 @@ void TstReports::twoProcessesNeverGetTheSameNumber()
         QVERIFY(distinct.contains(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')) + QStringLiteral("24")));
     QCOMPARE(Table(m_test->db(), u"statki").count(), 3 * perProcess);
     QCOMPARE(Table(m_test->db(), u"pasazero").count(), 3 * perProcess * 2);
+}
+
+void TstReports::rewriteReplacesTheReportInPlace()
+{
+    ReportRepository reports(m_test->db());
+    Report first = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    const QString number = reports.append(first, QStringLiteral("2024"));
+    Report other = makeReport(QStringLiteral("PLGDY"), QStringLiteral("SUD"));
+    reports.append(other, QStringLiteral("2024"));
+
+    Report edited = *reports.find(QStringLiteral("PLGDY"), number);
+    const qint64 recno = edited.statki.recno();
+    edited.statki.set(u"nazwa_stat", QStringLiteral("NORD STAR")).set(u"nosnosc", 7000).set(u"bal_bal", true);
+    Record ballast(schema::table(u"balasty"));
+    ballast.set(u"id_kod_por", QStringLiteral("FIHEL0000")).set(u"liczba", 2);
+    Record returning(schema::table(u"pasazero"));
+    returning.set(u"liczba_4a", 40);
+    edited.balasty = {ballast};
+    edited.pasazero = {returning};
+    edited.przewozy.clear();
+    reports.rewrite(edited);
+
+    const Report back = *reports.find(QStringLiteral("PLGDY"), number);
+    QCOMPARE(back.statki.recno(), recno);
+    QCOMPARE(back.statki.text(u"nazwa_stat"), QStringLiteral("NORD STAR"));
+    QCOMPARE(back.statki.integer(u"nosnosc"), 7000);
+    QVERIFY(back.statki.flag(u"bal_bal"));
+    QCOMPARE(back.pasazero.size(), 1);
+    QCOMPARE(back.pasazero[0].integer(u"liczba_4a"), 40);
+    QCOMPARE(back.balasty.size(), 1);
+    QCOMPARE(back.balasty[0].text(u"id_kod_por"), QStringLiteral("FIHEL0000"));
+    QCOMPARE(back.balasty[0].text(u"kod_portu"), QStringLiteral("PLGDY"));
+    QCOMPARE(back.balasty[0].text(u"nr_form"), number);
+    QCOMPARE(back.przewozy.size(), 0);
+    // The old rows are deleted as the program deletes rows: marked, until packing.
+    const Report withDeleted = *reports.find(QStringLiteral("PLGDY"), number, true);
+    QCOMPARE(withDeleted.pasazero.size(), 3);
+    QVERIFY(withDeleted.pasazero[0].isDeleted() && withDeleted.pasazero[1].isDeleted());
+    QVERIFY(!withDeleted.pasazero[2].isDeleted());
+    QCOMPARE(withDeleted.przewozy.size(), 1);
+    QVERIFY(withDeleted.przewozy[0].isDeleted());
+    // The other report and the numbering are untouched.
+    const Report sud = *reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000224"));
+    QCOMPARE(sud.statki.text(u"nazwa_stat"), QStringLiteral("SUD"));
+    QCOMPARE(sud.pasazero.size(), 2);
+    QCOMPARE(sud.przewozy.size(), 1);
+    QCOMPARE(Table(m_test->db(), u"statki").count(), 2);
+    Report next = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NEXT"));
+    QCOMPARE(reports.append(next, QStringLiteral("2024")), QStringLiteral("0000324"));
+}
+
+void TstReports::rewriteOfAGoneReportChangesNothing_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happened to the report since it was read
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("packed away") << "packed";
+    QTest::newRow("packed, number given again") << "renumbered";
+}
+
+void TstReports::rewriteOfAGoneReportChangesNothing()
+{
+    QFETCH(QString, meanwhile);
+    ReportRepository reports(m_test->db());
+    Report first = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    const QString number = reports.append(first, QStringLiteral("2024"));
+    Report edited = *reports.find(QStringLiteral("PLGDY"), number);
+    reports.markDeleted(QStringLiteral("PLGDY"), number);
+    if (meanwhile != QLatin1String("deleted"))
+        reports.pack();
+    if (meanwhile == QLatin1String("renumbered")) {
+        Report again = makeReport(QStringLiteral("PLGDY"), QStringLiteral("AGAIN"));
+        QCOMPARE(reports.append(again, QStringLiteral("2024")), number);
+    }
+    const QList<QVariantList> before = allReportRows(m_test->db());
+
+    edited.statki.set(u"nazwa_stat", QStringLiteral("NORD STAR"));
+    try {
+        reports.rewrite(edited);
+        QFAIL("a report no longer there was rewritten");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::NotFound);
+        QCOMPARE(e.message(), QStringLiteral("Nie znaleziono formularza nr 0000124 portu PLGDY."));
+    }
+    QCOMPARE(allReportRows(m_test->db()), before);
+}
+
+void TstReports::failedRewriteChangesNothing()
+{
+    ReportRepository reports(m_test->db());
+    Report first = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    const QString number = reports.append(first, QStringLiteral("2024"));
+    const QList<QVariantList> before = allReportRows(m_test->db());
+    failInsertsInto(m_test->db(), QStringLiteral("przewozy"));
+
+    Report edited = *reports.find(QStringLiteral("PLGDY"), number);
+    edited.statki.set(u"nazwa_stat", QStringLiteral("NORD STAR"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, reports.rewrite(edited));
+    QCOMPARE(allReportRows(m_test->db()), before);
+}
+
+void TstReports::correctionIsANewReportLinkedToTheCorrectedOne()
+{
+    ReportRepository reports(m_test->db());
+    Report sent = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    sent.statki.set(u"wyslany", QStringLiteral("X"));
+    const QString corrected = reports.append(sent, QStringLiteral("2024"));
+    Report other = makeReport(QStringLiteral("PLSZZ"), QStringLiteral("SUD"));
+    reports.append(other, QStringLiteral("2024"));
+
+    Report correcting = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    correcting.statki.set(u"nosnosc", 9000);
+    Record ballast(schema::table(u"balasty"));
+    ballast.set(u"id_kod_por", QStringLiteral("FIHEL0000")).set(u"liczba", 1);
+    correcting.balasty = {ballast};
+    const QString number = reports.correct(correcting, corrected, QStringLiteral("2024"));
+    QCOMPARE(number, QStringLiteral("0000224"));
+
+    const Report old = *reports.find(QStringLiteral("PLGDY"), corrected);
+    QCOMPARE(old.statki.integer(u"il_kor"), 1);
+    QCOMPARE(old.statki.text(u"wyslany"), QStringLiteral("X"));
+    QCOMPARE(old.statki.text(u"nr_forkor"), QString());
+    QCOMPARE(old.pasazero.size(), 2);
+    QCOMPARE(old.przewozy.size(), 1);
+    QCOMPARE(old.balasty.size(), 0);
+
+    const Report fresh = *reports.find(QStringLiteral("PLGDY"), number);
+    QCOMPARE(fresh.statki.text(u"nr_forkor"), corrected);
+    QCOMPARE(fresh.statki.integer(u"il_kor"), 0);
+    QCOMPARE(fresh.statki.integer(u"nosnosc"), 9000);
+    QCOMPARE(fresh.pasazero.size(), 2);
+    QCOMPARE(fresh.przewozy.size(), 1);
+    QCOMPARE(fresh.balasty.size(), 1);
+    QCOMPARE(fresh.balasty[0].text(u"nr_form"), number);
+    // The report of the same number at another port is not the one corrected.
+    QCOMPARE(reports.find(QStringLiteral("PLSZZ"), corrected)->statki.integer(u"il_kor"), 0);
+}
+
+void TstReports::correctionRefusedChangesNothing_data()
+{
+    QTest::addColumn<QString>("state"); // of the report to be corrected
+    QTest::newRow("corrected already") << "corrected";
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("deleted, mark not packed yet") << "usuniety";
+    QTest::newRow("no such report") << "none";
+    QTest::newRow("same number at another port") << "other port";
+}
+
+void TstReports::correctionRefusedChangesNothing()
+{
+    QFETCH(QString, state);
+    ReportRepository reports(m_test->db());
+    Report sent = makeReport(state == QLatin1String("other port") ? QStringLiteral("PLSZZ") : QStringLiteral("PLGDY"),
+                             QStringLiteral("NORD"));
+    if (state != QLatin1String("none"))
+        reports.append(sent, QStringLiteral("2024"));
+    if (state == QLatin1String("corrected")) {
+        Report first = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+        QCOMPARE(reports.correct(first, QStringLiteral("0000124"), QStringLiteral("2024")), QStringLiteral("0000224"));
+    } else if (state == QLatin1String("deleted")) {
+        reports.markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000124"));
+    } else if (state == QLatin1String("usuniety")) {
+        // A row of an older program: deleted in `usuniety` without the table's deletion mark.
+        Table(m_test->db(), u"statki")
+            .setFields(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000124")),
+                       {{QStringLiteral("usuniety"), QStringLiteral("*")}});
+    }
+    const QList<QVariantList> before = allReportRows(m_test->db());
+
+    Report second = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    try {
+        reports.correct(second, QStringLiteral("0000124"), QStringLiteral("2024"));
+        QFAIL("the report was corrected");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Duplicate);
+        QCOMPARE(e.message(), QStringLiteral("Formularz nr 0000124 został już skorygowany."));
+    }
+    QCOMPARE(allReportRows(m_test->db()), before);
+}
+
+void TstReports::failedCorrectionChangesNothing()
+{
+    ReportRepository reports(m_test->db());
+    Report sent = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    reports.append(sent, QStringLiteral("2024"));
+    const QList<QVariantList> before = allReportRows(m_test->db());
+    failInsertsInto(m_test->db(), QStringLiteral("pasazero"));
+
+    Report correcting = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    QVERIFY_THROWS_EXCEPTION(StoreError,
+                             reports.correct(correcting, QStringLiteral("0000124"), QStringLiteral("2024")));
+    // The corrected report is still open to a correction.
+    QCOMPARE(allReportRows(m_test->db()), before);
+    QCOMPARE(reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000124"))->statki.integer(u"il_kor"), 0);
 }
 
 QTEST_GUILESS_MAIN(TstReports)

@@ -64,6 +64,10 @@ private Q_SLOTS:
     void dictionaryNumberBeyondTheDigitsNamesItsLine();
     void prefixAndExactComparison_data();
     void prefixAndExactComparison();
+    void letterCaseIgnoredPolishLettersToo_data();
+    void letterCaseIgnoredPolishLettersToo();
+    void notEqualKeepsEveryOtherRow_data();
+    void notEqualKeepsEveryOtherRow();
     void deletedRowsAreHiddenUntilPacked();
     void orderKeepsPhysicalOrderForEqualKeys();
     void everyTableIsCreatedWithItsTags();
@@ -349,6 +353,84 @@ void TstTable::prefixAndExactComparison()
         found << r.text(u"kod_portu");
     QCOMPARE(found, expected);
     QCOMPARE(porty.count(), 3);
+}
+
+void TstTable::letterCaseIgnoredPolishLettersToo_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("expected"); // in the order of the name
+    // clang-format off
+    QTest::newRow("Polish capitals")      << "ŁÓDŹ" << QStringList{"ŁÓDŹ", "Łódź", "łódź"};
+    QTest::newRow("Polish small letters") << "łódź" << QStringList{"ŁÓDŹ", "Łódź", "łódź"};
+    QTest::newRow("mixed")                << "gDAŃsk" << QStringList{"GDAŃSK", "Gdańsk"};
+    QTest::newRow("every Polish capital") << "ąćęłńóśźż" << QStringList{"ĄĆĘŁŃÓŚŹŻ"};
+    QTest::newRow("other letters of 1250") << "ťŕžčř" << QStringList{"ŤŔŽČŘ"};
+    QTest::newRow("trailing blanks")      << "gdańsk   " << QStringList{"GDAŃSK", "Gdańsk"};
+    QTest::newRow("no accent folding")    << "lodz" << QStringList{"Lodz"};
+    QTest::newRow("not a prefix")         << "gdań" << QStringList{};
+    QTest::newRow("quote is a value")     << "x' OR 'a' = 'a" << QStringList{};
+    // clang-format on
+}
+
+void TstTable::letterCaseIgnoredPolishLettersToo()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, expected);
+    Table porty(m_test->db(), u"porty");
+    for (const char *name : {"Łódź", "Gdańsk", "ŁÓDŹ", "Lodz", "łódź", "GDAŃSK", "ĄĆĘŁŃÓŚŹŻ", "ŤŔŽČŘ", "Gdynia"}) {
+        Record r(porty.def());
+        r.set(u"port", QString::fromUtf8(name)).set(u"kod_portu", QStringLiteral("PLGDN"));
+        porty.insert(r);
+    }
+    // The name is no fixed value of the condition: the order by it still holds.
+    const Query q = Query()
+                        .eq(QStringLiteral("kod_portu"), QStringLiteral("PLGDN"))
+                        .eqIgnoreCase(QStringLiteral("port"), value)
+                        .order({"port"});
+    QStringList found;
+    for (const Record &r : porty.select(q))
+        found << r.text(u"port");
+    QCOMPARE(found, expected);
+    QCOMPARE(porty.count(q), expected.size());
+}
+
+void TstTable::notEqualKeepsEveryOtherRow_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("expected"); // numbers, in their order
+    // clang-format off
+    QTest::newRow("text")                  << "nr_form" << QVariant("0000224") << QStringList{"0000124", "0000324"};
+    QTest::newRow("text, trailing blanks") << "nr_form" << QVariant("0000224  ") << QStringList{"0000124", "0000324"};
+    QTest::newRow("text, no such value")   << "nr_form" << QVariant("0000924") << QStringList{"0000124", "0000224", "0000324"};
+    QTest::newRow("number")                << "nosnosc" << QVariant(500) << QStringList{"0000224"};
+    QTest::newRow("logical")               << "bal_lad" << QVariant(true) << QStringList{"0000324"};
+    QTest::newRow("date, a missing one differs") << "data_r" << QVariant(QDate(2024, 3, 5)) << QStringList{"0000224", "0000324"};
+    QTest::newRow("no date")               << "data_r" << QVariant(QDate()) << QStringList{"0000124", "0000324"};
+    // clang-format on
+}
+
+void TstTable::notEqualKeepsEveryOtherRow()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, expected);
+    Table statki(m_test->db(), u"statki");
+    const QList<std::tuple<const char *, int, bool, QDate>> rows{{"0000324", 500, false, QDate(2024, 3, 4)},
+                                                                 {"0000124", 500, true, QDate(2024, 3, 5)},
+                                                                 {"0000224", 800, true, QDate()}};
+    for (const auto &[number, dwt, ballast, date] : rows) {
+        Record r(statki.def());
+        r.set(u"kod_portu", QStringLiteral("PLGDY")).set(u"nr_form", QString::fromLatin1(number));
+        r.set(u"nosnosc", dwt).set(u"bal_lad", ballast).set(u"data_r", date);
+        statki.insert(r);
+    }
+    // A field that differs from a value is not held to one: the order by it still holds.
+    const Query q = Query().ne(field, value).order({"nr_form"});
+    QStringList found;
+    for (const Record &r : statki.select(q))
+        found << r.text(u"nr_form");
+    QCOMPARE(found, expected);
 }
 
 void TstTable::deletedRowsAreHiddenUntilPacked()
