@@ -15,6 +15,7 @@
 #include "ui/info/info.h"
 #include "ui/logow/logow.h"
 #include "ui/messages/transientnotice.h"
+#include "ui/nowy_forma/nowy_forma.h"
 #include "ui/okresy/okresy.h"
 #include "ui/uzytkow/uzytkow.h"
 #include "ui/wyb_portu/wyb_portu.h"
@@ -121,6 +122,7 @@ void Application::loggedIn()
     m_context.inifile = iniFileName(m_context.peluser);
     mirrorContext(m_context, m_prompter);
     MenuActions actions;
+    actions.nowy = opens<ui::nowy_forma>();
     actions.przetwarzanePorty = opens<ui::wyb_portu>();
     actions.zmianaHasla = opens<ui::zmhasla>();
     actions.przetwarzanyMiesiac = opens<ui::okresy>();

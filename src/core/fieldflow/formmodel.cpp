@@ -516,6 +516,15 @@ bool FormModel::focus(const QString &name)
     return m_current == index;
 }
 
+void FormModel::bringPage(const QString &page)
+{
+    const int index = pageIndexOf(page);
+    if (m_closed || !m_pages[index].enabled || index == m_page)
+        return;
+    bringForward(index);
+    moveTo(nextFrom(-1, +1));
+}
+
 FormModel::Named FormModel::find(const QString &name) const
 {
     const auto found = m_names.constFind(name);

@@ -161,6 +161,9 @@ public:
     // The program's own move (a whole-form check): no exit check; the guard still decides. A
     // field of another page brings that page to the front.
     bool focus(const QString &name);
+    // The program brings an enabled page to the front without its activation (to be looked at):
+    // the focus on its first field that takes it, else on the window's own fields.
+    void bringPage(const QString &page);
 
 Q_SIGNALS:
     void valueChanged(const QString &name, const QVariant &value);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/fieldflow/formmodel.h"
+#include "core/report/portlimits.h"
+#include "core/report/reportlookups.h"
 #include "ui/nowy_forma/editorstate.h"
 
 #include <functional>
@@ -46,18 +48,58 @@ public:
     void setHeader();
     // The direction captions of page 1 for the buffer's direction, and the hook.
     void showDirection();
-    // The enabled states of the four kinds and the two counts from the ticks (the update
-    // modes' opening and every tick).
+    // The enabled states of the four kinds and the two counts from the buffer's ticks (the update
+    // modes' opening, the next report). The user's ticks change them one by one as they come.
     void enableKinds();
 
     // After a saved arrival, Yes to the departure: direction "wyjście" alone enabled, the
     // departure captions, counts kept and enabled, the focus on the count with cargo.
     void startDeparture();
     // The next report of new mode: every field blank, lists showing nothing, both directions,
-    // the kinds and counts enabled, marks cleared, the focus on "polski".
+    // the kinds and counts enabled, marks cleared, `blokuj` and `wychodzi` cleared, the focus on
+    // "polski" (the caller clears `koniec` first, and sets pages 2 and 3 itself: no direction is
+    // chosen, so `directionChosen` is not called).
     void reset();
 
 private:
+    using Result = fieldflow::Exit::Result;
+
+    void declareShip();
+    void declareCall();
+    void declareLabels();
+
+    void showCaptions(); // page 1's own direction captions
+    report::Page1 onPage() const; // the buffer as the controls hold it
+    QString text(const QString &field) const;
+    qint64 number(const QString &field) const;
+    bool chosen(const QString &list) const; // a row of the list is chosen
+    void choose(const QString &list, const QString &code, const QString &key); // the list and its code field
+    Answer ask(const Message &message) const;
+
+    void lookUp(report::ShipKey key, const QString &value);
+    Result leaveCode();
+    Result leaveCallSign();
+    Result leaveName();
+    Result leaveFlag();
+    Result leaveType();
+    bool typeKey(int key);
+    Result leaveDeadweight();
+    Result leaveGross();
+    Result leaveNet();
+    Result leaveCountry();
+    Result overLimit(const QString &field, const report::PortLimits &port, const std::optional<report::Breach> &breach,
+                     const QString &what, int hardDefault);
+    void directionChanged();
+    void kindTicked(report::Kind kind);
+    void enableCountOf(report::Kind kind);
+    bool countTakes(const QString &count);
+    Result leaveCargoCount();
+    Result leaveBallastCount();
+    Result enterDay();
+    Result enterMonth();
+    Result leaveMonth();
+    void languageChanged();
+
     fieldflow::FormModel &m_form;
     EditorState &m_state;
     const EditorEnv &m_env;

@@ -1,0 +1,282 @@
+#include "ui/nowy_forma/nowy_forma.h"
+
+#include "ui/controls/controls.h"
+#include "ui/errors/boundary.h"
+#include "ui/errors/storefailure.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/nowy_forma/editornames.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kalvestra::ui {
+
+using namespace editor;
+
+namespace {
+
+QLineEdit *edit(const QString &name, QWidget *parent, bool display = false)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setReadOnly(display);
+    return field;
+}
+
+QComboBox *list(const QString &name, QWidget *parent)
+{
+    auto *field = new QComboBox(parent);
+    field->setObjectName(name);
+    return field;
+}
+
+QTableView *grid(const QString &name, QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(name);
+    view->verticalHeader()->hide();
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+// Option buttons in a group named after the field, numbered from 1.
+QButtonGroup *options(const QString &name, const QStringList &names, const QStringList &captions, QWidget *parent,
+                      QBoxLayout *layout)
+{
+    auto *group = new QButtonGroup(parent);
+    group->setObjectName(name);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *button = new QRadioButton(captions[i], parent);
+        button->setObjectName(names.value(i, name + QString::number(i + 1)));
+        group->addButton(button, i + 1);
+        layout->addWidget(button);
+    }
+    return group;
+}
+
+QLabel *label(const QString &name, QWidget *parent)
+{
+    return namedLabel(QString(), name, parent);
+}
+
+} // namespace
+
+nowy_forma::nowy_forma(Session &session, QWidget *parent)
+    : nowy_forma(session, Mode::New, parent)
+{ }
+
+nowy_forma::nowy_forma(Session &session, Mode mode, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_handler(session.prompter, storeFailure)
+    , m_lookups(session.db)
+    , m_model(std::make_unique<nowy_formaModel>(session, mode, m_lookups))
+{
+    setModal(true);
+    setWindowTitle(m_model->caption());
+
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("strony"));
+    tabs->addTab(page1(), QString());
+    tabs->addTab(page2(), QString());
+    tabs->addTab(page3(), QString());
+
+    auto *close = namedButton(QStringLiteral("Zakończ"), Zakoncz, this);
+    auto *save = namedButton(QStringLiteral("Zapisz formularz"), Zapisz, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    buttons->addWidget(save);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    new FieldFlowController(this, m_model->form(), &m_handler);
+    connect(&m_model->form(), &fieldflow::FormModel::closeRequested, this,
+            [this](bool accepted) { done(accepted ? QDialog::Accepted : QDialog::Rejected); });
+    runAtBoundary(m_handler, [this] { m_open = m_model->open(); });
+    setWindowTitle(m_model->caption());
+}
+
+QWidget *nowy_forma::page1()
+{
+    auto *page = new QWidget;
+    page->setObjectName(Strona1);
+    auto *form = new QGridLayout(page);
+
+    auto *header = label(lbl_naglowek, page);
+    auto *month = label(lbl_miesiac, page);
+    form->addWidget(header, 0, 0, 1, 2);
+    form->addWidget(month, 0, 2, 1, 2);
+
+    auto *ship = label(lbl_dzial1, page);
+    QFont bold = ship->font();
+    bold.setBold(true);
+    ship->setFont(bold);
+    form->addWidget(ship, 1, 0, 1, 4);
+    int row = 2;
+    const auto pair = [&](const QString &first, const QString &second, QWidget *field, int column) {
+        auto *labels = new QVBoxLayout;
+        labels->setSpacing(0);
+        labels->addWidget(label(first, page));
+        if (!second.isEmpty())
+            labels->addWidget(label(second, page));
+        form->addLayout(labels, row, column);
+        form->addWidget(field, row, column + 1);
+    };
+    pair(lbl_Nr_kodowy, lbl_Nr_kodowy2, edit(Nr_kodowy, page), 0);
+    pair(lbl_Sygnal, lbl_Sygnal2, edit(Sygnal, page), 2);
+    ++row;
+    pair(lbl_Nazwa_statku, {}, edit(Nazwa_statku, page), 0);
+    ++row;
+    pair(lbl_Bandera, {}, list(Bandera, page), 0);
+    pair(lbl_Kod_bandery, {}, edit(Kod_bandery, page, true), 2);
+    ++row;
+    pair(lbl_statek_typ, lbl_statek_typ2, list(statek_typ, page), 0);
+    pair(lbl_Typ_kod, {}, edit(Typ_kod, page, true), 2);
+    ++row;
+    pair(lbl_Nosnosc, {}, edit(Nosnosc, page), 0);
+    ++row;
+    pair(lbl_Poj_brutto, {}, edit(Poj_brutto, page), 0);
+    pair(lbl_Poj_netto, {}, edit(Poj_netto, page), 2);
+    ++row;
+    form->addWidget(label(lbl_uwaga, page), row++, 0, 1, 4);
+    pair(lbl_Kraj_przew, lbl_Kraj_przew2, list(Kraj_przew, page), 0);
+    pair(lbl_Kod_kraju_p, {}, edit(Kod_kraju_p, page, true), 2);
+    ++row;
+
+    auto *call = label(lbl_dzial2, page);
+    call->setFont(bold);
+    form->addWidget(call, row++, 0, 1, 4);
+    auto *direction = new QHBoxLayout;
+    direction->addWidget(label(lbl_kier, page));
+    options(kier, {QStringLiteral("kier1"), QStringLiteral("kier2")},
+            {QStringLiteral("wejście"), QStringLiteral("wyjście")}, page, direction);
+    direction->addStretch();
+    form->addLayout(direction, row++, 0, 1, 4);
+
+    form->addWidget(label(lbl_ruch, page), row++, 0, 1, 4);
+    auto *kinds = new QHBoxLayout;
+    const QStringList kindNames{ruch1, ruch2, ruch3, ruch4};
+    const QStringList kindCaptions{QStringLiteral("balast / ładunek"), QStringLiteral("ładunek / balast"),
+                                   QStringLiteral("ładunek / ładunek"), QStringLiteral("balast / balast")};
+    for (int i = 0; i < kindNames.size(); ++i) {
+        auto *box = new QCheckBox(kindCaptions[i], page);
+        box->setObjectName(kindNames[i]);
+        kinds->addWidget(box);
+    }
+    kinds->addStretch();
+    form->addLayout(kinds, row++, 0, 1, 4);
+
+    form->addWidget(label(lbl_liczba, page), row++, 0, 1, 4);
+    pair(lbl_l_lad, lbl_l_lad2, edit(l_lad, page), 0);
+    pair(lbl_l_bal, {}, edit(l_bal, page), 2);
+    ++row;
+    auto *date = new QHBoxLayout;
+    date->addWidget(list(dzien, page));
+    date->addWidget(edit(mc, page));
+    date->addWidget(edit(rok, page, true));
+    date->addStretch();
+    form->addWidget(label(lbl_data, page), row, 0);
+    form->addLayout(date, row++, 1, 1, 3);
+
+    auto *language = new QHBoxLayout;
+    language->addWidget(label(lbl_slownik, page));
+    options(slownik, {QStringLiteral("slownik1"), QStringLiteral("slownik2")},
+            {QStringLiteral("polski"), QStringLiteral("angielski")}, page, language);
+    language->addStretch();
+    language->addWidget(namedButton(QStringLiteral("Następna strona"), dalej, page));
+    form->addLayout(language, row++, 0, 1, 4);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    form->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget *nowy_forma::page2()
+{
+    auto *page = new QWidget;
+    page->setObjectName(Strona2);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(label(lbl_wprowadza, page));
+    auto *choices = new QVBoxLayout;
+    options(wprowadza, {wprowadza1, wprowadza2, wprowadza3}, {QString(), QString(), QString()}, page, choices);
+    layout->addLayout(choices);
+
+    auto *form = new QGridLayout;
+    addFormRow(form, label(lbl_kraj, page), list(kraj, page));
+    addFormRow(form, label(lbl_Port, page), list(Port, page));
+    addFormRow(form, label(lbl_port_id, page), edit(port_id, page, true));
+    form->addWidget(edit(kod_portu, page, true), form->rowCount(), 1);
+    addFormRow(form, label(lbl_ilosc, page), edit(ilosc, page));
+    auto *returning = new QVBoxLayout;
+    returning->setSpacing(0);
+    returning->addWidget(label(lbl_liczba_4a, page));
+    returning->addWidget(label(lbl_liczba_4a2, page));
+    const int at = form->rowCount();
+    form->addLayout(returning, at, 0);
+    form->addWidget(edit(liczba_4a, page), at, 1);
+    form->setColumnStretch(2, 1);
+    layout->addLayout(form);
+    layout->addWidget(grid(grid_pasazer, page), 1);
+    layout->addWidget(label(lbl_suma, page));
+    return page;
+}
+
+QWidget *nowy_forma::page3()
+{
+    auto *page = new QWidget;
+    page->setObjectName(Strona3);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(label(lbl_naglowek3, page));
+    auto *form = new QGridLayout;
+    for (const QString &name : {lbl_Port3, lbl_Towar, lbl_waga_tow})
+        form->addWidget(label(name, page), form->rowCount(), 0);
+    form->setColumnStretch(1, 1);
+    layout->addLayout(form);
+    layout->addWidget(grid(grid_przewozy, page), 1);
+    layout->addWidget(label(lbl_razem, page));
+    return page;
+}
+
+int nowy_forma::exec()
+{
+    if (!m_open)
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void nowy_forma::reject()
+{
+    // Esc that reaches the window itself is "Zakończ".
+    if (!m_model->form().isClosed())
+        runAtBoundary(m_handler, [this] { m_model->form().click(Zakoncz); });
+}
+
+void nowy_forma::closeEvent(QCloseEvent *event)
+{
+    // No close box: the editor ends through "Zakończ" or a check's answer.
+    if (!m_model->form().isClosed())
+        event->ignore();
+}
+
+form_aktu::form_aktu(Session &session, QWidget *parent)
+    : nowy_forma(session, updateMode(session.context.pelwyb).value_or(Mode::View), parent)
+{ }
+
+} // namespace kalvestra::ui

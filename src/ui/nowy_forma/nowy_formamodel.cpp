@@ -1,0 +1,575 @@
+#include "ui/nowy_forma/nowy_formamodel.h"
+
+#include "core/report/portlimits.h"
+#include "ui/nowy_forma/editornames.h"
+#include "ui/nowy_forma/zapis.h"
+
+namespace kalvestra::ui {
+
+using namespace editor;
+using fieldflow::Exit::Result;
+using report::Direction;
+using report::Language;
+namespace Exit = fieldflow::Exit;
+
+namespace {
+
+const QString LeaveQuestion = QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ");
+const QString DepartureQuestion = QStringLiteral("Czy chcesz wprowadzić zestawienie dotyczące wyjścia statku ?");
+const QString NextQuestion = QStringLiteral("Czy chcesz wprowadzić następny formularz ?");
+const QString BothKinds = QStringLiteral("STATKI POD BALASTEM/PASAŻEROWIE");
+
+QString numberText(qint64 value, int width)
+{
+    return report::rightAligned(value, width);
+}
+
+} // namespace
+
+nowy_formaModel::nowy_formaModel(Session &session, Mode mode, const report::ReportLookups &lookups, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_mode(mode)
+    , m_env{session.context, lookups, session.prompter, session.clock.today()}
+    , m_state(mode)
+    , m_page1(m_form, m_state, m_env,
+              Page1Hooks{[this] { nextPage(); }, [this](Direction d) { directionChosen(d); },
+                         [this](Language l) { switchLanguage(l); }})
+    , m_reports(session.db)
+{
+    declarePages();
+    m_page1.declare();
+    declarePage2();
+    declarePage3();
+    declareButtons();
+    // `koniec` is the form's finished state: every field refuses the focus but the exempt ones.
+    m_form.setRefresh([this] { m_form.setFinished(m_state.koniec); });
+}
+
+void nowy_formaModel::declarePages()
+{
+    m_form.addPage({.name = Strona1, .caption = QStringLiteral("INFORMACJE WSTĘPNE"), .activate = [this] {
+                        return activatePage(Strona1);
+                    }});
+    m_form.addPage({.name = Strona2, .caption = BothKinds, .activate = [this] { return activatePage(Strona2); }});
+    m_form.addPage(
+        {.name = Strona3, .caption = QStringLiteral("ŁADUNKI"), .activate = [this] { return activatePage(Strona3); }});
+}
+
+// Page 2 as far as the save needs it: the entry options, the port and count the save empties
+// or sends the user to, the returning passengers, and the rows entered.
+void nowy_formaModel::declarePage2()
+{
+    const auto guard = [this] { return !m_state.koniec; };
+    m_state.pom_pasazer.setColumns({
+        {{QStringLiteral("Nazwa portu"), 30}, QStringLiteral("nazwa_port")},
+        {{QStringLiteral("Kraj"), 20}, QStringLiteral("kraj_p")},
+        {{QStringLiteral("Kod portu"), 9}, QStringLiteral("id_kod_p")},
+        {{QStringLiteral("Liczba pasażerów rozpoczynających podróż / Liczba wyjść statku"), 14, false, true},
+         QStringLiteral("liczba")},
+        {{QStringLiteral("Turyści"), 8, false, true}, QStringLiteral("liczba_4a")},
+        {{QStringLiteral("Balast"), 6},
+         {},
+         [](const store::Record &row) { return row.flag(u"bal") ? QStringLiteral("TAK") : QStringLiteral("NIE"); }},
+    });
+    m_state.pom_przewozy.setColumns({
+        {{QStringLiteral("Port"), 24}, QStringLiteral("port")},
+        {{QStringLiteral("Kraj"), 16}, QStringLiteral("kraj")},
+        {{QStringLiteral("Kod portu"), 9}, QStringLiteral("port_id")},
+        {{QStringLiteral("Towar"), 24}, QStringLiteral("towar")},
+        {{QStringLiteral("Kod towaru"), 6}, QStringLiteral("kod_tow")},
+        {{QStringLiteral("Waga brutto"), 8, false, true}, QStringLiteral("waga_tow")},
+        {{QStringLiteral("Kod grupy ładunkowej"), 8}, QStringLiteral("kod_lad")},
+        {{QStringLiteral("Liczba jedn. ogółem"), 8, false, true}, QStringLiteral("licz_o")},
+        {{QStringLiteral("Liczba jedn. pustych"), 8, false, true}, QStringLiteral("licz_p")},
+        {{QStringLiteral("Liczba jedn. z ładunkiem"), 8, false, true}, QStringLiteral("licz_w")},
+    });
+
+    const fieldflow::Input count{.width = 6, .digits = true, .selectAll = true, .thousands = true};
+    m_form.addField({.name = wprowadza, .value = 0, .page = Strona2, .guard = guard});
+    m_form.addField({.name = kraj, .value = QString(), .page = Strona2, .guard = guard});
+    m_form.addField({.name = Port, .value = QString(), .page = Strona2, .guard = guard});
+    m_form.addField({.name = port_id, .value = QString(), .page = Strona2, .guard = [] { return false; }});
+    m_form.addField(
+        {.name = kod_portu, .value = QString(), .visible = false, .page = Strona2, .guard = [] { return false; }});
+    m_form.addField({.name = ilosc, .value = QStringLiteral("0"), .page = Strona2, .input = count, .guard = guard});
+    m_form.addField({.name = liczba_4a, .value = QStringLiteral("0"), .page = Strona2, .input = count, .guard = guard});
+    m_form.addField({.name = grid_pasazer, .page = Strona2, .grid = &m_state.pom_pasazer, .guard = guard});
+
+    m_form.addLabel({.name = lbl_wprowadza,
+                     .caption = isUpdate(m_mode) ? QStringLiteral("Edycja/ dopisanie informacji dotyczących:")
+                                                 : QStringLiteral("Wprowadzanie informacji dotyczących:")});
+    m_form.addLabel(
+        {.name = wprowadza1, .caption = QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym ")});
+    m_form.addLabel({.name = wprowadza2, .caption = QStringLiteral("Wejścia statku pod balastem ")});
+    m_form.addLabel(
+        {.name = wprowadza3, .caption = QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie")});
+    m_form.addLabel({.name = lbl_kraj, .caption = QStringLiteral("Kraj"), .buddy = kraj});
+    m_form.addLabel({.name = lbl_Port, .caption = QStringLiteral("Port z którego statek przybył"), .buddy = Port});
+    m_form.addLabel({.name = lbl_port_id, .caption = QStringLiteral("Kod portu MCA"), .buddy = port_id});
+    m_form.addLabel({.name = lbl_ilosc, .caption = QStringLiteral("Liczba wejść statku"), .buddy = ilosc});
+    m_form.addLabel({.name = lbl_liczba_4a,
+                     .caption = QStringLiteral("Liczba pasażerów wycieczkowca (turystów) wracających "),
+                     .buddy = liczba_4a});
+    m_form.addLabel({.name = lbl_liczba_4a2,
+                     .caption = QStringLiteral("na statek po zejściu na ląd w celach turystycznych"),
+                     .buddy = liczba_4a});
+    m_form.addLabel({.name = lbl_suma, .caption = QString()});
+}
+
+// Page 3 as far as the save needs it: the labels it marks and the rows entered.
+void nowy_formaModel::declarePage3()
+{
+    const auto guard = [this] { return !m_state.koniec; };
+    m_form.addField({.name = grid_przewozy, .page = Strona3, .grid = &m_state.pom_przewozy, .guard = guard});
+    m_form.addLabel(
+        {.name = lbl_naglowek3, .caption = QStringLiteral("Wyładunek w porcie meldunkowym (wejście statku)")});
+    m_form.addLabel({.name = lbl_Port3, .caption = QStringLiteral("Port załadunku towarów")});
+    m_form.addLabel({.name = lbl_Towar, .caption = QStringLiteral("Nazwa towaru")});
+    m_form.addLabel({.name = lbl_waga_tow, .caption = QStringLiteral("Waga brutto")});
+    m_form.addLabel({.name = lbl_razem, .caption = QString()});
+}
+
+void nowy_formaModel::declareButtons()
+{
+    m_form.addField({.name = Zakoncz, .exempt = true, .cancels = true, .clicked = [this] { close(); }});
+    m_form.addField({.name = Zapisz,
+                     .enabled = m_mode != Mode::View,
+                     .guard = [this] { return !m_state.koniec; },
+                     .clicked = [this] { save(); }});
+}
+
+bool nowy_formaModel::open()
+{
+    if (isUpdate(m_mode) && !openStored())
+        return false;
+    // Every report entered, changed or corrected needs the month's control again.
+    if (m_mode != Mode::View)
+        m_session.context.pel_kontr = ControlVerdict::NotValid;
+    if (!isUpdate(m_mode)) {
+        const QString &context = m_session.context.pelmies;
+        m_page1.setDays(context.toInt(), m_session.context.pelrok.toInt());
+        fillLists(Language::Polish);
+        m_state.page1 = report::Page1{};
+        m_page1.show();
+        m_form.setPageEnabled(Strona2, false);
+        m_form.setPageEnabled(Strona3, false);
+    }
+    m_page1.setHeader();
+    m_form.refresh();
+    m_form.start();
+    if (isUpdate(m_mode))
+        activated();
+    return true;
+}
+
+bool nowy_formaModel::openStored()
+{
+    const QString &port = m_session.context.pelport;
+    const QString &number = m_session.context.pel_nrform;
+    const std::optional<store::Report> report = m_reports.find(port, number, true);
+    if (!report) {
+        m_session.prompter.notify(QStringLiteral("BŁĄD KRYTYCZNY - gdzie jest formularz? ") + port + u' ' + number, 0);
+        return false;
+    }
+    m_state.stored = report->statki;
+    m_state.page1 = page1Of(report->statki, m_session.context);
+    const QDate date = report->statki.date(u"data_r");
+    m_page1.setDays(date.isValid() ? date.month() : m_state.page1.mc.toInt(),
+                    date.isValid() ? date.year() : m_state.page1.rok.toInt());
+    loadWorkRows(*report);
+    fillLists(Language::Polish);
+    m_page1.show();
+    m_page1.enableKinds();
+    return true;
+}
+
+void nowy_formaModel::loadWorkRows(const store::Report &report)
+{
+    const auto live = [](const QList<store::Record> &rows) {
+        QList<store::Record> kept;
+        for (const store::Record &row : rows) {
+            if (!row.isDeleted())
+                kept << row;
+        }
+        return kept;
+    };
+    const auto portOf = [this](const QString &id) { return m_env.lookups.port(id).value_or(report::PortEntry{}); };
+
+    QList<store::Record> cargo;
+    for (const store::Record &row : live(report.przewozy)) {
+        const report::PortEntry port = portOf(row.text(u"id_kod_por"));
+        store::Record work = m_state.pom_przewozy.blank();
+        work.set(u"port", port.port)
+            .set(u"kraj", port.kraj_pol)
+            .set(u"port_id", row.text(u"id_kod_por"))
+            .set(u"towar", m_env.lookups.goodsDescription(row.text(u"kod_tow")))
+            .set(u"kod_tow", row.text(u"kod_tow"))
+            .set(u"waga_tow", row.integer(u"waga_tow"))
+            .set(u"kod_lad", row.text(u"kod_lad"))
+            .set(u"licz_o", row.integer(u"l_jed_o"))
+            .set(u"licz_p", row.integer(u"l_jed_pus"))
+            .set(u"licz_w", row.integer(u"l_jed_wyp"));
+        cargo << work;
+    }
+    QList<store::Record> passengers;
+    const auto passengerRow = [&](const QString &id, qint64 count, qint64 returning, bool bal, bool balast) {
+        const report::PortEntry port = portOf(id);
+        store::Record work = m_state.pom_pasazer.blank();
+        work.set(u"nazwa_port", port.port)
+            .set(u"kraj_p", port.kraj_pol)
+            .set(u"id_kod_p", id)
+            .set(u"kod_portu", id.left(5))
+            .set(u"liczba", count)
+            .set(u"liczba_4a", returning)
+            .set(u"bal", bal)
+            .set(u"balast", balast);
+        passengers << work;
+    };
+    for (const store::Record &row : live(report.pasazero))
+        passengerRow(row.text(u"id_kod_por"), row.integer(u"liczba_pas"), row.integer(u"liczba_4a"), row.flag(u"bal"),
+                     false);
+    for (const store::Record &row : live(report.balasty))
+        passengerRow(row.text(u"id_kod_por"), row.integer(u"liczba"), 0, true, true);
+    m_state.pom_przewozy.load(cargo);
+    m_state.pom_pasazer.load(passengers);
+    m_state.sums = sumsOf(m_state.pom_pasazer, m_state.pom_przewozy);
+}
+
+void nowy_formaModel::fillLists(Language language)
+{
+    m_page1.setLists(language);
+    const QList<fieldflow::Choice> countries = m_env.lookups.portCountries(language);
+    m_form.setChoices(kraj, countries);
+    m_form.setChoices(Port, m_env.lookups.ports());
+}
+
+// The dictionary option: the lists in the other language, the chosen codes kept, and the
+// countries of the rows entered so far rewritten.
+void nowy_formaModel::switchLanguage(Language language)
+{
+    m_page1.sync();
+    fillLists(language);
+    if (!isUpdate(m_mode)) {
+        // The lists show nothing chosen; the codes chosen stay in their display fields.
+        m_form.setValue(Bandera, QString());
+        m_form.setValue(Kraj_przew, QString());
+    }
+    const auto country = [&](const QString &id) {
+        const std::optional<report::PortEntry> port = m_env.lookups.port(id);
+        return port ? port->country(language) : QString();
+    };
+    for (int i = 0; i < m_state.pom_przewozy.size(); ++i) {
+        store::Record row = m_state.pom_przewozy.at(i);
+        row.set(u"kraj", country(row.text(u"port_id")));
+        m_state.pom_przewozy.replace(i, row);
+    }
+    for (int i = 0; i < m_state.pom_pasazer.size(); ++i) {
+        store::Record row = m_state.pom_pasazer.at(i);
+        row.set(u"kraj_p", country(row.text(u"id_kod_p")));
+        m_state.pom_pasazer.replace(i, row);
+    }
+}
+
+void nowy_formaModel::directionChosen(Direction direction)
+{
+    const bool out = direction == Direction::Departure;
+    m_form.setCaption(wprowadza1,
+                      out ? QStringLiteral("Pasażerów rozpoczynających podróż w porcie meldunkowym")
+                          : QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym "));
+    m_form.setCaption(wprowadza2,
+                      out ? QStringLiteral("Wyjścia statku pod balastem ")
+                          : QStringLiteral("Wejścia statku pod balastem "));
+    m_form.setCaption(wprowadza3,
+                      out ? QStringLiteral("Załadunku ładunków - rejestracja na następnej stronie")
+                              + (isUpdate(m_mode) ? QStringLiteral(" ") : QString())
+                          : QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie"));
+    m_form.setCaption(lbl_ilosc, out ? QStringLiteral("Liczba wyjść statku") : QStringLiteral("Liczba wejść statku"));
+    m_form.setCaption(lbl_Port,
+                      out ? QStringLiteral("Port przeznaczenia") : QStringLiteral("Port z którego statek przybył"));
+    m_form.setCaption(lbl_naglowek3,
+                      out ? QStringLiteral("Załadunek w porcie meldunkowym (wyjście statku)")
+                          : QStringLiteral("Wyładunek w porcie meldunkowym (wejście statku)"));
+    m_form.setCaption(lbl_Port3,
+                      out ? QStringLiteral("Przewidywany port wyładunku") : QStringLiteral("Port załadunku towarów"));
+    const bool returning = out && m_form.text(Typ_kod) == QStringLiteral("36");
+    m_form.setEnabled(liczba_4a, returning);
+    m_form.setGrey(lbl_liczba_4a, !returning);
+    m_form.setGrey(lbl_liczba_4a2, !returning);
+}
+
+void nowy_formaModel::activated()
+{
+    if (!isUpdate(m_mode) || m_form.isClosed())
+        return;
+    m_page1.showDirection();
+    showTotals();
+    m_form.focus(slownik);
+}
+
+void nowy_formaModel::showTotals()
+{
+    const Sums &s = m_state.sums;
+    m_form.setCaption(lbl_razem,
+                      QStringLiteral("Razem -") + numberText(s.sumawag, 8) + numberText(s.sumaog, 8)
+                          + numberText(s.sumapus, 6) + numberText(s.sumawyp, 6));
+    if (s.sumabal > 0)
+        m_form.setCaption(lbl_suma, QStringLiteral("Liczba wejść/wyjść razem - ") + numberText(s.sumabal, 6));
+    else if (s.sumapas > 0)
+        m_form.setCaption(lbl_suma, QStringLiteral("Liczba pasażerów razem - ") + numberText(s.sumapas, 6));
+}
+
+Result nowy_formaModel::activatePage(const QString &page)
+{
+    if (page == Strona1) {
+        if (m_state.wychodzi) {
+            m_form.setOptionEnabled(kier, 1, false);
+            m_form.setOptionEnabled(kier, 2, true);
+            m_form.setCaption(lbl_liczba, QStringLiteral("Liczba wyjść ujętych w formularzu"));
+            m_form.setCaption(lbl_data, QStringLiteral("Data wyjścia statku"));
+        }
+        if (isUpdate(m_mode))
+            return Exit::GoTo{slownik};
+        return Exit::Accept{};
+    }
+    if (!m_state.blad1 || m_mode == Mode::View)
+        return Exit::Accept{};
+    const Kont1Result result = runKont1();
+    if (result.outcome.passed())
+        return Exit::Accept{};
+    // Page 1 comes back to the front.
+    if (!result.outcome.focus.isEmpty())
+        return Exit::GoTo{result.outcome.focus};
+    return Exit::Stay{};
+}
+
+Kont1Result nowy_formaModel::runKont1()
+{
+    m_page1.sync();
+    m_env.today = m_session.clock.today();
+    Kont1Result result = kont1(m_state, m_env);
+    m_page1.show();
+    if (result.setup)
+        applySetup(*result.setup);
+    apply(result.outcome);
+    return result;
+}
+
+void nowy_formaModel::applySetup(const PagesSetup &setup)
+{
+    m_form.setPageEnabled(Strona2, true);
+    m_form.setCaption(Strona2, setup.page2Caption);
+    for (int option = 1; option <= 3; ++option)
+        m_form.setOptionEnabled(wprowadza, option, setup.options[option - 1]);
+    if (setup.disablePage3)
+        m_form.setPageEnabled(Strona3, false);
+    m_form.setEnabled(liczba_4a, setup.liczba4a);
+    m_form.setGrey(lbl_liczba_4a, false);
+    m_form.setGrey(lbl_liczba_4a2, false);
+}
+
+void nowy_formaModel::apply(const Outcome &outcome)
+{
+    for (const auto &[name, value] : outcome.values)
+        m_form.setValue(name, value);
+    for (const auto &[name, marked] : outcome.marks) {
+        if (marked)
+            m_form.mark(name);
+        else
+            m_form.clearMark(name);
+    }
+    switch (outcome.kind) {
+    case Outcome::Kind::Closed:
+        m_form.close();
+        return;
+    case Outcome::Kind::GivenUp:
+        finish();
+        break;
+    case Outcome::Kind::Passed:
+    case Outcome::Kind::Failed:
+        break;
+    }
+    if (!outcome.page.isEmpty() && outcome.focus.isEmpty())
+        bringPage(outcome.page);
+    if (!outcome.focus.isEmpty())
+        m_form.focus(outcome.focus);
+}
+
+void nowy_formaModel::bringPage(const QString &page)
+{
+    if (m_form.currentPage() != page)
+        m_form.bringPage(page);
+}
+
+void nowy_formaModel::finish()
+{
+    m_state.koniec = true;
+    m_form.setFinished(true);
+    m_form.focus(Zakoncz);
+}
+
+void nowy_formaModel::nextPage()
+{
+    if (m_state.koniec) {
+        bringPage(Strona2);
+        return;
+    }
+    const Kont1Result result = runKont1();
+    if (result.outcome.passed()) {
+        bringPage(Strona2);
+    } else if (result.outcome.kind == Outcome::Kind::GivenUp) {
+        bringPage(Strona2);
+    }
+}
+
+void nowy_formaModel::close()
+{
+    if (m_state.koniec) {
+        m_form.close();
+        return;
+    }
+    if (m_session.prompter.ask(yesNo(LeaveQuestion, Dorventa)) == Answer::Yes)
+        m_form.close();
+    else
+        m_form.focus(Zapisz);
+}
+
+void nowy_formaModel::save()
+{
+    if (m_state.koniec)
+        return;
+    m_page1.sync();
+    m_env.today = m_session.clock.today();
+    const Outcome outcome = zapisz(m_state, m_env, m_reports);
+    m_page1.show();
+    if (!outcome.passed()) {
+        // A page 1 that passed its check inside the save sets pages 2 and 3 up for its counts.
+        if (!m_state.blad1 && outcome.kind == Outcome::Kind::Failed)
+            applySetup(pagesSetup(m_state.page1));
+        apply(outcome);
+        return;
+    }
+    switch (m_mode) {
+    case Mode::New:
+        afterNewSave(outcome.number);
+        return;
+    case Mode::Edit:
+        m_session.prompter.ask(dorventa(QStringLiteral("Informacje dla formularza ") + outcome.number
+                                            + QStringLiteral(" zostały zapisane. "),
+                                        Buttons::Ok, Icon::Exclamation));
+        break;
+    case Mode::Correction:
+        m_session.prompter.ask(dorventa(QStringLiteral("Korekta dla formularza ") + m_session.context.pel_nrform
+                                            + QStringLiteral(" została zapisana. \rNumer formularza korygującego\r")
+                                            + outcome.number,
+                                        Buttons::Ok, Icon::Information));
+        break;
+    case Mode::View:
+        return;
+    }
+    m_state.koniec = true;
+    m_form.close(true);
+}
+
+void nowy_formaModel::afterNewSave(const QString &number)
+{
+    Prompter &prompter = m_session.prompter;
+    prompter.ask(dorventa(QStringLiteral("Dane zostały zapisane ! \rNumer formularza: \r") + number));
+    if (m_state.page1.kierunek == Direction::Arrival
+        && prompter.ask(yesNo(DepartureQuestion, Dorventa)) == Answer::Yes) {
+        startDeparture();
+        return;
+    }
+    if (prompter.ask(yesNo(NextQuestion, Dorventa)) == Answer::No) {
+        m_state.koniec = true;
+        m_form.close(true);
+        return;
+    }
+    nextReport();
+}
+
+// Pages 2 and 3 anew for the departure of the ship just reported.
+void nowy_formaModel::startDeparture()
+{
+    m_state.wychodzi = true;
+    m_state.blokuj = true;
+    m_state.blad1 = true;
+    clearWorkRows();
+    m_form.setValue(wprowadza, 0);
+    for (int option = 1; option <= 3; ++option)
+        m_form.setOptionEnabled(wprowadza, option, true);
+    m_form.setValue(kraj, QString());
+    m_form.setValue(Port, QString());
+    m_form.setPageEnabled(Strona2, false);
+    m_form.setPageEnabled(Strona3, false);
+    m_page1.startDeparture();
+    directionChosen(Direction::Departure);
+    m_form.setGrey(lbl_liczba_4a, m_form.text(Typ_kod) != QStringLiteral("36"));
+    m_form.setGrey(lbl_liczba_4a2, m_form.text(Typ_kod) != QStringLiteral("36"));
+}
+
+// The editor empty for the next report.
+void nowy_formaModel::nextReport()
+{
+    m_state.wychodzi = false;
+    m_state.blokuj = false;
+    m_state.koniec = false;
+    m_state.blad1 = true;
+    m_form.setFinished(false);
+    clearWorkRows();
+    m_form.setCaption(Strona2, BothKinds);
+    m_form.setValue(wprowadza, 0);
+    for (int option = 1; option <= 3; ++option)
+        m_form.setOptionEnabled(wprowadza, option, true);
+    m_form.setValue(kraj, QString());
+    m_form.setValue(Port, QString());
+    m_form.setValue(ilosc, QStringLiteral("0"));
+    m_form.setValue(liczba_4a, QStringLiteral("0"));
+    m_form.setEnabled(liczba_4a, true);
+    m_form.setGrey(lbl_liczba_4a, false);
+    m_form.setGrey(lbl_liczba_4a2, false);
+    for (const QString &label : {lbl_Port, lbl_ilosc, lbl_Port3, lbl_Towar, lbl_waga_tow})
+        m_form.clearMark(label);
+    m_form.setPageEnabled(Strona2, false);
+    m_form.setPageEnabled(Strona3, false);
+    m_page1.reset();
+}
+
+void nowy_formaModel::clearWorkRows()
+{
+    for (store::WorkTable *table : {&m_state.pom_pasazer, &m_state.pom_przewozy}) {
+        for (int i = 0; i < table->size(); ++i) {
+            if (!table->at(i).isDeleted())
+                table->markDeleted(i);
+        }
+    }
+    m_state.sums = Sums{};
+    showTotals();
+    m_form.setCaption(lbl_suma, QStringLiteral("Liczba wejść/wyjść razem - ") + numberText(0, 6));
+}
+
+QString nowy_formaModel::caption() const
+{
+    if (!isUpdate(m_mode))
+        return QStringLiteral("Veldoran: Formularz - nowy    ");
+    QString kind;
+    switch (m_mode) {
+    case Mode::Edit:
+        kind = QStringLiteral("- edycja");
+        break;
+    case Mode::Correction:
+        kind = QStringLiteral("- korekta");
+        break;
+    case Mode::View:
+        kind = m_state.stored && !m_state.stored->text(u"usuniety").isEmpty()
+            ? QStringLiteral("- USUNIĘTY  przeglądanie")
+            : QStringLiteral("- przeglądanie");
+        break;
+    case Mode::New:
+        break;
+    }
+    return QStringLiteral("Veldoran: Formularz - nr ") + m_session.context.pel_nrform + QStringLiteral("   ") + kind
+        + QStringLiteral("       PORT - ") + m_session.context.pelport_naz;
+}
+
+} // namespace kalvestra::ui
