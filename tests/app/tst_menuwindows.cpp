@@ -5,6 +5,7 @@
 #include "ui/errors/guardedapplication.h"
 #include "ui/info/info.h"
 #include "ui/logow/logow.h"
+#include "ui/nowy_forma/nowy_forma.h"
 #include "ui/okresy/okresy.h"
 #include "ui/uzytkow/uzytkow.h"
 #include "ui/wyb_portu/wyb_portu.h"
@@ -33,7 +34,8 @@ template <typename Window> QList<User::Step> openAndClose(const QString &name, Q
 
 } // namespace
 
-// Every window of the administration opens from its menu item by keyboard and closes with Esc.
+// Every window of the administration, and the report editor, opens from its menu item by keyboard
+// and closes with Esc.
 class TstMenuWindows : public QObject
 {
     Q_OBJECT
@@ -77,7 +79,12 @@ void TstMenuWindows::administrationWindowsOpenFromTheMenu()
           << openAndClose<ui::zmhasla>(QStringLiteral("zmhasla"), Qt::Key_A, Qt::Key_Z)
           << openAndClose<ui::okresy>(QStringLiteral("okresy"), Qt::Key_A, Qt::Key_M)
           << openAndClose<ui::uzytkow>(QStringLiteral("uzytkow"), Qt::Key_A, Qt::Key_N)
-          << openAndClose<ui::info>(QStringLiteral("info"), Qt::Key_M, Qt::Key_I);
+          << openAndClose<ui::info>(QStringLiteral("info"), Qt::Key_M, Qt::Key_I)
+          << openAndClose<ui::nowy_forma>(QStringLiteral("nowy_forma"), Qt::Key_F, Qt::Key_N);
+    // The editor asks before it is left without saving.
+    steps.append({QStringLiteral("nowy_forma: leave without saving"),
+                  [] { return boxSays(QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ")); },
+                  [] { press(Qt::Key_Return); }});
     const int count = int(steps.size());
     user.play(steps);
     QVERIFY(application.start());

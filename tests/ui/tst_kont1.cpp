@@ -318,8 +318,6 @@ void TstKont1::incompleteRetryOrCancel()
     QVERIFY(!result.setup);
     QCOMPARE(f.state.blad1, kind == Outcome::Kind::Failed);
     QCOMPARE(f.state.koniec, kind == Outcome::Kind::GivenUp);
-    // Leaving the new editor this way shows "Zakończ" marked.
-    QCOMPARE(marked(result.outcome).contains(Zakoncz), kind == Outcome::Kind::Closed);
     QVERIFY(marked(result.outcome).contains(Kod_bandery));
     QVERIFY(f.prompter.done());
 }

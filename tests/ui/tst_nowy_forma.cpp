@@ -8,6 +8,7 @@
 #include "ui/nowy_forma/nowy_forma.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void cleanup();
     void everyNameIsBound();
     void arrivalThenDepartureByKeyboard();
+    void storedReportOpensInItsMode();
 
 private:
     ui::nowy_formaModel &model() { return m_window->model(); }
@@ -267,6 +269,39 @@ void tst_nowy_forma::arrivalThenDepartureByKeyboard()
     QCOMPARE(departure->pasazero.size(), 1);
     QVERIFY(departure->pasazero.first().flag(u"bal"));
     QCOMPARE(departure->pasazero.first().text(u"id_kod_por"), QStringLiteral("DEHAM0001"));
+}
+
+void tst_nowy_forma::storedReportOpensInItsMode()
+{
+    m_window.reset();
+    Context &c = m_s->context;
+    c.pelwyb = QStringLiteral("P");
+    c.pel_nrform = QStringLiteral("0000926");
+    m_s->prompter.expectNotice(QStringLiteral("BŁĄD KRYTYCZNY - gdzie jest formularz? PLGDY 0000926"), 0);
+    {
+        ui::form_aktu missing(m_s->session);
+        QVERIFY(!missing.isOpen());
+        QCOMPARE(missing.exec(), int(QDialog::Rejected));
+    }
+    QVERIFY2(m_s->prompter.done(), qPrintable(m_s->prompter.problems()));
+
+    // The earlier report of PLGDN, looked at as its port's agent would.
+    c.pelport = QStringLiteral("PLGDN");
+    c.pelport_naz = QStringLiteral("Gdańsk");
+    c.pel_nrform = QStringLiteral("0000126");
+    ui::form_aktu window(m_s->session);
+    QVERIFY(window.isOpen());
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(window.windowTitle(),
+             QStringLiteral("Veldoran: Formularz - nr 0000126   - przeglądanie       PORT - Gdańsk"));
+    QCOMPARE(window.findChild<QLineEdit *>(Nazwa_statku)->text(), QStringLiteral("NORD ŻURAW"));
+    QCOMPARE(window.findChild<QLabel *>(lbl_naglowek)->text(), QStringLiteral("Numer formularza"));
+    QVERIFY(!window.findChild<QWidget *>(Zapisz)->isEnabled());
+    // Looking only: Esc closes at once.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(tst_nowy_forma)

@@ -100,6 +100,47 @@ Message question(const QString &text)
     return Message{text, Dorventa, Buttons::YesNo, Icon::Question, 0};
 }
 
+const Message DepartureQuestion
+    = question(QStringLiteral("Czy chcesz wprowadzić zestawienie dotyczące wyjścia statku ?"));
+const Message NextQuestion = question(QStringLiteral("Czy chcesz wprowadzić następny formularz ?"));
+
+Message savedAs(const QString &number)
+{
+    return dorventa(QStringLiteral("Dane zostały zapisane ! \rNumer formularza: \r") + number);
+}
+
+// Page 1 of an arrival "ładunek / balast" of one call on the 1st of the processed month, as the
+// user leaves it, and a cargo row of page 3. The ship is the one an earlier report names.
+void enterArrival(nowy_formaModel &editor, FakeReportLookups &lookups)
+{
+    lookups.shipsFound.insert(FakeReportLookups::shipKey(report::ShipKey::Code, QStringLiteral("9074729")),
+                              {QStringLiteral("9074729"), QString(), QStringLiteral("NORD"), QStringLiteral("PL"),
+                               QStringLiteral("10"), 1500, 1000, 800, QStringLiteral("PL")});
+    fieldflow::FormModel &form = editor.form();
+    form.setValue(Nr_kodowy, QStringLiteral("9074729"));
+    form.setValue(Nazwa_statku, QStringLiteral("NORD"));
+    form.setValue(Kod_bandery, QStringLiteral("PL"));
+    form.setValue(Typ_kod, QStringLiteral("10"));
+    form.setValue(Nosnosc, QStringLiteral("1500"));
+    form.setValue(Poj_brutto, QStringLiteral("1000"));
+    form.setValue(Poj_netto, QStringLiteral("800"));
+    form.setValue(Kod_kraju_p, QStringLiteral("PL"));
+    form.setValue(kier, 1);
+    form.setValue(ruch2, true);
+    form.setValue(l_lad, QStringLiteral("1"));
+    form.setValue(dzien, QStringLiteral("01"));
+    form.setValue(mc, QStringLiteral("12"));
+    form.setValue(rok, QStringLiteral("2026"));
+    store::Record cargo = editor.state().pom_przewozy.blank();
+    cargo.set(u"port_id", QStringLiteral("DEHAM0001")).set(u"kod_tow", QStringLiteral("111")).set(u"waga_tow", 500);
+    editor.state().pom_przewozy.append(cargo);
+}
+
+int liveRows(const store::WorkTable &table)
+{
+    return int(table.live().size());
+}
+
 } // namespace
 
 // The editor's frame: opening in its modes, the caption, the work rows of a stored report, the
@@ -285,6 +326,161 @@ private Q_SLOTS:
         f.session.prompter.expect(question(QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ")), Answer::Yes);
         form.click(Zakoncz);
         QVERIFY(form.isClosed());
+        QVERIFY(f.session.prompter.done());
+    }
+
+    void savedArrivalStartsTheDeparture()
+    {
+        Fixture f;
+        auto editor = f.editor(Mode::New);
+        QVERIFY(editor->open());
+        enterArrival(*editor, f.lookups);
+        f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
+        f.session.prompter.expect(DepartureQuestion, Answer::Yes);
+        editor->form().click(Zapisz);
+        QVERIFY(f.session.prompter.done());
+
+        fieldflow::FormModel &form = editor->form();
+        const EditorState &state = editor->state();
+        QVERIFY(state.wychodzi && state.blokuj && !state.koniec);
+        QCOMPARE(form.value(kier).toInt(), 2);
+        QVERIFY(!form.isOptionEnabled(kier, 1));
+        QCOMPARE(form.caption(lbl_liczba), QStringLiteral("Liczba wyjść ujętych w formularzu"));
+        QCOMPARE(form.caption(wprowadza2), QStringLiteral("Wyjścia statku pod balastem "));
+        QCOMPARE(form.caption(lbl_Port), QStringLiteral("Port przeznaczenia"));
+        // The particulars stay as saved and cannot be changed; pages 2 and 3 are entered anew.
+        QCOMPARE(form.text(Nazwa_statku), QStringLiteral("NORD"));
+        QVERIFY(!form.field(Nazwa_statku).guard());
+        QVERIFY(!form.isPageEnabled(Strona2));
+        QVERIFY(!form.isPageEnabled(Strona3));
+        QCOMPARE(form.value(wprowadza).toInt(), 0);
+        QCOMPARE(liveRows(state.pom_przewozy), 0);
+        QCOMPARE(state.sums, Sums{});
+        QCOMPARE(form.caption(lbl_razem), QStringLiteral("Razem -       0       0     0     0"));
+        QCOMPARE(form.caption(lbl_suma), QStringLiteral("Liczba wejść/wyjść razem -      0"));
+        // "ładunek / balast" counts a departure in ballast: the count with cargo, which no ticked
+        // kind counts in now, is shut and empty, and the focus is on the count in ballast.
+        QCOMPARE(form.currentPage(), Strona1);
+        QCOMPARE(form.current(), l_bal);
+        QCOMPARE(form.text(l_lad), QStringLiteral("0"));
+        QVERIFY(!form.isEnabled(l_lad));
+    }
+
+    void nextReportStartsBlank()
+    {
+        Fixture f;
+        auto editor = f.editor(Mode::New);
+        QVERIFY(editor->open());
+        enterArrival(*editor, f.lookups);
+        f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
+        f.session.prompter.expect(DepartureQuestion, Answer::No);
+        f.session.prompter.expect(NextQuestion, Answer::Yes);
+        editor->form().click(Zapisz);
+        QVERIFY(f.session.prompter.done());
+
+        fieldflow::FormModel &form = editor->form();
+        const EditorState &state = editor->state();
+        QVERIFY(!state.wychodzi && !state.blokuj && !state.koniec && state.blad1);
+        for (const QString &field : {Nr_kodowy, Nazwa_statku, Kod_bandery, Typ_kod, Kod_kraju_p, Bandera, dzien})
+            QVERIFY2(form.text(field).isEmpty(), qPrintable(field));
+        QCOMPARE(form.value(kier).toInt(), 0);
+        QVERIFY(form.isOptionEnabled(kier, 1) && form.isOptionEnabled(kier, 2));
+        QVERIFY(!form.value(ruch2).toBool());
+        QVERIFY(form.isEnabled(ruch4));
+        QVERIFY(!form.isPageEnabled(Strona2));
+        QCOMPARE(form.caption(Strona2), QStringLiteral("STATKI POD BALASTEM/PASAŻEROWIE"));
+        QCOMPARE(liveRows(state.pom_przewozy), 0);
+        QCOMPARE(form.current(), slownik);
+        // The next report gets the next number.
+        enterArrival(*editor, f.lookups);
+        f.session.prompter.expect(savedAs(QStringLiteral("0000226")));
+        f.session.prompter.expect(DepartureQuestion, Answer::No);
+        f.session.prompter.expect(NextQuestion, Answer::No);
+        form.click(Zapisz);
+        QVERIFY(form.isClosed());
+        QVERIFY(form.isAccepted());
+        QCOMPARE(store::Table(f.session.db(), u"statki").count(), 2);
+    }
+
+    void editSaveRewritesAndCloses()
+    {
+        Fixture f;
+        const QString number = f.storeReport(QDate(2026, 12, 3));
+        auto editor = f.editor(Mode::Edit, number);
+        QVERIFY(editor->open());
+        editor->form().setValue(Nazwa_statku, QStringLiteral("DAR MŁODZIEŻY"));
+        f.session.prompter.expect(dorventa(QStringLiteral("Informacje dla formularza 0000126 zostały zapisane. "),
+                                           Buttons::Ok, Icon::Exclamation));
+        editor->form().click(Zapisz);
+        QVERIFY(f.session.prompter.done());
+        QVERIFY(editor->form().isClosed());
+        store::Table statki(f.session.db(), u"statki");
+        QCOMPARE(statki.count(), 1);
+        QCOMPARE(statki.first({})->text(u"nazwa_stat"), QStringLiteral("DAR MŁODZIEŻY"));
+        // The report's one call is with cargo: its ballast row has no place left and is gone.
+        QCOMPARE(store::Table(f.session.db(), u"pasazero").count(), 1);
+        QCOMPARE(store::Table(f.session.db(), u"balasty").count(), 0);
+        QCOMPARE(store::Table(f.session.db(), u"przewozy").count(), 1);
+    }
+
+    void correctionSaveLinksBothReports()
+    {
+        Fixture f;
+        const QString number = f.storeReport(QDate(2026, 12, 3));
+        auto editor = f.editor(Mode::Correction, number);
+        QVERIFY(editor->open());
+        f.session.prompter.expect(dorventa(QStringLiteral("Korekta dla formularza 0000126 została zapisana. \r"
+                                                          "Numer formularza korygującego\r0000226"),
+                                           Buttons::Ok, Icon::Information));
+        editor->form().click(Zapisz);
+        QVERIFY(f.session.prompter.done());
+        QVERIFY(editor->form().isClosed());
+        store::ReportRepository reports(f.session.db());
+        QCOMPARE(reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000126"))->statki.integer(u"il_kor"), 1);
+        const std::optional<store::Report> correcting
+            = reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000226"));
+        QVERIFY(correcting);
+        QCOMPARE(correcting->statki.text(u"nr_forkor"), QStringLiteral("0000126"));
+        QCOMPARE(correcting->pasazero.size(), 1);
+        QCOMPARE(correcting->balasty.size(), 0);
+        QCOMPARE(correcting->przewozy.size(), 1);
+        // The corrected report keeps its own rows.
+        QCOMPARE(reports.find(QStringLiteral("PLGDY"), QStringLiteral("0000126"))->balasty.size(), 1);
+    }
+
+    void laterPagesCheckPageOneFirst()
+    {
+        Fixture f;
+        const QString number = f.storeReport(QDate(2026, 12, 3));
+        auto editor = f.editor(Mode::Edit, number);
+        QVERIFY(editor->open());
+        fieldflow::FormModel &form = editor->form();
+        form.setValue(Nazwa_statku, QString());
+        f.session.prompter.expect(dorventa(QStringLiteral("Informacje na stronie 1 nie są kompletne \r"
+                                                          "Należy je uzupełnić lub zrezygnować z wprowadzania "),
+                                           Buttons::RetryCancel, Icon::Information),
+                                  Answer::Retry);
+        QVERIFY(!form.showPage(Strona3));
+        QCOMPARE(form.currentPage(), Strona1);
+        QCOMPARE(form.current(), Nr_kodowy);
+        QVERIFY(form.isMarked(Nazwa_statku));
+        QVERIFY(editor->state().blad1);
+        // Complete again, page 1 passes and the page comes to the front.
+        form.setValue(Nazwa_statku, QStringLiteral("DAR POMORZA"));
+        QVERIFY(form.showPage(Strona3));
+        QVERIFY(!editor->state().blad1);
+        QVERIFY(f.session.prompter.done());
+    }
+
+    void viewModeLooksAtPageTwoWithoutChecks()
+    {
+        Fixture f;
+        const QString number = f.storeReport(QDate(2026, 12, 3));
+        auto editor = f.editor(Mode::View, number);
+        QVERIFY(editor->open());
+        editor->form().setValue(Nazwa_statku, QString());
+        editor->form().click(dalej);
+        QCOMPARE(editor->form().currentPage(), Strona2);
         QVERIFY(f.session.prompter.done());
     }
 

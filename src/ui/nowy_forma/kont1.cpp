@@ -197,8 +197,7 @@ private:
             return failed(isUpdate(m_state.mode) ? Nr_kodowy : Nazwa_statku);
         if (isUpdate(m_state.mode))
             return givenUp();
-        // New mode leaves the editor, "Zakończ" shown as the way it went.
-        m_result.outcome.mark(Zakoncz);
+        // New mode leaves the editor.
         m_result.outcome.kind = Outcome::Kind::Closed;
         return m_result;
     }
