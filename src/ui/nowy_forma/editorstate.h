@@ -54,6 +54,11 @@ struct EditorState
     bool blad1 = true; // page 1 to be checked again before pages 2 and 3 are used
     bool blad2 = false; // a whole-report check of the current save failed
     Sums sums;
+    // The update modes: a work row whose edit is pending on page 2 (`rekpa`) or page 3 (`rekp`),
+    // its index in the work table plus one, 0 for none; `edy` while either is pending.
+    bool edy = false;
+    int rekp = 0;
+    int rekpa = 0;
     // The update modes: the stored report's `statki` row as it was read (its record number is
     // `nowynr`); the row is rewritten in place in edit mode.
     std::optional<store::Record> stored;

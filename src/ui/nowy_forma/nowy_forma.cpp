@@ -245,7 +245,9 @@ QWidget *nowy_forma::page3()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label(lbl_naglowek3, page));
     auto *form = new QGridLayout;
-    for (const QString &name : {lbl_Port3, lbl_Towar, lbl_waga_tow})
+    addFormRow(form, label(lbl_kraj3, page), list(kraj3, page));
+    addFormRow(form, label(lbl_Port3, page), list(Port3, page));
+    for (const QString &name : {lbl_Towar, lbl_waga_tow})
         form->addWidget(label(name, page), form->rowCount(), 0);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);

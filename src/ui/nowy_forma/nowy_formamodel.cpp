@@ -1,6 +1,5 @@
 #include "ui/nowy_forma/nowy_formamodel.h"
 
-#include "core/report/portlimits.h"
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/zapis.h"
 
@@ -19,11 +18,6 @@ const QString DepartureQuestion = QStringLiteral("Czy chcesz wprowadzić zestawi
 const QString NextQuestion = QStringLiteral("Czy chcesz wprowadzić następny formularz ?");
 const QString BothKinds = QStringLiteral("STATKI POD BALASTEM/PASAŻEROWIE");
 
-QString numberText(qint64 value, int width)
-{
-    return report::rightAligned(value, width);
-}
-
 } // namespace
 
 nowy_formaModel::nowy_formaModel(Session &session, Mode mode, const report::ReportLookups &lookups, QObject *parent)
@@ -32,15 +26,18 @@ nowy_formaModel::nowy_formaModel(Session &session, Mode mode, const report::Repo
     , m_mode(mode)
     , m_env{session.context, lookups, session.prompter, session.clock.today()}
     , m_state(mode)
+    , m_ports(m_form, lookups)
     , m_page1(m_form, m_state, m_env,
               Page1Hooks{[this] { nextPage(); }, [this](Direction d) { directionChosen(d); },
                          [this](Language l) { switchLanguage(l); }})
+    , m_page2(m_form, m_state, m_env, m_ports)
+    , m_page3(m_form, m_state, m_env, m_ports)
     , m_reports(session.db)
 {
     declarePages();
     m_page1.declare();
-    declarePage2();
-    declarePage3();
+    m_page2.declare();
+    m_page3.declare();
     declareButtons();
     // `koniec` is the form's finished state: every field refuses the focus but the exempt ones.
     m_form.setRefresh([this] { m_form.setFinished(m_state.koniec); });
@@ -54,80 +51,6 @@ void nowy_formaModel::declarePages()
     m_form.addPage({.name = Strona2, .caption = BothKinds, .activate = [this] { return activatePage(Strona2); }});
     m_form.addPage(
         {.name = Strona3, .caption = QStringLiteral("ŁADUNKI"), .activate = [this] { return activatePage(Strona3); }});
-}
-
-// Page 2 as far as the save needs it: the entry options, the port and count the save empties
-// or sends the user to, the returning passengers, and the rows entered.
-void nowy_formaModel::declarePage2()
-{
-    const auto guard = [this] { return !m_state.koniec; };
-    m_state.pom_pasazer.setColumns({
-        {{QStringLiteral("Nazwa portu"), 30}, QStringLiteral("nazwa_port")},
-        {{QStringLiteral("Kraj"), 20}, QStringLiteral("kraj_p")},
-        {{QStringLiteral("Kod portu"), 9}, QStringLiteral("id_kod_p")},
-        {{QStringLiteral("Liczba pasażerów rozpoczynających podróż / Liczba wyjść statku"), 14, false, true},
-         QStringLiteral("liczba")},
-        {{QStringLiteral("Turyści"), 8, false, true}, QStringLiteral("liczba_4a")},
-        {{QStringLiteral("Balast"), 6},
-         {},
-         [](const store::Record &row) { return row.flag(u"bal") ? QStringLiteral("TAK") : QStringLiteral("NIE"); }},
-    });
-    m_state.pom_przewozy.setColumns({
-        {{QStringLiteral("Port"), 24}, QStringLiteral("port")},
-        {{QStringLiteral("Kraj"), 16}, QStringLiteral("kraj")},
-        {{QStringLiteral("Kod portu"), 9}, QStringLiteral("port_id")},
-        {{QStringLiteral("Towar"), 24}, QStringLiteral("towar")},
-        {{QStringLiteral("Kod towaru"), 6}, QStringLiteral("kod_tow")},
-        {{QStringLiteral("Waga brutto"), 8, false, true}, QStringLiteral("waga_tow")},
-        {{QStringLiteral("Kod grupy ładunkowej"), 8}, QStringLiteral("kod_lad")},
-        {{QStringLiteral("Liczba jedn. ogółem"), 8, false, true}, QStringLiteral("licz_o")},
-        {{QStringLiteral("Liczba jedn. pustych"), 8, false, true}, QStringLiteral("licz_p")},
-        {{QStringLiteral("Liczba jedn. z ładunkiem"), 8, false, true}, QStringLiteral("licz_w")},
-    });
-
-    const fieldflow::Input count{.width = 6, .digits = true, .selectAll = true, .thousands = true};
-    m_form.addField({.name = wprowadza, .value = 0, .page = Strona2, .guard = guard});
-    m_form.addField({.name = kraj, .value = QString(), .page = Strona2, .guard = guard});
-    m_form.addField({.name = Port, .value = QString(), .page = Strona2, .guard = guard});
-    m_form.addField({.name = port_id, .value = QString(), .page = Strona2, .guard = [] { return false; }});
-    m_form.addField(
-        {.name = kod_portu, .value = QString(), .visible = false, .page = Strona2, .guard = [] { return false; }});
-    m_form.addField({.name = ilosc, .value = QStringLiteral("0"), .page = Strona2, .input = count, .guard = guard});
-    m_form.addField({.name = liczba_4a, .value = QStringLiteral("0"), .page = Strona2, .input = count, .guard = guard});
-    m_form.addField({.name = grid_pasazer, .page = Strona2, .grid = &m_state.pom_pasazer, .guard = guard});
-
-    m_form.addLabel({.name = lbl_wprowadza,
-                     .caption = isUpdate(m_mode) ? QStringLiteral("Edycja/ dopisanie informacji dotyczących:")
-                                                 : QStringLiteral("Wprowadzanie informacji dotyczących:")});
-    m_form.addLabel(
-        {.name = wprowadza1, .caption = QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym ")});
-    m_form.addLabel({.name = wprowadza2, .caption = QStringLiteral("Wejścia statku pod balastem ")});
-    m_form.addLabel(
-        {.name = wprowadza3, .caption = QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie")});
-    m_form.addLabel({.name = lbl_kraj, .caption = QStringLiteral("Kraj"), .buddy = kraj});
-    m_form.addLabel({.name = lbl_Port, .caption = QStringLiteral("Port z którego statek przybył"), .buddy = Port});
-    m_form.addLabel({.name = lbl_port_id, .caption = QStringLiteral("Kod portu MCA"), .buddy = port_id});
-    m_form.addLabel({.name = lbl_ilosc, .caption = QStringLiteral("Liczba wejść statku"), .buddy = ilosc});
-    m_form.addLabel({.name = lbl_liczba_4a,
-                     .caption = QStringLiteral("Liczba pasażerów wycieczkowca (turystów) wracających "),
-                     .buddy = liczba_4a});
-    m_form.addLabel({.name = lbl_liczba_4a2,
-                     .caption = QStringLiteral("na statek po zejściu na ląd w celach turystycznych"),
-                     .buddy = liczba_4a});
-    m_form.addLabel({.name = lbl_suma, .caption = QString()});
-}
-
-// Page 3 as far as the save needs it: the labels it marks and the rows entered.
-void nowy_formaModel::declarePage3()
-{
-    const auto guard = [this] { return !m_state.koniec; };
-    m_form.addField({.name = grid_przewozy, .page = Strona3, .grid = &m_state.pom_przewozy, .guard = guard});
-    m_form.addLabel(
-        {.name = lbl_naglowek3, .caption = QStringLiteral("Wyładunek w porcie meldunkowym (wejście statku)")});
-    m_form.addLabel({.name = lbl_Port3, .caption = QStringLiteral("Port załadunku towarów")});
-    m_form.addLabel({.name = lbl_Towar, .caption = QStringLiteral("Nazwa towaru")});
-    m_form.addLabel({.name = lbl_waga_tow, .caption = QStringLiteral("Waga brutto")});
-    m_form.addLabel({.name = lbl_razem, .caption = QString()});
 }
 
 void nowy_formaModel::declareButtons()
@@ -181,6 +104,7 @@ bool nowy_formaModel::openStored()
     fillLists(Language::Polish);
     m_page1.show();
     m_page1.enableKinds();
+    m_page2.presetOption();
     return true;
 }
 
@@ -239,17 +163,16 @@ void nowy_formaModel::loadWorkRows(const store::Report &report)
 void nowy_formaModel::fillLists(Language language)
 {
     m_page1.setLists(language);
-    const QList<fieldflow::Choice> countries = m_env.lookups.portCountries(language);
-    m_form.setChoices(kraj, countries);
-    m_form.setChoices(Port, m_env.lookups.ports());
+    m_ports.setCountries(language);
+    m_ports.showAll();
 }
 
 // The dictionary option: the lists in the other language, the chosen codes kept, and the
 // countries of the rows entered so far rewritten.
 void nowy_formaModel::switchLanguage(Language language)
 {
-    m_page1.sync();
-    fillLists(language);
+    // Page 1's lists follow its own option; the port names have one language.
+    m_ports.setCountries(language);
     if (!isUpdate(m_mode)) {
         // The lists show nothing chosen; the codes chosen stay in their display fields.
         m_form.setValue(Bandera, QString());
@@ -273,29 +196,8 @@ void nowy_formaModel::switchLanguage(Language language)
 
 void nowy_formaModel::directionChosen(Direction direction)
 {
-    const bool out = direction == Direction::Departure;
-    m_form.setCaption(wprowadza1,
-                      out ? QStringLiteral("Pasażerów rozpoczynających podróż w porcie meldunkowym")
-                          : QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym "));
-    m_form.setCaption(wprowadza2,
-                      out ? QStringLiteral("Wyjścia statku pod balastem ")
-                          : QStringLiteral("Wejścia statku pod balastem "));
-    m_form.setCaption(wprowadza3,
-                      out ? QStringLiteral("Załadunku ładunków - rejestracja na następnej stronie")
-                              + (isUpdate(m_mode) ? QStringLiteral(" ") : QString())
-                          : QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie"));
-    m_form.setCaption(lbl_ilosc, out ? QStringLiteral("Liczba wyjść statku") : QStringLiteral("Liczba wejść statku"));
-    m_form.setCaption(lbl_Port,
-                      out ? QStringLiteral("Port przeznaczenia") : QStringLiteral("Port z którego statek przybył"));
-    m_form.setCaption(lbl_naglowek3,
-                      out ? QStringLiteral("Załadunek w porcie meldunkowym (wyjście statku)")
-                          : QStringLiteral("Wyładunek w porcie meldunkowym (wejście statku)"));
-    m_form.setCaption(lbl_Port3,
-                      out ? QStringLiteral("Przewidywany port wyładunku") : QStringLiteral("Port załadunku towarów"));
-    const bool returning = out && m_form.text(Typ_kod) == QStringLiteral("36");
-    m_form.setEnabled(liczba_4a, returning);
-    m_form.setGrey(lbl_liczba_4a, !returning);
-    m_form.setGrey(lbl_liczba_4a2, !returning);
+    m_page2.showDirection(direction);
+    m_page3.showDirection(direction);
 }
 
 void nowy_formaModel::activated()
@@ -309,14 +211,8 @@ void nowy_formaModel::activated()
 
 void nowy_formaModel::showTotals()
 {
-    const Sums &s = m_state.sums;
-    m_form.setCaption(lbl_razem,
-                      QStringLiteral("Razem -") + numberText(s.sumawag, 8) + numberText(s.sumaog, 8)
-                          + numberText(s.sumapus, 6) + numberText(s.sumawyp, 6));
-    if (s.sumabal > 0)
-        m_form.setCaption(lbl_suma, QStringLiteral("Liczba wejść/wyjść razem - ") + numberText(s.sumabal, 6));
-    else if (s.sumapas > 0)
-        m_form.setCaption(lbl_suma, QStringLiteral("Liczba pasażerów razem - ") + numberText(s.sumapas, 6));
+    m_page2.showSum();
+    m_page3.showTotals();
 }
 
 Result nowy_formaModel::activatePage(const QString &page)
@@ -332,15 +228,18 @@ Result nowy_formaModel::activatePage(const QString &page)
             return Exit::GoTo{slownik};
         return Exit::Accept{};
     }
-    if (!m_state.blad1 || m_mode == Mode::View)
+    if (m_state.blad1 && m_mode != Mode::View) {
+        const Kont1Result result = runKont1();
+        if (!result.outcome.passed()) {
+            // Page 1 comes back to the front.
+            if (!result.outcome.focus.isEmpty())
+                return Exit::GoTo{result.outcome.focus};
+            return Exit::Stay{};
+        }
+    }
+    if (m_mode == Mode::View)
         return Exit::Accept{};
-    const Kont1Result result = runKont1();
-    if (result.outcome.passed())
-        return Exit::Accept{};
-    // Page 1 comes back to the front.
-    if (!result.outcome.focus.isEmpty())
-        return Exit::GoTo{result.outcome.focus};
-    return Exit::Stay{};
+    return page == Strona2 ? m_page2.activated() : m_page3.activated();
 }
 
 Kont1Result nowy_formaModel::runKont1()
@@ -495,17 +394,12 @@ void nowy_formaModel::startDeparture()
     m_state.blokuj = true;
     m_state.blad1 = true;
     clearWorkRows();
-    m_form.setValue(wprowadza, 0);
-    for (int option = 1; option <= 3; ++option)
-        m_form.setOptionEnabled(wprowadza, option, true);
-    m_form.setValue(kraj, QString());
-    m_form.setValue(Port, QString());
+    m_page2.reset();
+    m_page3.reset();
+    m_ports.showAll();
     m_form.setPageEnabled(Strona2, false);
     m_form.setPageEnabled(Strona3, false);
     m_page1.startDeparture();
-    directionChosen(Direction::Departure);
-    m_form.setGrey(lbl_liczba_4a, m_form.text(Typ_kod) != QStringLiteral("36"));
-    m_form.setGrey(lbl_liczba_4a2, m_form.text(Typ_kod) != QStringLiteral("36"));
 }
 
 // The editor empty for the next report.
@@ -518,18 +412,14 @@ void nowy_formaModel::nextReport()
     m_form.setFinished(false);
     clearWorkRows();
     m_form.setCaption(Strona2, BothKinds);
-    m_form.setValue(wprowadza, 0);
-    for (int option = 1; option <= 3; ++option)
-        m_form.setOptionEnabled(wprowadza, option, true);
-    m_form.setValue(kraj, QString());
-    m_form.setValue(Port, QString());
-    m_form.setValue(ilosc, QStringLiteral("0"));
-    m_form.setValue(liczba_4a, QStringLiteral("0"));
+    m_page2.reset();
+    m_page3.reset();
+    m_ports.showAll();
+    // The returning passengers may be entered again once a direction says so.
     m_form.setEnabled(liczba_4a, true);
     m_form.setGrey(lbl_liczba_4a, false);
     m_form.setGrey(lbl_liczba_4a2, false);
-    for (const QString &label : {lbl_Port, lbl_ilosc, lbl_Port3, lbl_Towar, lbl_waga_tow})
-        m_form.clearMark(label);
+    m_form.clearMark(Nosnosc);
     m_form.setPageEnabled(Strona2, false);
     m_form.setPageEnabled(Strona3, false);
     m_page1.reset();
@@ -544,8 +434,7 @@ void nowy_formaModel::clearWorkRows()
         }
     }
     m_state.sums = Sums{};
-    showTotals();
-    m_form.setCaption(lbl_suma, QStringLiteral("Liczba wejść/wyjść razem - ") + numberText(0, 6));
+    m_page3.showTotals();
 }
 
 QString nowy_formaModel::caption() const

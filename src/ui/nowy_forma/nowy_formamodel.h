@@ -5,6 +5,9 @@
 #include "ui/nowy_forma/editorstate.h"
 #include "ui/nowy_forma/kont1.h"
 #include "ui/nowy_forma/page1model.h"
+#include "ui/nowy_forma/page2model.h"
+#include "ui/nowy_forma/page3model.h"
+#include "ui/nowy_forma/portlists.h"
 #include "ui/session.h"
 
 #include <QObject>
@@ -28,6 +31,8 @@ public:
     fieldflow::FormModel &form() { return m_form; }
     editor::EditorState &state() { return m_state; }
     editor::Page1Model &page1() { return m_page1; }
+    editor::Page2Model &page2() { return m_page2; }
+    editor::Page3Model &page3() { return m_page3; }
 
     // Opens the editor: new mode always; the update modes read the report first and show the
     // critical notice (false: the editor does not open) when it is not there.
@@ -47,8 +52,6 @@ public:
 
 private:
     void declarePages();
-    void declarePage2();
-    void declarePage3();
     void declareButtons();
     bool openStored();
     void loadWorkRows(const store::Report &report);
@@ -73,7 +76,10 @@ private:
     editor::EditorEnv m_env;
     editor::EditorState m_state;
     fieldflow::FormModel m_form;
+    editor::PortLists m_ports;
     editor::Page1Model m_page1;
+    editor::Page2Model m_page2;
+    editor::Page3Model m_page3;
     store::ReportRepository m_reports;
 };
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/fieldflow/formmodel.h"
+#include "core/report/reportlookups.h"
+
+namespace kalvestra::ui::editor {
+
+// The one port list of pages 2 and 3, shown by the port fields of both (`Port`, `Port3`), and
+// the country lists beside them (`kraj`, `kraj3`). Before a country is chosen the list holds every
+// port in the order of the Polish country name; a country's choice narrows it to the ports whose
+// identifier begins with the country's prefix (in any letter case), in name order.
+class PortLists
+{
+public:
+    PortLists(fieldflow::FormModel &form, const report::ReportLookups &lookups);
+
+    // The country lists in a dictionary language (their chosen prefixes stay).
+    void setCountries(report::Language language);
+    // Every port.
+    void showAll();
+    // The ports of a country, by its two-letter prefix.
+    void showCountry(const QString &prefix);
+    // The rows the port fields show now, with every column (the fields show the name alone).
+    const QList<fieldflow::Choice> &ports() const { return m_shown; }
+    // The port of a key (`id_kod_por`) among every port: name, identifier, code.
+    std::optional<fieldflow::Choice> port(const QString &portId) const;
+
+private:
+    void show(QList<fieldflow::Choice> rows);
+
+    fieldflow::FormModel &m_form;
+    const report::ReportLookups &m_lookups;
+    QList<fieldflow::Choice> m_all;
+    QList<fieldflow::Choice> m_shown;
+};
+
+} // namespace kalvestra::ui::editor
