@@ -30,7 +30,12 @@ nowy_formaModel::nowy_formaModel(Session &session, Mode mode, const report::Repo
     , m_page1(m_form, m_state, m_env,
               Page1Hooks{[this] { nextPage(); }, [this](Direction d) { directionChosen(d); },
                          [this](Language l) { switchLanguage(l); }})
-    , m_page2(m_form, m_state, m_env, m_ports)
+    , m_page2(m_form, m_state, m_env, m_ports,
+              [this] {
+                  m_form.setPageEnabled(Strona3, true);
+                  m_page3.entered();
+                  m_form.bringPage(Strona3);
+              })
     , m_page3(m_form, m_state, m_env, m_ports)
     , m_reports(session.db)
 {

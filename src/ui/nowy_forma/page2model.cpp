@@ -8,11 +8,13 @@ namespace kalvestra::ui::editor {
 using report::Direction;
 namespace Exit = fieldflow::Exit;
 
-Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports)
+Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports,
+                       std::function<void()> cargoChosen)
     : m_form(form)
     , m_state(state)
     , m_env(env)
     , m_ports(ports)
+    , m_cargoChosen(std::move(cargoChosen))
 { }
 
 void Page2Model::declare()

@@ -4,6 +4,8 @@
 #include "ui/nowy_forma/editorstate.h"
 #include "ui/nowy_forma/portlists.h"
 
+#include <functional>
+
 namespace kalvestra::ui::editor {
 
 // Page 2 of the report editor: the passengers who end or start their journey at the reporting
@@ -13,7 +15,9 @@ namespace kalvestra::ui::editor {
 class Page2Model
 {
 public:
-    Page2Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports);
+    // `cargoChosen`: option 3 was accepted; the editor enables page 3 and gives it the focus.
+    Page2Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports,
+               std::function<void()> cargoChosen);
 
     // Adds the page's fields, labels and the grid's columns to the form.
     void declare();
@@ -37,6 +41,7 @@ private:
     EditorState &m_state;
     const EditorEnv &m_env;
     PortLists &m_ports;
+    std::function<void()> m_cargoChosen;
 };
 
 } // namespace kalvestra::ui::editor

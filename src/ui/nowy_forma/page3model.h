@@ -29,6 +29,12 @@ public:
     // Entered anew (the next report, the departure follow-up): the entry fields and lists empty.
     void reset();
 
+    // The row actions: "Dopisz" (the entry checked once more and added), the Delete button
+    // (delete, or in the update modes delete and restore), "Edycja wiersza" (update modes).
+    void dopisz();
+    void usun();
+    void edycja();
+
 private:
     fieldflow::FormModel &m_form;
     EditorState &m_state;
