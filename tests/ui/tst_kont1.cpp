@@ -1,3 +1,4 @@
+#include "editorcases.h"
 #include "fakereportlookups.h"
 #include "support/scriptedprompter.h"
 #include "ui/nowy_forma/editornames.h"
@@ -7,6 +8,9 @@
 
 using namespace kalvestra;
 using namespace kalvestra::ui::editor;
+using editorcases::completePage;
+using editorcases::marked;
+using editorcases::tick;
 using report::Direction;
 using report::Page1;
 using report::PortLimits;
@@ -26,52 +30,6 @@ const QStringList CallLabels{lbl_kier, lbl_liczba, lbl_ruch, lbl_data};
 Message retryCancel(const QString &text)
 {
     return dorventa(text, Buttons::RetryCancel, Icon::Information);
-}
-
-// An arrival with cargo of a ship whose particulars are all there, on 10 March of the processed
-// year: page 1 passes as it is.
-Page1 completePage()
-{
-    Page1 page;
-    page.nr_statku = QStringLiteral("1234567");
-    page.nr_wywolaw = QStringLiteral("SPAB");
-    page.nazwa_stat = QStringLiteral("DAR MŁODZIEŻY");
-    page.kod_ban4 = QStringLiteral("PL");
-    page.typ_statku = QStringLiteral("10");
-    page.nosnosc = 10000;
-    page.poj_brutto = 1000;
-    page.poj_netto = 900;
-    page.kod_ban2 = QStringLiteral("PL");
-    page.kierunek = Direction::Arrival;
-    page.lad_lad = true;
-    page.liczba_lad = 1;
-    page.dzien = QStringLiteral("10");
-    page.mc = QStringLiteral("03");
-    page.rok = QStringLiteral("2024");
-    return page;
-}
-
-// Ticks exactly the kinds named, e.g. "lad_lad,bal_lad".
-void tick(Page1 &page, const QString &kinds)
-{
-    const QStringList names = kinds.split(u',', Qt::SkipEmptyParts);
-    page.bal_lad = names.contains(QStringLiteral("bal_lad"));
-    page.lad_bal = names.contains(QStringLiteral("lad_bal"));
-    page.lad_lad = names.contains(QStringLiteral("lad_lad"));
-    page.bal_bal = names.contains(QStringLiteral("bal_bal"));
-}
-
-// The names an outcome leaves marked, its marks and clearings applied in order.
-QStringList marked(const Outcome &outcome)
-{
-    QStringList names;
-    for (const auto &[name, on] : outcome.marks) {
-        names.removeAll(name);
-        if (on)
-            names.append(name);
-    }
-    names.sort();
-    return names;
 }
 
 QStringList sorted(QStringList names)

@@ -1,3 +1,4 @@
+#include "editorcases.h"
 #include "fakereportlookups.h"
 #include "store/installer.h"
 #include "store/reportrepository.h"
@@ -14,6 +15,9 @@
 
 using namespace kalvestra;
 using namespace kalvestra::ui::editor;
+using editorcases::completePage;
+using editorcases::marked;
+using editorcases::tick;
 using report::Direction;
 using report::Page1;
 
@@ -27,51 +31,6 @@ const QDate Today(2024, 3, 15);
 const QString ReportingPort = QStringLiteral("PLGDY");
 const QStringList ReportTables{QStringLiteral("statki"), QStringLiteral("pasazero"), QStringLiteral("balasty"),
                                QStringLiteral("przewozy")};
-
-// An arrival with cargo on 10 March 2024 of a ship whose particulars are all there.
-Page1 arrivalWithCargo()
-{
-    Page1 page;
-    page.nr_statku = QStringLiteral("1234567");
-    page.nr_wywolaw = QStringLiteral("SPAB");
-    page.nazwa_stat = QStringLiteral("DAR MŁODZIEŻY");
-    page.kod_ban4 = QStringLiteral("PL");
-    page.typ_statku = QStringLiteral("10");
-    page.nosnosc = 10000;
-    page.poj_brutto = 1000;
-    page.poj_netto = 900;
-    page.kod_ban2 = QStringLiteral("PL");
-    page.kierunek = Direction::Arrival;
-    page.lad_lad = true;
-    page.liczba_lad = 1;
-    page.dzien = QStringLiteral("10");
-    page.mc = QStringLiteral("03");
-    page.rok = QStringLiteral("2024");
-    return page;
-}
-
-// Ticks exactly the kinds named, e.g. "lad_lad,bal_lad".
-void tick(Page1 &page, const QString &kinds)
-{
-    const QStringList names = kinds.split(u',', Qt::SkipEmptyParts);
-    page.bal_lad = names.contains(QStringLiteral("bal_lad"));
-    page.lad_bal = names.contains(QStringLiteral("lad_bal"));
-    page.lad_lad = names.contains(QStringLiteral("lad_lad"));
-    page.bal_bal = names.contains(QStringLiteral("bal_bal"));
-}
-
-// The names an outcome leaves marked, its marks and clearings applied in order.
-QStringList marked(const Outcome &outcome)
-{
-    QStringList names;
-    for (const auto &[name, on] : outcome.marks) {
-        names.removeAll(name);
-        if (on)
-            names.append(name);
-    }
-    names.sort();
-    return names;
-}
 
 store::Database &withReportTables(store::Database &db)
 {
@@ -93,7 +52,7 @@ struct Fixture
         context.pelrok = QStringLiteral("2024");
         context.pelmies = QStringLiteral("03");
         context.pel_nipag = QStringLiteral("123-456-78-90");
-        state.page1 = arrivalWithCargo();
+        state.page1 = completePage();
     }
 
     Outcome save() { return zapisz(state, env, reports); }
@@ -248,7 +207,7 @@ struct Stop
 // A stored arrival with cargo opened in edit mode, its passenger and cargo rows on pages 2 and 3.
 void editStored(Fixture &f, const std::function<void(Page1 &)> &change)
 {
-    Page1 page = arrivalWithCargo();
+    Page1 page = completePage();
     change(page);
     f.open(f.storeReport(page, QDate(2024, 3, 10)));
     f.passengers(QStringLiteral("SEGOT0001"), 12);
@@ -376,7 +335,7 @@ QMap<QString, Stop> stops()
     all[QStringLiteral("edit: type 33 leaving without passengers, Yes")]
         = {Mode::Edit,
            [](Fixture &f) {
-               Page1 page = arrivalWithCargo();
+               Page1 page = completePage();
                page.typ_statku = QStringLiteral("33");
                page.kierunek = Direction::Departure;
                f.open(f.storeReport(page, QDate(2024, 3, 10)));
@@ -421,7 +380,7 @@ QMap<QString, Stop> stops()
     all[QStringLiteral("edit: ferry with a cargo kind and no count")]
         = {Mode::Edit,
            [](Fixture &f) {
-               Page1 page = arrivalWithCargo();
+               Page1 page = completePage();
                page.typ_statku = QStringLiteral("35");
                page.liczba_lad = 0;
                page.liczba_bal = 0;
@@ -435,7 +394,7 @@ QMap<QString, Stop> stops()
     all[QStringLiteral("edit: cargo kind and no count")]
         = {Mode::Edit,
            [](Fixture &f) {
-               Page1 page = arrivalWithCargo();
+               Page1 page = completePage();
                page.liczba_lad = 0;
                f.open(f.storeReport(page, QDate(2024, 3, 10)));
            },
@@ -447,7 +406,7 @@ QMap<QString, Stop> stops()
     all[QStringLiteral("edit: ballast voyage without ballast rows")]
         = {Mode::Edit,
            [](Fixture &f) {
-               Page1 page = arrivalWithCargo();
+               Page1 page = completePage();
                tick(page, QStringLiteral("bal_lad"));
                page.liczba_lad = 0;
                page.liczba_bal = 0;
@@ -464,7 +423,7 @@ QMap<QString, Stop> stops()
     all[QStringLiteral("edit: ballast departure without ballast rows, No")]
         = {Mode::Edit,
            [](Fixture &f) {
-               Page1 page = arrivalWithCargo();
+               Page1 page = completePage();
                page.kierunek = Direction::Departure;
                tick(page, QStringLiteral("bal_bal"));
                page.liczba_lad = 0;
@@ -669,8 +628,8 @@ void TstZapis::numbering()
 void TstZapis::editRewritesInPlace()
 {
     Fixture f(Mode::Edit);
-    const QString first = f.storeReport(arrivalWithCargo(), QDate(2024, 2, 20));
-    Page1 correcting = arrivalWithCargo();
+    const QString first = f.storeReport(completePage(), QDate(2024, 2, 20));
+    Page1 correcting = completePage();
     correcting.dzien = QStringLiteral("20");
     const QString number = f.storeReport(correcting, QDate(2024, 2, 20));
     // A correcting report under edit keeps its link and status.
@@ -706,7 +665,7 @@ void TstZapis::editRewritesInPlace()
 void TstZapis::editKeepsTheYearOfTheStoredDate()
 {
     Fixture f(Mode::Edit);
-    const QString number = f.storeReport(arrivalWithCargo(), QDate(2023, 3, 10));
+    const QString number = f.storeReport(completePage(), QDate(2023, 3, 10));
     f.open(number);
     f.cargo(QStringLiteral("DEHAM0001"), 5000);
 
@@ -721,8 +680,8 @@ void TstZapis::editKeepsTheYearOfTheStoredDate()
 void TstZapis::correctionLinksTheReports()
 {
     Fixture f(Mode::Correction);
-    const QString corrected = f.storeReport(arrivalWithCargo(), QDate(2024, 3, 10));
-    f.storeReport(arrivalWithCargo(), QDate(2024, 3, 11));
+    const QString corrected = f.storeReport(completePage(), QDate(2024, 3, 10));
+    f.storeReport(completePage(), QDate(2024, 3, 11));
     f.setFields(
         corrected,
         {{QStringLiteral("wyslany"), QStringLiteral("T")}, {QStringLiteral("nr_for_spr"), QStringLiteral("0000099")}});
@@ -758,7 +717,7 @@ void TstZapis::correctionLinksTheReports()
 void TstZapis::correctingACorrectedReportWritesNothing()
 {
     Fixture f(Mode::Correction);
-    const QString corrected = f.storeReport(arrivalWithCargo(), QDate(2024, 3, 10));
+    const QString corrected = f.storeReport(completePage(), QDate(2024, 3, 10));
     f.open(corrected);
     // Another workstation corrected it meanwhile.
     f.setFields(corrected, {{QStringLiteral("il_kor"), 1}});
@@ -798,7 +757,7 @@ void TstZapis::statkiRowByMode()
     QFETCH(QString, nr_for_spr);
     Fixture f(mode);
     store::Record stored(store::schema::table(u"statki"));
-    writePage1(arrivalWithCargo(), stored);
+    writePage1(completePage(), stored);
     stored.set(u"kod_portu", ReportingPort)
         .set(u"nr_form", QStringLiteral("0000524"))
         .set(u"rok", QStringLiteral("2023"))
@@ -956,7 +915,7 @@ void TstZapis::arrivalsAgainstDepartures()
     QFETCH(Answer, answer);
     QFETCH(Outcome::Kind, kind);
     Fixture f(mode);
-    Page1 departure = arrivalWithCargo();
+    Page1 departure = completePage();
     departure.kierunek = Direction::Departure;
     QString own;
     if (isUpdate(mode)) {
@@ -1110,7 +1069,7 @@ void TstZapis::eachStopWritesNothing()
     const Stop s = stops().value(stop);
     Fixture f(s.mode);
     // Another report of the port is there to be left alone.
-    f.storeReport(arrivalWithCargo(), QDate(2024, 3, 1));
+    f.storeReport(completePage(), QDate(2024, 3, 1));
     s.setup(f);
     for (const auto &[message, answer] : s.script)
         f.prompter.expect(message, answer);
@@ -1146,7 +1105,7 @@ void TstZapis::finishedEditorSavesNothing()
     QFETCH(Mode, mode);
     Fixture f(mode);
     if (mode == Mode::View)
-        f.open(f.storeReport(arrivalWithCargo(), QDate(2024, 3, 10)));
+        f.open(f.storeReport(completePage(), QDate(2024, 3, 10)));
     else
         f.state.koniec = true;
     f.cargo(QStringLiteral("DEHAM0001"), 5000);
