@@ -1,5 +1,6 @@
 #include "sqlreportlookups.h"
 
+#include "dictionaryrepository.h"
 #include "schemasql.h"
 
 #include <QCollator>
@@ -255,6 +256,48 @@ QString SqlReportLookups::forbiddenPorts(const QString &shipType) const
     const std::optional<Record> row
         = Table(m_db, u"typystat").first(Query().eq(QStringLiteral("typ_statku"), shipType));
     return row ? row->text(u"zakazane") : QString();
+}
+
+std::optional<qint64> SqlReportLookups::passengerLimit(const QString &shipType, const QString &port) const
+{
+    return DictionaryRepository(m_db).passengerLimit(shipType, port);
+}
+
+QList<Choice> SqlReportLookups::goodsList() const
+{
+    QList<Choice> rows;
+    for (const Record &row : Table(m_db, u"towary").rows(Query().order({QStringLiteral("kod_tow")}))) {
+        const QString code = row.text(u"kod_tow");
+        rows.append(Choice{code, {row.text(u"opis"), code}});
+    }
+    return rows;
+}
+
+QList<Choice> SqlReportLookups::cargoGroupList() const
+{
+    QList<Choice> rows;
+    for (const Record &row : Table(m_db, u"grupylad").rows()) {
+        const QString code = row.text(u"kod_lad");
+        rows.append(Choice{code, {code, row.text(u"opis")}});
+    }
+    return rows;
+}
+
+std::optional<report::CargoGroupRules> SqlReportLookups::cargoGroup(const QString &group, const QString &port) const
+{
+    const std::optional<Record> row = Table(m_db, u"grupylad").first(Query().eq(QStringLiteral("kod_lad"), group));
+    if (!row)
+        return std::nullopt;
+    return report::CargoGroupRules{row->text(u"tow_tak"), row->text(u"tow_nie"), row->number(u"waga_jed_k"),
+                                   row->number(u"waga_jed_u"),
+                                   DictionaryRepository(m_db).cargoGroupAtPort(group, port)};
+}
+
+QString SqlReportLookups::shipCategory(const QString &shipType) const
+{
+    const std::optional<Record> row
+        = Table(m_db, u"typystat").first(Query().eq(QStringLiteral("typ_statku"), shipType));
+    return row ? row->text(u"kategoria") : QString();
 }
 
 std::optional<report::PortEntry> SqlReportLookups::port(const QString &portId) const

@@ -25,6 +25,12 @@ public:
     QList<fieldflow::Choice> ports() const override;
     QList<fieldflow::Choice> shipTypes() const override;
     QString forbiddenPorts(const QString &shipType) const override;
+    std::optional<qint64> passengerLimit(const QString &shipType, const QString &port) const override;
+
+    QList<fieldflow::Choice> goodsList() const override;
+    QList<fieldflow::Choice> cargoGroupList() const override;
+    std::optional<report::CargoGroupRules> cargoGroup(const QString &group, const QString &port) const override;
+    QString shipCategory(const QString &shipType) const override;
 
     std::optional<report::PortEntry> port(const QString &portId) const override;
     QString goodsDescription(const QString &goodsCode) const override;

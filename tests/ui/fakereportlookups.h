@@ -24,9 +24,16 @@ public:
         callCounts = [](auto &&...) { return kalvestra::report::CallCounts{}; };
     QList<Choice> flagsPl, flagsEn, countriesPl, countriesEn, portCountriesPl, portCountriesEn, portList, types;
     QHash<QString, QString> forbidden; // by ship type
+    QHash<QString, qint64> passengerLimits; // `grupypas` limits by ship type and port: "35:PLGDY"
     QHash<QString, kalvestra::report::PortEntry> portsById;
     QHash<QString, QString> goods; // description by code
     QString agent = QStringLiteral("AGENT1");
+    QList<Choice> goodsRows, groupRows; // the goods and cargo group lists
+    // Cargo group rules by group code; `atPort` answers for every reporting port but those in
+    // `groupsAtPort` ("21:PLPLC" true or false), which answer for themselves.
+    QHash<QString, kalvestra::report::CargoGroupRules> groupRules;
+    QHash<QString, bool> groupsAtPort;
+    QHash<QString, QString> categories; // `kategoria` by ship type
 
     static QString shipKey(kalvestra::report::ShipKey key, const QString &value)
     {
@@ -71,6 +78,13 @@ public:
     QList<Choice> ports() const override { return portList; }
     QList<Choice> shipTypes() const override { return types; }
     QString forbiddenPorts(const QString &shipType) const override { return forbidden.value(shipType); }
+    std::optional<qint64> passengerLimit(const QString &shipType, const QString &port) const override
+    {
+        const QString key = shipType + u':' + port;
+        if (!passengerLimits.contains(key))
+            return std::nullopt;
+        return passengerLimits.value(key);
+    }
     std::optional<kalvestra::report::PortEntry> port(const QString &portId) const override
     {
         if (!portsById.contains(portId))
@@ -78,5 +92,19 @@ public:
         return portsById.value(portId);
     }
     QString goodsDescription(const QString &goodsCode) const override { return goods.value(goodsCode); }
+    QList<Choice> goodsList() const override { return goodsRows; }
+    QList<Choice> cargoGroupList() const override { return groupRows; }
+    std::optional<kalvestra::report::CargoGroupRules> cargoGroup(const QString &group,
+                                                                 const QString &port) const override
+    {
+        if (!groupRules.contains(group))
+            return std::nullopt;
+        kalvestra::report::CargoGroupRules rules = groupRules.value(group);
+        const QString atPort = group + u':' + port;
+        if (groupsAtPort.contains(atPort))
+            rules.atPort = groupsAtPort.value(atPort);
+        return rules;
+    }
+    QString shipCategory(const QString &shipType) const override { return categories.value(shipType); }
     QString agentId() const override { return agent; }
 };

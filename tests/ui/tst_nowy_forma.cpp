@@ -48,6 +48,7 @@ private Q_SLOTS:
     void everyNameIsBound();
     void arrivalThenDepartureByKeyboard();
     void storedReportOpensInItsMode();
+    void departureWithPassengersBallastAndCargo();
 
 private:
     ui::nowy_formaModel &model() { return m_window->model(); }
@@ -55,6 +56,12 @@ private:
     void tab();
     void expectFocus(const QString &field);
     void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    // Typed into a list after the list's search of the previous letters has ended.
+    void search(const QString &text)
+    {
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        type(text);
+    }
     void key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
     void tabTo(const QString &field);
 
@@ -78,9 +85,15 @@ void tst_nowy_forma::init()
         using store::loadCsv;
         loadCsv(db, QStringLiteral("bandery"), "kod_ban4,kraj,country\nPL,Polska,Poland\nD,Niemcy,Germany\n");
         loadCsv(db, QStringLiteral("kraje"), "kod_ban2,kraj_pol,kraj_ang\nPL,Polska,Poland\nDE,Niemcy,Germany\n");
-        loadCsv(db, QStringLiteral("typystat"), "typ_statku,opis,zakazane,kategoria\n10,Drobnicowiec,,\n");
+        loadCsv(db, QStringLiteral("typystat"), "typ_statku,opis,zakazane,kategoria\n10,Drobnicowiec,,135\n");
         loadCsv(db, QStringLiteral("porty"),
-                "port,id_kod_por,kod_portu,kraj_pol,kraj_ang\nHamburg,DEHAM0001,DEHAM,Niemcy,Germany\n");
+                "port,id_kod_por,kod_portu,kraj_pol,kraj_ang\nHamburg,DEHAM0001,DEHAM,Niemcy,Germany\n"
+                "Oslo,NOOSL0001,NOOSL,Norwegia,Norway\nSztokholm,SESTO0001,SESTO,Szwecja,Sweden\n");
+        loadCsv(db, QStringLiteral("towary"), "kod_tow,opis\n011,Zboże\n111,Maszyny rolnicze\n");
+        loadCsv(db, QStringLiteral("grupylad"),
+                "kod_lad,opis,tow_tak,tow_nie,waga_jed_k,waga_jed_u,plgdy\n11,Masowe ciekłe,ALL,,0,0,T\n"
+                "32,Kontenery 40',ALL,,30,25,T\n52,Samochody osobowe,ALL,,0,0,T\n");
+        loadCsv(db, QStringLiteral("grupypas"), "typ_statku,plgdy\n10,1000\n");
         loadCsv(db, QStringLiteral("pl_porty"),
                 "kod_portu,nazwa_port,do_wyboru,dwt_u,dwt_k,gt_u,gt_k\nPLGDY,Gdynia,1,90000,120000,90000,120000\n");
         loadCsv(db, QStringLiteral("agenci"), "id_a,imie_a,nazwisko_a,nip_a\nAG1,JAN,NOWAK,123-456-78-90\n");
@@ -136,6 +149,8 @@ QString tst_nowy_forma::focused() const
             return kier;
         if (name == QStringLiteral("slownik1") || name == QStringLiteral("slownik2"))
             return slownik;
+        if (name == wprowadza1 || name == wprowadza2 || name == wprowadza3)
+            return wprowadza;
     }
     return {};
 }
@@ -302,6 +317,145 @@ void tst_nowy_forma::storedReportOpensInItsMode()
     // Looking only: Esc closes at once.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+void tst_nowy_forma::departureWithPassengersBallastAndCargo()
+{
+    test::ScriptedPrompter &prompter = m_s->prompter;
+    // The ship came in this month twice: its two departures balance them.
+    store::Report arrival;
+    arrival.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
+        .set(u"mc", QStringLiteral("12"))
+        .set(u"nr_statku", QStringLiteral("9074729"))
+        .set(u"nr_wywolaw", QStringLiteral("SPAB"))
+        .set(u"nazwa_stat", QStringLiteral("NORD ŻURAW"))
+        .set(u"kod_ban4", QStringLiteral("PL"))
+        .set(u"typ_statku", QStringLiteral("10"))
+        .set(u"nosnosc", 1500)
+        .set(u"poj_brutto", 1000)
+        .set(u"poj_netto", 800)
+        .set(u"kod_ban2", QStringLiteral("PL"))
+        .set(u"kierunek", QStringLiteral("1"))
+        .set(u"lad_lad", true)
+        .set(u"liczba_lad", 2)
+        .set(u"data_r", QDate(2026, 12, 1));
+    store::ReportRepository(m_s->db()).append(arrival, QStringLiteral("2026"));
+
+    // Page 1: a departure "balast / ładunek" and "ładunek / balast", one call each way.
+    expectFocus(Nr_kodowy);
+    type(QStringLiteral("9074729"));
+    tabTo(kier);
+    key(Qt::Key_Right);
+    if (model().form().value(kier).toInt() != 2)
+        key(Qt::Key_Space);
+    QCOMPARE(model().form().value(kier).toInt(), 2);
+    tabTo(ruch1);
+    key(Qt::Key_Space);
+    tab();
+    expectFocus(ruch2);
+    key(Qt::Key_Space);
+    tabTo(l_lad);
+    type(QStringLiteral("1"));
+    tab();
+    expectFocus(l_bal);
+    type(QStringLiteral("1"));
+    tab();
+    // Two calls: no day, the 1st of the month.
+    expectFocus(mc);
+    tabTo(dalej);
+    key(Qt::Key_Space);
+    QCOMPARE(model().form().currentPage(), Strona2);
+    QCOMPARE(model().form().caption(Strona2), QStringLiteral("STATKI POD BALASTEM/PASAŻEROWIE"));
+
+    // Page 2: passengers starting their journey at two ports, one call in ballast to a third.
+    const auto passengers = [&](const QString &country, const QString &count) {
+        tabTo(kraj);
+        search(country);
+        tab(); // the country's one port is chosen, on to the count
+        expectFocus(ilosc);
+        type(count);
+        tabTo(Dopisz);
+        key(Qt::Key_Space);
+    };
+    expectFocus(wprowadza);
+    key(Qt::Key_Space);
+    QCOMPARE(model().form().value(wprowadza).toInt(), 1);
+    passengers(QStringLiteral("Ni"), QStringLiteral("30"));
+    passengers(QStringLiteral("Sz"), QStringLiteral("20"));
+    tabTo(wprowadza);
+    key(Qt::Key_Down);
+    if (model().form().value(wprowadza).toInt() != 2)
+        key(Qt::Key_Space);
+    QCOMPARE(model().form().value(wprowadza).toInt(), 2);
+    passengers(QStringLiteral("No"), QStringLiteral("1"));
+    QCOMPARE(model().state().sums.sumapas, 50);
+    QCOMPARE(model().state().sums.sumabal, 1);
+
+    // Option 3 hands over to page 3: a weight-only group, containers with empty units, cars.
+    tabTo(wprowadza);
+    key(Qt::Key_Down);
+    if (model().form().value(wprowadza).toInt() != 3)
+        key(Qt::Key_Space);
+    QCOMPARE(model().form().currentPage(), Strona3);
+    tabTo(kraj3);
+    search(QStringLiteral("Ni"));
+    tab();
+    expectFocus(Towar);
+    const auto cargo = [&](const QString &goods, const QString &group, const QStringList &amounts) {
+        tabTo(Towar);
+        search(goods);
+        tabTo(kod_lad);
+        search(group);
+        tab();
+        for (const QString &amount : amounts) {
+            type(amount);
+            tab();
+        }
+        tabTo(Dopisz3);
+        key(Qt::Key_Space);
+    };
+    cargo(QStringLiteral("Z"), QStringLiteral("1"), {QStringLiteral("500")});
+    cargo(QStringLiteral("M"), QStringLiteral("3"), {QStringLiteral("150"), QStringLiteral("10"), QStringLiteral("3")});
+    cargo(QStringLiteral("M"), QStringLiteral("5"), {QStringLiteral("4")});
+    QCOMPARE(model().state().sums, (Sums{50, 1, 650, 14, 3, 7}));
+    QCOMPARE(model().form().caption(lbl_razem), QStringLiteral("Razem -     650      14     3     7"));
+
+    tabTo(Zapisz);
+    prompter.expect(plain(QStringLiteral("Dane zostały zapisane ! \rNumer formularza: \r0000226")));
+    prompter.expect(question(QStringLiteral("Czy chcesz wprowadzić następny formularz ?")), Answer::No);
+    key(Qt::Key_Space);
+    QVERIFY2(prompter.done(), qPrintable(prompter.problems()));
+    QVERIFY(!m_window->isVisible());
+
+    // Opened again for an edit: the same rows and totals.
+    m_window.reset();
+    m_s->context.pelwyb = QStringLiteral("E");
+    m_s->context.pel_nrform = QStringLiteral("0000226");
+    ui::form_aktu edit(m_s->session);
+    QVERIFY(edit.isOpen());
+    const EditorState &state = edit.model().state();
+    QCOMPARE(state.sums, (Sums{50, 1, 650, 14, 3, 7}));
+    QCOMPARE(edit.model().form().caption(lbl_razem), QStringLiteral("Razem -     650      14     3     7"));
+    QStringList people;
+    for (const store::Record &row : state.pom_pasazer.live())
+        people << QStringLiteral("%1 %2 %3")
+                      .arg(row.text(u"nazwa_port"))
+                      .arg(row.integer(u"liczba"))
+                      .arg(row.flag(u"bal") ? QStringLiteral("balast") : QStringLiteral("pasażerowie"));
+    QCOMPARE(people,
+             (QStringList{QStringLiteral("Hamburg 30 pasażerowie"), QStringLiteral("Sztokholm 20 pasażerowie"),
+                          QStringLiteral("Oslo 1 balast")}));
+    QStringList goods;
+    for (const store::Record &row : state.pom_przewozy.live())
+        goods << QStringLiteral("%1 %2 %3 %4/%5/%6")
+                     .arg(row.text(u"kod_tow"), row.text(u"kod_lad"))
+                     .arg(row.integer(u"waga_tow"))
+                     .arg(row.integer(u"licz_o"))
+                     .arg(row.integer(u"licz_p"))
+                     .arg(row.integer(u"licz_w"));
+    QCOMPARE(goods,
+             (QStringList{QStringLiteral("011 11 500 0/0/0"), QStringLiteral("111 32 150 10/3/7"),
+                          QStringLiteral("111 52 0 4/0/0")}));
 }
 
 QTEST_MAIN(tst_nowy_forma)

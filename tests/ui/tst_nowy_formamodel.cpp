@@ -460,14 +460,14 @@ private Q_SLOTS:
                                                           "Należy je uzupełnić lub zrezygnować z wprowadzania "),
                                            Buttons::RetryCancel, Icon::Information),
                                   Answer::Retry);
-        QVERIFY(!form.showPage(Strona3));
+        QVERIFY(!form.showPage(Strona2));
         QCOMPARE(form.currentPage(), Strona1);
         QCOMPARE(form.current(), Nr_kodowy);
         QVERIFY(form.isMarked(Nazwa_statku));
         QVERIFY(editor->state().blad1);
         // Complete again, page 1 passes and the page comes to the front.
         form.setValue(Nazwa_statku, QStringLiteral("DAR POMORZA"));
-        QVERIFY(form.showPage(Strona3));
+        QVERIFY(form.showPage(Strona2));
         QVERIFY(!editor->state().blad1);
         QVERIFY(f.session.prompter.done());
     }

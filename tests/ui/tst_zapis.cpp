@@ -296,7 +296,7 @@ QMap<QString, Stop> stops()
            Outcome::Kind::Failed,
            Strona2,
            wprowadza,
-           {lbl_waga_tow}};
+           {waga_tow}};
     all[QStringLiteral("ferry without passengers, Retry")]
         = {Mode::New,
            ferry,
@@ -354,7 +354,7 @@ QMap<QString, Stop> stops()
                                         Outcome::Kind::Failed,
                                         {},
                                         {},
-                                        {lbl_waga_tow}};
+                                        {waga_tow}};
     all[QStringLiteral("arrivals and departures, Retry")] = {
         Mode::New,
         departure,
@@ -367,13 +367,9 @@ QMap<QString, Stop> stops()
         departure,
         {{arrivalsDepartures(QStringLiteral(" 2 (wejścia -   3 ; wyjścia -   1)"), QStringLiteral("    ")), A::Abort}},
         Outcome::Kind::Closed};
-    all[QStringLiteral("cargo voyage without data, Yes")] = {Mode::New,
-                                                             [](Fixture &) {},
-                                                             {{question(NoCargoData), A::Yes}},
-                                                             Outcome::Kind::Failed,
-                                                             Strona2,
-                                                             wprowadza,
-                                                             {wprowadza1, lbl_Port3, lbl_Towar, wprowadza3}};
+    all[QStringLiteral("cargo voyage without data, Yes")]
+        = {Mode::New, [](Fixture &) {}, {{question(NoCargoData), A::Yes}},     Outcome::Kind::Failed,
+           Strona2,   wprowadza,        {wprowadza1, Port3, Towar, wprowadza3}};
     all[QStringLiteral("cargo voyage without data, No")]
         = {Mode::New, [](Fixture &) {}, {{question(NoCargoData), A::No}}, Outcome::Kind::Failed, {}, Zakoncz};
     // A failed page 1 of the update modes lets the later checks speak before the final gate.
@@ -390,7 +386,7 @@ QMap<QString, Stop> stops()
            Outcome::Kind::Failed,
            Strona2,
            {},
-           {lbl_liczba, wprowadza1, lbl_Port, lbl_ilosc}};
+           {lbl_liczba, wprowadza1, Port, ilosc}};
     all[QStringLiteral("edit: cargo kind and no count")]
         = {Mode::Edit,
            [](Fixture &f) {
@@ -402,7 +398,7 @@ QMap<QString, Stop> stops()
            Outcome::Kind::Failed,
            Strona2,
            {},
-           {lbl_liczba, wprowadza1, lbl_Port3, lbl_Towar}};
+           {lbl_liczba, wprowadza1, Port3, Towar}};
     all[QStringLiteral("edit: ballast voyage without ballast rows")]
         = {Mode::Edit,
            [](Fixture &f) {
@@ -419,7 +415,7 @@ QMap<QString, Stop> stops()
            Outcome::Kind::Failed,
            Strona2,
            wprowadza,
-           {lbl_liczba, wprowadza2, lbl_Port, lbl_ilosc}};
+           {lbl_liczba, wprowadza2, Port, ilosc}};
     all[QStringLiteral("edit: ballast departure without ballast rows, No")]
         = {Mode::Edit,
            [](Fixture &f) {
@@ -446,7 +442,7 @@ QMap<QString, Stop> stops()
            Outcome::Kind::Failed,
            Strona2,
            liczba_4a,
-           {lbl_liczba_4a, lbl_liczba_4a2},
+           {liczba_4a},
            {{Port, QString()},
             {port_id, QString()},
             {kod_portu, QString()},
@@ -1011,7 +1007,7 @@ void TstZapis::weightAgainstDeadweight()
         QCOMPARE(f.rows(QStringLiteral("przewozy"), outcome.number).size(), 2);
     } else {
         QCOMPARE(outcome.kind, Outcome::Kind::Failed);
-        QCOMPARE(marked(outcome), QStringList{lbl_waga_tow});
+        QCOMPARE(marked(outcome), QStringList{waga_tow});
         QVERIFY(f.state.blad2);
         QCOMPARE(f.snapshot(), before);
     }

@@ -176,12 +176,12 @@ bool goodsAllowed(const QString &towTak, const QString &towNie, const QString &g
     return !listed(towNie.trimmed());
 }
 
-bool goodsExceptionAllowed(const QString &group, const QString &goodsCode)
+bool goodsExceptionAllowed(const QString &group, const QString &towTak, const QString &goodsCode)
 {
     const QString code = group.trimmed().toUpper();
     const QString goods = goodsCode.trimmed().toUpper();
-    if (code == QStringLiteral("21") || code == QStringLiteral("2X"))
-        return true;
+    if (!towTak.trimmed().isEmpty())
+        return code == QStringLiteral("21") || code == QStringLiteral("2X");
     if (code == QStringLiteral("29"))
         return goods == QStringLiteral("016") || goods == QStringLiteral("017");
     if (code == QStringLiteral("99"))

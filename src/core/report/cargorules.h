@@ -52,7 +52,8 @@ const QStringList &goodsOfUnitsWithoutCargo();
 // after another, "ALL" for any) and `tow_nie` (codes refused, read while `tow_tak` is blank).
 bool goodsAllowed(const QString &towTak, const QString &towNie, const QString &goodsCode);
 // The combinations that break that rule and are only questioned, not refused: group "21" or
-// "2X" against `tow_tak`, "29" with 016 or 017, "99" with 018, 021, 022, 023 or 02X.
-bool goodsExceptionAllowed(const QString &group, const QString &goodsCode);
+// "2X" against its `tow_tak`; against `tow_nie` (a blank `tow_tak`), "29" with 016 or 017 and
+// "99" with 018, 021, 022, 023 or 02X.
+bool goodsExceptionAllowed(const QString &group, const QString &towTak, const QString &goodsCode);
 
 } // namespace kalvestra::report

@@ -108,6 +108,23 @@ bool netAboveNineTenths(qint64 net, qint64 gross)
     return net * 10 > gross * 9;
 }
 
+std::optional<qint64> cargoAboveDeadweight(qint64 weight, qint64 callsWithCargo, qint64 deadweight)
+{
+    if (callsWithCargo <= 0 || deadweight <= 0)
+        return std::nullopt;
+    // Compared in whole numbers: weight / calls * 100 / deadweight - 100 > 10.
+    const qint64 capacity = callsWithCargo * deadweight;
+    if (weight * 100 <= 110 * capacity)
+        return std::nullopt;
+    return (2 * 100 * (weight - capacity) + capacity) / (2 * capacity);
+}
+
+QString cargoAboveDeadweightMessage(qint64 excess)
+{
+    return QStringLiteral("Łączna waga brutto towarów w tonach przekracza nośność statku w tonach o ")
+        + rightAligned(excess, 3) + QStringLiteral("% \rNależy skorygować nośność statku lub wagę towaru.");
+}
+
 QString rightAligned(qint64 value, int width)
 {
     return QString::number(value).rightJustified(width, QLatin1Char(' '));

@@ -50,6 +50,13 @@ std::optional<Breach> hardGrossBreach(const PortLimits &port, const QString &shi
 // Net tonnage above nine tenths of the gross tonnage (exactly nine tenths passes).
 bool netAboveNineTenths(qint64 net, qint64 gross);
 
+// The whole percentage, rounded half up, by which the average cargo of a call with cargo exceeds
+// the ship's deadweight, when it does by more than 10 per cent (exactly 10 passes); none without
+// calls with cargo or without a deadweight.
+std::optional<qint64> cargoAboveDeadweight(qint64 weight, qint64 callsWithCargo, qint64 deadweight);
+// The message of such an excess, as the save and page 3 show it.
+QString cargoAboveDeadweightMessage(qint64 excess);
+
 // A number right-aligned in `width` characters, as the messages show counts and limits.
 QString rightAligned(qint64 value, int width);
 

@@ -46,6 +46,18 @@ struct CallCounts
     qint64 departures = 0;
 };
 
+// The rules of a cargo group (`grupylad`).
+struct CargoGroupRules
+{
+    QString tow_tak; // goods codes allowed, 3 characters each, or "ALL"
+    QString tow_nie; // goods codes refused, read while `tow_tak` is blank
+    double waga_jed_k = 0; // the largest weight per unit, tonnes
+    double waga_jed_u = 0; // the weight per unit above which the user is warned
+    bool atPort = false; // the group has occurred at the reporting port asked about
+
+    bool operator==(const CargoGroupRules &) const = default;
+};
+
 // What the report editor reads from the database besides the report it edits. Each question is
 // narrow, so that a rule's test states its data in a few lines; the program answers them from
 // the installation's tables (store::SqlReportLookups).
@@ -92,6 +104,19 @@ public:
     virtual QList<fieldflow::Choice> shipTypes() const = 0;
     // The `zakazane` text of a ship type: the ports the type is unusual at.
     virtual QString forbiddenPorts(const QString &shipType) const = 0;
+    // The largest plausible average number of passengers per voyage of a ship type at a
+    // reporting port (`grupypas`); none when the type has no row or the port no column.
+    virtual std::optional<qint64> passengerLimit(const QString &shipType, const QString &port) const = 0;
+
+    // Goods (`towary`) in code order: description, code; key `kod_tow`.
+    virtual QList<fieldflow::Choice> goodsList() const = 0;
+    // Cargo groups (`grupylad`) in stored order: code, description; key `kod_lad`.
+    virtual QList<fieldflow::Choice> cargoGroupList() const = 0;
+    // A cargo group's rules, with whether it occurred at the reporting port `port` (a port
+    // without a column of its own: not); none when the dictionary does not hold the group.
+    virtual std::optional<CargoGroupRules> cargoGroup(const QString &group, const QString &port) const = 0;
+    // The `kategoria` of a ship type: the first characters of the cargo groups it may carry.
+    virtual QString shipCategory(const QString &shipType) const = 0;
 
     virtual std::optional<PortEntry> port(const QString &portId) const = 0;
     virtual QString goodsDescription(const QString &goodsCode) const = 0;

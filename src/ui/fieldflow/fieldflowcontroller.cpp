@@ -269,8 +269,13 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
             watch(field, button);
             keepPlaceWhenHidden(button);
         }
-        connect(group, &QButtonGroup::idClicked, this,
-                [this, field](int id) { run([&] { m_model.input(field, id); }); });
+        connect(group, &QButtonGroup::idClicked, this, [this, field, group](int id) {
+            // An arrow key clicks the next option first and focuses it after: that focus is Qt's
+            // own, and the model may have sent the focus elsewhere on the click.
+            m_optionClicked = group;
+            QTimer::singleShot(0, this, [this] { m_optionClicked = nullptr; });
+            run([&] { m_model.input(field, id); });
+        });
     } else {
         auto *widget = static_cast<QWidget *>(control);
         keepPlaceWhenHidden(widget);
@@ -653,6 +658,13 @@ void FieldFlowController::followQtFocus(QWidget *now)
     const QString current = m_model.current();
     if (field == current && !field.isEmpty())
         return;
+    if (auto *option = qobject_cast<QAbstractButton *>(now);
+        m_optionClicked && option && option->group() == m_optionClicked) {
+        m_optionClicked = nullptr;
+        if (!current.isEmpty())
+            showFocus(current);
+        return;
+    }
     // A shortcut or a page change moved the focus: the model decides where it stays.
     if (!field.isEmpty() && !m_model.field(field).cancels)
         run([&] { m_model.enter(field); });

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QButtonGroup;
 class QLabel;
 class QTabWidget;
 class QWidget;
@@ -68,6 +69,7 @@ private:
     QHash<QString, QWidget *> m_labels;
     QHash<QObject *, QString> m_fieldOf; // every watched widget, children and group buttons too
     QPointer<QTabWidget> m_tabs;
+    QPointer<QButtonGroup> m_optionClicked; // an option just clicked, until Qt has focused it
     QStringList m_unbound;
     QString m_shownFocus; // the field whose control the controller last focused
     int m_syncing = 0; // the controller is moving Qt's focus or pages itself

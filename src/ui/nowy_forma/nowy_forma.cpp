@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -111,6 +112,10 @@ nowy_forma::nowy_forma(Session &session, Mode mode, QWidget *parent)
             [this](bool accepted) { done(accepted ? QDialog::Accepted : QDialog::Rejected); });
     runAtBoundary(m_handler, [this] { m_open = m_model->open(); });
     setWindowTitle(m_model->caption());
+    // The agents' day is spent here: the window takes most of the screen, so that the grids of
+    // pages 2 and 3 show every column.
+    if (const QScreen *shown = screen())
+        resize(shown->availableGeometry().size() * 0.9);
 }
 
 QWidget *nowy_forma::page1()
@@ -210,6 +215,7 @@ QWidget *nowy_forma::page1()
 
 QWidget *nowy_forma::page2()
 {
+    const bool update = isUpdate(m_model->state().mode);
     auto *page = new QWidget;
     page->setObjectName(Strona2);
     auto *layout = new QVBoxLayout(page);
@@ -222,7 +228,8 @@ QWidget *nowy_forma::page2()
     addFormRow(form, label(lbl_kraj, page), list(kraj, page));
     addFormRow(form, label(lbl_Port, page), list(Port, page));
     addFormRow(form, label(lbl_port_id, page), edit(port_id, page, true));
-    form->addWidget(edit(kod_portu, page, true), form->rowCount(), 1);
+    // Never shown: it holds the chosen port's code beside its identifier.
+    form->addWidget(edit(kod_portu, page, true), form->rowCount() - 1, 2);
     addFormRow(form, label(lbl_ilosc, page), edit(ilosc, page));
     auto *returning = new QVBoxLayout;
     returning->setSpacing(0);
@@ -231,15 +238,34 @@ QWidget *nowy_forma::page2()
     const int at = form->rowCount();
     form->addLayout(returning, at, 0);
     form->addWidget(edit(liczba_4a, page), at, 1);
-    form->setColumnStretch(2, 1);
+    form->addWidget(namedButton(QStringLiteral("Dopisz"), Dopisz, page), at, 2, Qt::AlignLeft);
+    form->setColumnStretch(3, 1);
     layout->addLayout(form);
-    layout->addWidget(grid(grid_pasazer, page), 1);
-    layout->addWidget(label(lbl_suma, page));
+
+    auto *rows = grid(grid_pasazer, page);
+    // The count's header names passengers and calls: the headers take two lines.
+    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
+    layout->addWidget(rows, 1);
+    auto *below = new QHBoxLayout;
+    below->addWidget(namedButton(
+        update ? QStringLiteral("Usuń/przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"), Usun, page));
+    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), Edycja, page));
+    below->addStretch();
+    // The sum is right-aligned in character columns.
+    auto *sum = label(lbl_suma, page);
+    QFont fixed = sum->font();
+    fixed.setFamily(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::Monospace);
+    sum->setFont(fixed);
+    below->addWidget(sum);
+    layout->addLayout(below);
     return page;
 }
 
 QWidget *nowy_forma::page3()
 {
+    const bool update = isUpdate(m_model->state().mode);
     auto *page = new QWidget;
     page->setObjectName(Strona3);
     auto *layout = new QVBoxLayout(page);
@@ -247,12 +273,56 @@ QWidget *nowy_forma::page3()
     auto *form = new QGridLayout;
     addFormRow(form, label(lbl_kraj3, page), list(kraj3, page));
     addFormRow(form, label(lbl_Port3, page), list(Port3, page));
-    for (const QString &name : {lbl_Towar, lbl_waga_tow})
-        form->addWidget(label(name, page), form->rowCount(), 0);
+    addFormRow(form, label(lbl_port_id3, page), edit(port_id3, page, true));
+    form->addWidget(edit(kod_portu3, page, true), form->rowCount(), 1);
+    addFormRow(form, label(lbl_Towar, page), list(Towar, page));
+    addFormRow(form, label(lbl_kod_tow, page), edit(kod_tow, page, true));
+    auto *groupLabels = new QVBoxLayout;
+    groupLabels->setSpacing(0);
+    groupLabels->addWidget(label(lbl_kod_lad, page));
+    groupLabels->addWidget(label(lbl_kod_lad2, page));
+    int row = form->rowCount();
+    form->addLayout(groupLabels, row, 0);
+    form->addWidget(list(kod_lad, page), row, 1);
+    row = form->rowCount();
+    form->addWidget(label(lbl_waga_tow, page), row, 0);
+    auto *weight = new QHBoxLayout;
+    weight->addWidget(edit(waga_tow, page));
+    weight->addWidget(label(lbl_waga_tow2, page));
+    weight->addStretch();
+    form->addLayout(weight, row, 1);
+    form->addWidget(label(lbl_jednostki, page), form->rowCount(), 0, 1, 2);
+    auto *units = new QHBoxLayout;
+    for (const auto &[name, field] :
+         {std::pair{lbl_liczba_o, liczba_o}, std::pair{lbl_liczba_p, liczba_p}, std::pair{lbl_liczba_w, liczba_w}}) {
+        units->addWidget(label(name, page));
+        units->addWidget(edit(field, page, field == liczba_w));
+    }
+    units->addStretch();
+    units->addWidget(namedButton(QStringLiteral("Dopisz"), Dopisz3, page));
+    form->addLayout(units, form->rowCount(), 0, 1, 2);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);
-    layout->addWidget(grid(grid_przewozy, page), 1);
-    layout->addWidget(label(lbl_razem, page));
+
+    auto *rows = grid(grid_przewozy, page);
+    // "Kod    towaru" and the other narrow headers wrap onto two lines.
+    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
+    layout->addWidget(rows, 1);
+    auto *below = new QHBoxLayout;
+    below->addWidget(
+        namedButton(update ? QStringLiteral("Usuń /przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"),
+                    Usun3, page));
+    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), Edycja3, page));
+    below->addStretch();
+    // The totals are aligned in character columns.
+    auto *totals = label(lbl_razem, page);
+    QFont fixed = totals->font();
+    fixed.setFamily(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::Monospace);
+    totals->setFont(fixed);
+    below->addWidget(totals);
+    layout->addLayout(below);
     return page;
 }
 

@@ -319,11 +319,10 @@ void nowy_formaModel::nextPage()
         return;
     }
     const Kont1Result result = runKont1();
-    if (result.outcome.passed()) {
+    if (result.outcome.passed())
+        m_form.showPage(Strona2); // the page's own activation, page 1 being checked now
+    else if (result.outcome.kind == Outcome::Kind::GivenUp)
         bringPage(Strona2);
-    } else if (result.outcome.kind == Outcome::Kind::GivenUp) {
-        bringPage(Strona2);
-    }
 }
 
 void nowy_formaModel::close()

@@ -6,7 +6,98 @@
 namespace kalvestra::ui::editor {
 
 using report::Direction;
+using report::rightAligned;
 namespace Exit = fieldflow::Exit;
+
+namespace {
+
+const QString Zero = QStringLiteral("0");
+const QString NoCargoCalls = QStringLiteral("Proszę wpisać liczbę wyjść z ładunkiem na stronie 1   ");
+const QString NoBallastCalls = QStringLiteral("Proszę wpisać liczbę wyjść pod balastem na stronie 1   ");
+const QString PassengersTotal = QStringLiteral("Liczba pasażerów razem");
+const QString PassengersLeft = QStringLiteral("Liczba pasażerów razem - ");
+const QString CallsTotal = QStringLiteral("Liczba wejść/ wyjść razem - ");
+const QString CallsTotalUpdate = QStringLiteral("Liczba wejść/wyjść razem - ");
+const QString Incomplete = QStringLiteral("Proszę uzupełnić informacje  ");
+const QString TouristsGiven = QStringLiteral("Informacja o liczbie pasażerów wycieczkowca wracających na statek \r"
+                                             "po zejściu na ląd w celach turystycznych została już podana\r"
+                                             "Czy chcesz ją zmienić ?");
+const QString OnlyCruiseShips = QStringLiteral("Ta informacja dotyczy wyłącznie wycieczkowca (typ=36) \r"
+                                               "wychodzącego z portu meldunkowego");
+const QString TouristsAbove = QStringLiteral("Czy liczba pasażerów wracających na statek po zejściu na ląd \r"
+                                             "w celach turystycznych przekraczała średnio 500 osób \r"
+                                             "dla jednego wyjścia statku z portu meldunkowego ?");
+const QString RestoreQuestion
+    = QStringLiteral("Ta pozycja jest już zaznaczona do usunięcia\rCzy chcesz ją przywrócić ?");
+const QString RestoreRefused = QStringLiteral("Przed przywróceniem tej pozycji należy zaznaczyć do usunięcia \r"
+                                              "wiersz nr ");
+const QString RestoreAbove = QStringLiteral("Nie można przywrócić tej pozycji, ponieważ suma wejść/wyjść dla "
+                                            "formularza \rprzekroczy wartość zadeklarowaną na str. 1 (");
+// The most returning tourists a call of a cruise ship is taken to bring back without a question.
+constexpr qint64 TouristsPerCall = 500;
+
+Message exclamation(const QString &text)
+{
+    return dorventa(text, Buttons::Ok, Icon::Exclamation);
+}
+
+Message information(const QString &text)
+{
+    return dorventa(text, Buttons::Ok, Icon::Information);
+}
+
+// The captions by direction (`out`: departure; an arrival and no direction read alike).
+QString passengersCaption(bool out)
+{
+    return out ? QStringLiteral("Liczba pasażerów rozpoczynających podróż")
+               : QStringLiteral("Liczba pasażerów kończących podróż");
+}
+
+QString callsCaption(bool out)
+{
+    return out ? QStringLiteral("Liczba wyjść statku") : QStringLiteral("Liczba wejść statku");
+}
+
+QString shipPortCaption(bool out)
+{
+    return out ? QStringLiteral("Port przeznaczenia") : QStringLiteral("Port z którego statek przybył");
+}
+
+QString ballastTotalCaption(bool out)
+{
+    return out ? QStringLiteral("Liczba wyjść razem") : QStringLiteral("Liczba wejść razem");
+}
+
+// The row of a list whose key is the value; -1 for none.
+int chosenRow(const QList<fieldflow::Choice> &rows, const QVariant &value)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).key == value)
+            return i;
+    }
+    return -1;
+}
+
+// A row of calls in ballast: either flag set. The others count passengers; the returning
+// tourists' row is one of them, with no port and a count of 0.
+bool isBallast(const store::Record &row)
+{
+    return row.flag(u"bal") || row.flag(u"balast");
+}
+
+bool isTourists(const store::Record &row)
+{
+    return row.integer(u"liczba_4a") > 0;
+}
+
+Message replaceQuestion(const QString &portName)
+{
+    return yesNo(QStringLiteral("Dane dla portu ") + portName.left(20) + QStringLiteral(" już istnieją\r")
+                     + QStringLiteral("Czy chcesz je zmienić ?"),
+                 Dorventa);
+}
+
+} // namespace
 
 Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports,
                        std::function<void()> cargoChosen)
@@ -30,21 +121,64 @@ void Page2Model::declare()
          {},
          [](const store::Record &row) { return row.flag(u"bal") ? QStringLiteral("TAK") : QStringLiteral("NIE"); }},
     });
-    const auto guard = [this] { return !m_state.koniec; };
+    declareFields();
+    declareLabels();
+    showDirection(Direction::Arrival);
+    setSum(CallsTotal, m_state.sums.sumabal);
+}
+
+void Page2Model::declareFields()
+{
+    const auto free = [this] { return !m_state.koniec; };
+    // The port, the count and "Dopisz" belong to the passengers and the ballast.
+    const auto byPort = [this] { return !m_state.koniec && (option() == 1 || option() == 2); };
     const fieldflow::Input count{.width = 6, .digits = true, .selectAll = true, .thousands = true};
-    m_form.addField({.name = wprowadza, .value = 0, .page = Strona2, .guard = guard});
-    m_form.addField({.name = kraj, .value = QString(), .page = Strona2, .guard = guard});
-    m_form.addField({.name = Port, .value = QString(), .page = Strona2, .guard = guard});
+    const bool view = m_state.mode == Mode::View;
+
+    // The user's choice acts at once: option 3 hands over to page 3 without the group being left.
+    m_form.addField(
+        {.name = wprowadza, .value = 0, .page = Strona2, .guard = free, .changed = [this] { optionChosen(); }});
+    m_form.addField({.name = kraj,
+                     .value = QString(),
+                     .page = Strona2,
+                     .guard = byPort,
+                     .check = [this] { return leaveCountry(); },
+                     .changed = [this] { countryChanged(); }});
+    m_form.addField({.name = Port,
+                     .value = QString(),
+                     .page = Strona2,
+                     .guard = byPort,
+                     .entered = [this] { return enterPort(); },
+                     .check = [this] { return leavePort(); },
+                     .changed = [this] { portChanged(); }});
     m_form.addField({.name = port_id, .value = QString(), .page = Strona2, .guard = [] { return false; }});
     m_form.addField(
         {.name = kod_portu, .value = QString(), .visible = false, .page = Strona2, .guard = [] { return false; }});
-    m_form.addField({.name = ilosc, .value = QStringLiteral("0"), .page = Strona2, .input = count, .guard = guard});
-    m_form.addField({.name = liczba_4a, .value = QStringLiteral("0"), .page = Strona2, .input = count, .guard = guard});
-    m_form.addField({.name = grid_pasazer, .page = Strona2, .grid = &m_state.pom_pasazer, .guard = guard});
+    m_form.addField({.name = ilosc, .value = Zero, .page = Strona2, .input = count, .guard = byPort, .check = [this] {
+                         return leaveCount();
+                     }});
+    m_form.addField({.name = liczba_4a,
+                     .value = Zero,
+                     .page = Strona2,
+                     .input = count,
+                     .guard = [this] { return !m_state.koniec && cruiseDeparture(); },
+                     .entered = [this] { return enterTourists(); },
+                     .check = [this] { return leaveTourists(); }});
+    m_form.addField(
+        {.name = Dopisz, .enabled = !view, .page = Strona2, .guard = byPort, .clicked = [this] { dopisz(); }});
+    m_form.addField({.name = grid_pasazer, .page = Strona2, .grid = &m_state.pom_pasazer, .guard = free});
+    m_form.addField({.name = Usun, .enabled = !view, .page = Strona2, .guard = free, .clicked = [this] { usun(); }});
+    m_form.addField(
+        {.name = Edycja, .enabled = !view, .visible = update(), .page = Strona2, .guard = free, .clicked = [this] {
+             edycja();
+         }});
+}
 
+void Page2Model::declareLabels()
+{
     m_form.addLabel({.name = lbl_wprowadza,
-                     .caption = isUpdate(m_state.mode) ? QStringLiteral("Edycja/ dopisanie informacji dotyczących:")
-                                                       : QStringLiteral("Wprowadzanie informacji dotyczących:")});
+                     .caption = update() ? QStringLiteral("Edycja/ dopisanie informacji dotyczących:")
+                                         : QStringLiteral("Wprowadzanie informacji dotyczących:")});
     m_form.addLabel({.name = wprowadza1});
     m_form.addLabel({.name = wprowadza2});
     m_form.addLabel({.name = wprowadza3});
@@ -59,30 +193,141 @@ void Page2Model::declare()
                      .caption = QStringLiteral("na statek po zejściu na ląd w celach turystycznych"),
                      .buddy = liczba_4a});
     m_form.addLabel({.name = lbl_suma, .caption = QString()});
-    showDirection(Direction::Arrival);
 }
+
+// The page-1 values and the page's state.
+
+Direction Page2Model::direction() const
+{
+    const int chosen = m_form.value(kier).toInt();
+    return chosen == 2 ? Direction::Departure : chosen == 1 ? Direction::Arrival : Direction::None;
+}
+
+qint64 Page2Model::number(const QString &field) const
+{
+    return m_form.text(field).remove(u' ').toLongLong();
+}
+
+bool Page2Model::cruiseDeparture() const
+{
+    return departure() && m_form.text(Typ_kod) == QStringLiteral("36");
+}
+
+bool Page2Model::ladenMovement() const
+{
+    const bool inOrOut = m_form.value(departure() ? ruch1 : ruch2).toBool();
+    return inOrOut || m_form.value(ruch3).toBool();
+}
+
+bool Page2Model::ballastMovement() const
+{
+    return m_form.value(departure() ? ruch2 : ruch1).toBool() || ballastBothWays();
+}
+
+bool Page2Model::ballastBothWays() const
+{
+    return m_form.value(ruch4).toBool();
+}
+
+int Page2Model::option() const
+{
+    return m_form.value(wprowadza).toInt();
+}
+
+int Page2Model::edited() const
+{
+    const int index = m_state.rekpa - 1;
+    return update() && index >= 0 && index < m_state.pom_pasazer.size() ? index : -1;
+}
+
+Answer Page2Model::ask(const Message &message) const
+{
+    return m_env.prompter.ask(message);
+}
+
+// Captions.
+
+void Page2Model::showOption(int chosen)
+{
+    const bool out = departure();
+    if (chosen == 1) {
+        m_form.setCaption(
+            lbl_Port, out ? QStringLiteral("Port zakończenia podróży") : QStringLiteral("Port rozpoczęcia podróży"));
+        m_form.setCaption(lbl_ilosc, passengersCaption(out));
+    } else {
+        m_form.setCaption(lbl_Port, shipPortCaption(out));
+        m_form.setCaption(
+            lbl_ilosc, out ? QStringLiteral("Liczba wyjść pod balastem") : QStringLiteral("Liczba wejść pod balastem"));
+    }
+    showSumOf(chosen);
+    setHeader(chosen, true);
+}
+
+void Page2Model::showSumOf(int chosen)
+{
+    if (chosen == 1)
+        setSum(PassengersTotal, m_state.sums.sumapas);
+    else
+        setSum(ballastTotalCaption(departure()), m_state.sums.sumabal);
+}
+
+void Page2Model::setSum(const QString &caption, qint64 sum)
+{
+    m_form.setCaption(lbl_suma, caption + rightAligned(sum, 6));
+}
+
+void Page2Model::setHeader(int chosen, bool combined)
+{
+    const bool out = departure();
+    QString header;
+    if (combined && number(l_lad) > 0 && number(l_bal) > 0)
+        header = passengersCaption(out) + QStringLiteral(" / ") + callsCaption(out);
+    else
+        header = chosen == 1 ? passengersCaption(out) : callsCaption(out);
+    m_state.pom_pasazer.setHeader(3, header);
+}
+
+void Page2Model::showDepartureCaptions()
+{
+    m_form.setCaption(wprowadza1, QStringLiteral("Pasażerów rozpoczynających podróż w porcie meldunkowym"));
+    m_form.setCaption(wprowadza2, QStringLiteral("Wyjścia statku pod balastem "));
+    m_form.setCaption(wprowadza3,
+                      QStringLiteral("Załadunku ładunków - rejestracja na następnej stronie")
+                          + (update() ? QStringLiteral(" ") : QString()));
+}
+
+// The frame's calls.
 
 Exit::Result Page2Model::activated()
 {
+    if (!update()) {
+        setHeader(option(), false);
+        if (m_state.wychodzi) {
+            m_form.setCaption(lbl_Port, shipPortCaption(true));
+            showDepartureCaptions();
+        }
+        return Exit::Accept{};
+    }
+    if (option() == 1) {
+        m_form.setCaption(lbl_ilosc, passengersCaption(departure()));
+        setSum(PassengersTotal, m_state.sums.sumapas);
+    }
+    setHeader(option(), true);
     return Exit::Accept{};
 }
 
-void Page2Model::showDirection(Direction direction)
+void Page2Model::showDirection(Direction to)
 {
-    const bool out = direction == Direction::Departure;
-    m_form.setCaption(wprowadza1,
-                      out ? QStringLiteral("Pasażerów rozpoczynających podróż w porcie meldunkowym")
-                          : QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym "));
-    m_form.setCaption(wprowadza2,
-                      out ? QStringLiteral("Wyjścia statku pod balastem ")
-                          : QStringLiteral("Wejścia statku pod balastem "));
-    m_form.setCaption(wprowadza3,
-                      out ? QStringLiteral("Załadunku ładunków - rejestracja na następnej stronie")
-                              + (isUpdate(m_state.mode) ? QStringLiteral(" ") : QString())
-                          : QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie"));
-    m_form.setCaption(lbl_ilosc, out ? QStringLiteral("Liczba wyjść statku") : QStringLiteral("Liczba wejść statku"));
-    m_form.setCaption(lbl_Port,
-                      out ? QStringLiteral("Port przeznaczenia") : QStringLiteral("Port z którego statek przybył"));
+    const bool out = to == Direction::Departure;
+    if (out) {
+        showDepartureCaptions();
+    } else {
+        m_form.setCaption(wprowadza1, QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym "));
+        m_form.setCaption(wprowadza2, QStringLiteral("Wejścia statku pod balastem "));
+        m_form.setCaption(wprowadza3, QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie"));
+    }
+    m_form.setCaption(lbl_ilosc, callsCaption(out));
+    m_form.setCaption(lbl_Port, shipPortCaption(out));
     const bool returning = out && m_form.text(Typ_kod) == QStringLiteral("36");
     m_form.setEnabled(liczba_4a, returning);
     m_form.setGrey(lbl_liczba_4a, !returning);
@@ -93,25 +338,501 @@ void Page2Model::showSum()
 {
     const Sums &s = m_state.sums;
     if (s.sumabal > 0)
-        m_form.setCaption(lbl_suma, QStringLiteral("Liczba wejść/wyjść razem - ") + report::rightAligned(s.sumabal, 6));
+        setSum(CallsTotalUpdate, s.sumabal);
     else if (s.sumapas > 0)
-        m_form.setCaption(lbl_suma, QStringLiteral("Liczba pasażerów razem - ") + report::rightAligned(s.sumapas, 6));
+        setSum(PassengersLeft, s.sumapas);
 }
 
-void Page2Model::presetOption() { }
+void Page2Model::presetOption()
+{
+    const report::Page1 &page = m_state.page1;
+    int preset = 3;
+    if (page.liczba_bal > 0) {
+        preset = 2;
+    } else if (page.typ_statku == QStringLiteral("35") || page.typ_statku == QStringLiteral("36")) {
+        preset = 1;
+        m_form.setCaption(lbl_ilosc, passengersCaption(page.kierunek == Direction::Departure));
+    }
+    m_form.setValue(wprowadza, preset);
+}
 
 void Page2Model::reset()
 {
     m_form.setValue(wprowadza, 0);
-    for (int option = 1; option <= 3; ++option)
-        m_form.setOptionEnabled(wprowadza, option, true);
-    m_form.setValue(kraj, QString());
+    for (int choice = 1; choice <= 3; ++choice)
+        m_form.setOptionEnabled(wprowadza, choice, true);
+    for (const QString &field : {kraj, Port, port_id, kod_portu})
+        m_form.setValue(field, QString());
+    m_form.setValue(ilosc, Zero);
+    m_form.setValue(liczba_4a, Zero);
+    for (const QString &field : {Port, ilosc, liczba_4a})
+        m_form.clearMark(field);
+    setSum(CallsTotalUpdate, 0);
+}
+
+// The option group: what is entered.
+
+void Page2Model::optionChosen()
+{
+    const int chosen = option();
+    const qint64 withCargo = number(l_lad);
+    // A refused choice is undone (or turned into option 1); the user stays in the group.
+    switch (chosen) {
+    case 1:
+    case 2:
+        if (m_state.wychodzi && (chosen == 1 ? withCargo : number(l_bal)) == 0) {
+            ask(exclamation(chosen == 1 ? NoCargoCalls : NoBallastCalls));
+            m_form.setValue(wprowadza, 0);
+            return;
+        }
+        showOption(chosen);
+        break;
+    case 3: {
+        const QString type = m_form.text(Typ_kod);
+        if (type == QStringLiteral("35") || type == QStringLiteral("36")) {
+            ask(exclamation(type == QStringLiteral("35")
+                                ? QStringLiteral("Statek pasażerski nie służy do przewozu ładunków.")
+                                : QStringLiteral("Wycieczkowiec nie służy do przewozu ładunków.")));
+            m_form.setValue(wprowadza, 1);
+            return;
+        }
+        if (withCargo == 0) {
+            ask(exclamation(NoCargoCalls));
+            m_form.setValue(wprowadza, 0);
+            return;
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    for (const QString &caption : {lbl_wprowadza, wprowadza1, wprowadza2, wprowadza3})
+        m_form.clearMark(caption);
+    m_form.refresh();
+    if (chosen == 3)
+        m_cargoChosen();
+}
+
+// Country and port.
+
+void Page2Model::countryChanged()
+{
+    clearPort();
+    m_ports.showCountry(m_form.text(kraj));
+}
+
+Exit::Result Page2Model::leaveCountry()
+{
+    if (m_form.text(kraj).isEmpty())
+        return Exit::Accept{};
+    countryChanged();
+    const QList<fieldflow::Choice> &rows = m_ports.ports();
+    if (rows.size() != 1)
+        return Exit::Accept{};
+    const fieldflow::Choice only = rows.first();
+    m_form.setValue(Port, only.key);
+    takePort(only);
+    return Exit::GoTo{ilosc};
+}
+
+Exit::Result Page2Model::enterPort()
+{
+    const QList<fieldflow::Choice> &rows = m_ports.ports();
+    if (rows.isEmpty())
+        return Exit::Accept{};
+    int at = 0;
+    if (update()) {
+        at = chosenRow(rows, m_form.value(Port));
+        if (const int index = edited(); index >= 0) {
+            const store::Record &row = m_state.pom_pasazer.at(index);
+            if (row.text(u"kraj_p") == m_form.choiceText(kraj)) {
+                if (const int own = chosenRow(rows, row.text(u"id_kod_p")); own >= 0)
+                    at = own;
+            }
+        }
+        if (at < 0)
+            at = 0;
+    }
+    // Only selected: the port is taken, and its label turns black, when the user changes the
+    // selection or leaves the list.
+    m_form.setValue(Port, rows.at(at).key);
+    return Exit::Accept{};
+}
+
+void Page2Model::portChanged()
+{
+    // A selection past the list's end is its first entry.
+    const QList<fieldflow::Choice> &rows = m_ports.ports();
+    if (const std::optional<fieldflow::Choice> chosen = selectedPort()) {
+        takePort(*chosen);
+    } else if (!rows.isEmpty()) {
+        m_form.setValue(Port, rows.first().key);
+        takePort(rows.first());
+    }
+}
+
+Exit::Result Page2Model::leavePort()
+{
+    m_form.clearMark(Port);
+    if (const std::optional<fieldflow::Choice> chosen = selectedPort())
+        takePort(*chosen);
+    const QString id = m_form.text(port_id);
+    if (!id.isEmpty()) {
+        const int same = sameRow(id, option() == 2, ballastBothWays(), edited());
+        if (same >= 0) {
+            if (ask(replaceQuestion(portName())) == Answer::Yes) {
+                takeOff(m_state.pom_pasazer.at(same), -1);
+                m_state.pom_pasazer.markDeleted(same);
+                showSumOf(option());
+            }
+            m_form.setValue(ilosc, Zero);
+        }
+    }
+    const QString code = m_form.text(kod_portu).trimmed();
+    if (code.isEmpty() || code != m_env.context.pelport.trimmed())
+        return Exit::Accept{};
+    const QString journey = departure() ? QStringLiteral("zakończenia ") : QStringLiteral("rozpoczęcia ");
+    if (ask(yesNo(QStringLiteral("Czy port ") + journey + QStringLiteral("podróży jest taki sam jak port meldunkowy ?"),
+                  Dorventa))
+        == Answer::Yes)
+        return Exit::Accept{};
     m_form.setValue(Port, QString());
-    m_form.setValue(ilosc, QStringLiteral("0"));
-    m_form.setValue(liczba_4a, QStringLiteral("0"));
-    for (const QString &label : {lbl_Port, lbl_ilosc})
-        m_form.clearMark(label);
-    m_form.setCaption(lbl_suma, QStringLiteral("Liczba wejść/wyjść razem - ") + report::rightAligned(0, 6));
+    clearPort();
+    return update() ? Result{Exit::Accept{}} : Result{Exit::Stay{}};
+}
+
+std::optional<fieldflow::Choice> Page2Model::selectedPort() const
+{
+    const QList<fieldflow::Choice> &rows = m_ports.ports();
+    const int at = chosenRow(rows, m_form.value(Port));
+    if (at < 0)
+        return std::nullopt;
+    return rows.at(at);
+}
+
+void Page2Model::takePort(const fieldflow::Choice &port)
+{
+    m_form.setValue(port_id, port.columns.value(1));
+    m_form.setValue(kod_portu, port.columns.value(2));
+    m_form.clearMark(Port);
+}
+
+void Page2Model::clearPort()
+{
+    m_form.setValue(Port, QString());
+    m_form.setValue(port_id, QString());
+    m_form.setValue(kod_portu, QString());
+}
+
+QString Page2Model::portName() const
+{
+    const QString shown = m_form.choiceText(Port);
+    if (!shown.isEmpty() || m_form.text(Port).isEmpty())
+        return shown;
+    // A port the list of one country does not hold now: its name among every port.
+    const std::optional<fieldflow::Choice> port = m_ports.port(m_form.text(Port));
+    return port ? port->columns.value(0) : QString();
+}
+
+QString Page2Model::countryName() const
+{
+    const QString shown = m_form.choiceText(kraj);
+    if (!shown.isEmpty())
+        return shown;
+    // A port chosen from the list of every port: its own country, in the dictionary language.
+    const std::optional<report::PortEntry> port = m_env.lookups.port(m_form.text(port_id));
+    const report::Language language
+        = m_form.value(slownik).toInt() == 2 ? report::Language::English : report::Language::Polish;
+    return port ? port->country(language) : QString();
+}
+
+int Page2Model::sameRow(const QString &portId, bool bal, bool balast, int except) const
+{
+    const store::WorkTable &rows = m_state.pom_pasazer;
+    for (int i = 0; i < rows.size(); ++i) {
+        const store::Record &row = rows.at(i);
+        if (i != except && !row.isDeleted() && row.text(u"id_kod_p") == portId && row.flag(u"bal") == bal
+            && row.flag(u"balast") == balast)
+            return i;
+    }
+    return -1;
+}
+
+// Count and tourists.
+
+Exit::Result Page2Model::leaveCount()
+{
+    const qint64 count = number(ilosc);
+    if (count == 0) {
+        m_form.mark(ilosc);
+        return Exit::Accept{};
+    }
+    if (m_form.text(port_id).isEmpty()) {
+        ask(exclamation(QStringLiteral("Proszę wybrać port ")));
+        m_form.mark(Port);
+        return Exit::GoTo{Port};
+    }
+    m_form.clearMark(ilosc);
+    const qint64 inBallast = number(l_bal);
+    if (option() == 2 && count > inBallast) {
+        ask(exclamation(QStringLiteral("Liczba ") + report::callsWord(direction())
+                        + QStringLiteral(" ujętych w formularzu pod balastem na str. 1 (") + rightAligned(inBallast, 2)
+                        + QStringLiteral(") jest mniejsza od podanej wartości")));
+        m_form.mark(ilosc);
+        return Exit::Stay{};
+    }
+    return Exit::Accept{};
+}
+
+Exit::Result Page2Model::enterTourists()
+{
+    m_form.setValue(wprowadza, number(l_bal) > 0 ? 2 : 1);
+    return Exit::Accept{};
+}
+
+Exit::Result Page2Model::leaveTourists()
+{
+    if (number(liczba_4a) > 0) {
+        const store::WorkTable &rows = m_state.pom_pasazer;
+        const int except = edited();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i == except || rows.at(i).isDeleted() || !isTourists(rows.at(i)))
+                continue;
+            if (ask(yesNo(TouristsGiven, Dorventa)) == Answer::No) {
+                m_form.setValue(liczba_4a, Zero);
+                m_form.clearMark(liczba_4a);
+                return Exit::GoTo{Dopisz};
+            }
+            m_state.pom_pasazer.markDeleted(i);
+            break;
+        }
+        m_form.clearMark(liczba_4a);
+        if (!cruiseDeparture()) {
+            m_form.setValue(liczba_4a, Zero);
+            ask(information(OnlyCruiseShips));
+        }
+    }
+    return Exit::GoTo{Dopisz};
+}
+
+// The rows.
+
+void Page2Model::takeOff(const store::Record &row, int sign)
+{
+    (isBallast(row) ? m_state.sums.sumabal : m_state.sums.sumapas) += sign * row.integer(u"liczba");
+}
+
+void Page2Model::dopisz()
+{
+    store::WorkTable &rows = m_state.pom_pasazer;
+    Sums &sums = m_state.sums;
+    const int chosen = option();
+    const bool out = departure();
+    qint64 count = number(ilosc);
+    const qint64 tourists = number(liczba_4a);
+    const qint64 withCargo = number(l_lad);
+    const qint64 inBallast = number(l_bal);
+
+    // 1. Missing data.
+    const bool noPort = update() ? portName().isEmpty() : m_form.text(port_id).isEmpty();
+    if (tourists == 0 && (noPort || count == 0)) {
+        ask(exclamation(Incomplete));
+        if (noPort)
+            m_form.mark(Port);
+        if (count == 0)
+            m_form.mark(ilosc);
+        return;
+    }
+    // 2. Tourists beyond what a call brings back.
+    const qint64 calls = withCargo + inBallast;
+    if (cruiseDeparture() && calls > 0 && tourists > TouristsPerCall * calls
+        && ask(yesNo(TouristsAbove, Dorventa)) == Answer::No)
+        return;
+    // 3. The update modes count the rows anew, the row being changed left out.
+    const int editedRow = edited();
+    if (update()) {
+        const Sums counted = sumsOf(rows, m_state.pom_przewozy);
+        sums.sumapas = counted.sumapas;
+        sums.sumabal = counted.sumabal;
+        if (editedRow >= 0 && !rows.at(editedRow).isDeleted())
+            takeOff(rows.at(editedRow), -1);
+    }
+    // 4. The kind against the voyage, and the totals.
+    const bool ballastKind = chosen == 2;
+    qint64 &total = ballastKind ? sums.sumabal : sums.sumapas;
+    if (!ballastKind) {
+        if (!ladenMovement()) {
+            ask(information(QStringLiteral("Zaznaczono rejs pod balastem - nie można zarejestrować pasażerów")));
+            return;
+        }
+        total += count;
+        const std::optional<qint64> limit = m_env.lookups.passengerLimit(m_form.text(Typ_kod), m_env.context.pelport);
+        if (limit && withCargo > 0 && *limit * withCargo < total) {
+            const qint64 average = (2 * total + withCargo) / (2 * withCargo);
+            const QString text = QStringLiteral("Czy średnia liczba pasażerów - ") + rightAligned(average, 5)
+                + QStringLiteral(" - ") + (out ? QStringLiteral("rozpoczynających") : QStringLiteral("kończących"))
+                + QStringLiteral(" podróż\rw porcie meldunkowym podczas jednego rejsu jest poprawna ?");
+            if (ask(yesNo(text, Dorventa)) == Answer::No) {
+                total -= count;
+                m_form.setValue(ilosc, Zero);
+                return;
+            }
+        }
+        showSumOf(chosen);
+    } else if (ballastMovement()) {
+        total += count;
+        if (total > inBallast) {
+            const QString text = update()
+                ? QStringLiteral("Liczba ") + (out ? QStringLiteral("wyjść ") : QStringLiteral("wejść "))
+                    + QStringLiteral("ujętych w formularzu pod balastem na str. 1 (") + rightAligned(inBallast, 2)
+                    + QStringLiteral(") \rjest mniejsza od sumy dla formularza (") + rightAligned(total, 6)
+                    + QStringLiteral(") ")
+                : QStringLiteral("Liczba wejść/wyjść ujętych w formularzu pod balastem na str.1(")
+                    + rightAligned(inBallast, 2) + QStringLiteral(")\rjest mniejsza od sumy dla formularza (")
+                    + rightAligned(total, 6) + QStringLiteral(") ");
+            ask(exclamation(text));
+            total -= count;
+            m_form.mark(ilosc);
+            return;
+        }
+        showSumOf(chosen);
+    } else if (tourists == 0) {
+        ask(information(QStringLiteral("Zaznaczono rejs z ładunkiem - nie można zarejestrować rejsu pod balastem")));
+        return;
+    } else {
+        // A voyage with cargo both ways has no call in ballast to add: the tourists alone.
+        count = 0;
+    }
+    // 5. A row of the same port and kind.
+    const QString name = portName();
+    const bool portRow = !name.isEmpty() && count > 0;
+    const QString portId = m_form.text(port_id);
+    if (portRow) {
+        if (const int same = sameRow(portId, ballastKind, ballastBothWays(), editedRow); same >= 0) {
+            if (ask(replaceQuestion(name)) == Answer::No) {
+                total -= count;
+                showSumOf(chosen);
+                for (const QString &field : {Port, kod_portu, kraj, port_id})
+                    m_form.setValue(field, QString());
+                m_form.setValue(ilosc, Zero);
+                return;
+            }
+            total -= rows.at(same).integer(u"liczba");
+            rows.markDeleted(same);
+            showSumOf(chosen);
+        }
+    }
+    // 6. The rows: an edit pending overwrites its row with the entry of the row's own kind.
+    const bool editsTourists = editedRow >= 0 && isTourists(rows.at(editedRow));
+    const auto write = [&rows](store::Record row, int over) {
+        if (over < 0) {
+            rows.append(std::move(row));
+            return;
+        }
+        rows.replace(over, std::move(row));
+        rows.restore(over);
+    };
+    if (portRow) {
+        store::Record row = rows.blank();
+        row.set(u"nazwa_port", name)
+            .set(u"kraj_p", countryName())
+            .set(u"kod_portu", m_form.text(kod_portu))
+            .set(u"liczba", count)
+            .set(u"liczba_4a", 0)
+            .set(u"bal", ballastKind)
+            .set(u"balast", ballastKind && ballastBothWays())
+            .set(u"id_kod_p", portId);
+        write(row, editedRow >= 0 && !editsTourists ? editedRow : -1);
+    }
+    if (tourists > 0) {
+        store::Record row = rows.blank();
+        row.set(u"liczba", 0).set(u"liczba_4a", tourists).set(u"bal", false).set(u"balast", false);
+        write(row, editsTourists ? editedRow : -1);
+    }
+    // 7.
+    clearEntry();
+}
+
+void Page2Model::clearEntry()
+{
+    if (update()) {
+        m_state.rekpa = 0;
+        m_state.edy = m_state.rekp != 0;
+    }
+    for (const QString &field : {Port, kod_portu, kraj, port_id})
+        m_form.setValue(field, QString());
+    m_form.setValue(ilosc, Zero);
+    m_form.setValue(liczba_4a, Zero);
+    m_form.refresh();
+    if (!update())
+        m_form.focus(grid_pasazer);
+}
+
+void Page2Model::usun()
+{
+    store::WorkTable &rows = m_state.pom_pasazer;
+    const Sums &sums = m_state.sums;
+    const int index = rows.currentRecord();
+    if (index >= 0) {
+        const store::Record row = rows.at(index);
+        // New mode's grid shows live rows alone: there the button only deletes, for good.
+        if (!row.isDeleted()) {
+            rows.markDeleted(index);
+            takeOff(row, -1);
+            if (!isBallast(row)) {
+                m_form.setValue(wprowadza, 1);
+                setSum(PassengersLeft, sums.sumapas);
+            } else {
+                if (!update())
+                    m_form.setValue(wprowadza, 2);
+                setSum(update() ? CallsTotalUpdate : CallsTotal, sums.sumabal);
+            }
+        } else if (ask(yesNo(RestoreQuestion, Dorventa)) == Answer::Yes) {
+            if (const int same = sameRow(row.text(u"id_kod_p"), row.flag(u"bal"), row.flag(u"balast"), index);
+                same >= 0) {
+                ask(exclamation(RestoreRefused + rightAligned(same + 1, 4)));
+            } else {
+                rows.restore(index);
+                takeOff(row, +1);
+                const qint64 inBallast = number(l_bal);
+                if (!isBallast(row)) {
+                    m_form.setValue(wprowadza, 1);
+                    setSum(PassengersLeft, sums.sumapas);
+                } else if (sums.sumabal > inBallast) {
+                    rows.markDeleted(index);
+                    takeOff(row, -1);
+                    ask(information(RestoreAbove + rightAligned(inBallast, 2) + QStringLiteral(") ")));
+                } else {
+                    setSum(CallsTotalUpdate, sums.sumabal);
+                }
+            }
+        }
+    }
+    m_form.focus(grid_pasazer);
+}
+
+void Page2Model::edycja()
+{
+    const store::WorkTable &rows = m_state.pom_pasazer;
+    const int index = rows.currentRecord();
+    if (index < 0)
+        return;
+    const store::Record row = rows.at(index);
+    const QString id = row.text(u"id_kod_p");
+    if (!id.isEmpty())
+        m_ports.showCountry(id.left(2));
+    m_form.setValue(Port, id);
+    m_form.setValue(port_id, id);
+    m_form.setValue(ilosc, QString::number(row.integer(u"liczba")));
+    m_form.setValue(kraj, id.left(2));
+    m_form.setValue(kod_portu, row.text(u"kod_portu"));
+    m_form.setValue(liczba_4a, QString::number(row.integer(u"liczba_4a")));
+    const int chosen = isBallast(row) ? 2 : 1;
+    m_form.setValue(wprowadza, chosen);
+    showOption(chosen);
+    m_state.edy = true;
+    m_state.rekpa = index + 1;
+    m_form.focus(isTourists(row) ? liczba_4a : Port);
 }
 
 } // namespace kalvestra::ui::editor

@@ -10,6 +10,10 @@ namespace kalvestra::ui::editor {
 // that tie the group to the goods, the units, the weight per unit, the ship type and the
 // deadweight. Its controls are fields of the editor's form on the page `strona3`; its rows are
 // the state's `pom_przewozy`, its totals `sumawag`, `sumaog`, `sumapus`, `sumawyp`.
+//
+// A control's label turns red by marking the control itself: `Port3` (the port label), `Towar`
+// (the goods label), `kod_lad` (both group labels), `waga_tow` (the weight label), `liczba_o`
+// (the units label). The number fields hold their digits as text, "0" when empty.
 class Page3Model
 {
 public:
@@ -36,6 +40,46 @@ public:
     void edycja();
 
 private:
+    using Result = fieldflow::Exit::Result;
+
+    void declareFields();
+    void declareLabels();
+
+    Answer ask(const Message &message) const;
+    QString text(const QString &field) const { return m_form.text(field); }
+    qint64 number(const QString &field) const;
+    void setNumber(const QString &field, qint64 value);
+    bool update() const { return isUpdate(m_state.mode); }
+    bool cargoOption() const; // option 3 of page 2 chosen
+    report::Direction direction() const;
+    QString group() const; // the chosen cargo group's code
+
+    // Country and port.
+    void countryChanged();
+    Result leaveCountry();
+    Result enterPort();
+    void portChanged();
+    Result leavePort();
+    void takePort();
+    void clearPort();
+    // Goods.
+    bool goodsKey(int key);
+    Result leaveGoods();
+    Result enterGoodsCode();
+    // Cargo group.
+    bool groupKey(int key);
+    Result leaveGroup();
+    bool duplicateKept(); // step a: false when the user refused to change the existing row
+    Result goodsInGroup(const report::CargoGroupRules &rules);
+    Result unitsCarryGoods();
+    // Weight and units.
+    Result enterWeight();
+    Result leaveWeight();
+    bool unitsTake();
+    Result leaveUnits();
+    bool emptyTake();
+    Result leaveEmpty();
+
     fieldflow::FormModel &m_form;
     EditorState &m_state;
     const EditorEnv &m_env;

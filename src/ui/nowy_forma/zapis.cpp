@@ -19,13 +19,6 @@ bool isShipType(const QString &shipType, std::initializer_list<const char *> typ
     return false;
 }
 
-// The whole percentage by which `value` exceeds `base`, rounded half up; both are positive.
-qint64 roundedExcessPercent(qint64 value, qint64 base)
-{
-    const qint64 hundredths = 100 * (value - base);
-    return (2 * hundredths + base) / (2 * base);
-}
-
 // The whole-report checks of one save, in their order; each either goes on or ends the save
 // with the outcome, which collects the marks on the way.
 class Zapis
@@ -150,15 +143,11 @@ private:
         const qint64 calls = m_page.liczba_lad;
         if (m_page.nosnosc <= 0 || m_page.bal_bal || calls <= 0 || isShipType(m_page.typ_statku, {"43"}))
             return;
-        const qint64 capacity = calls * m_page.nosnosc;
-        if (m_state.sums.sumawag * 100 <= 110 * capacity)
+        const std::optional<qint64> excess = report::cargoAboveDeadweight(m_state.sums.sumawag, calls, m_page.nosnosc);
+        if (!excess)
             return;
-        m_env.prompter.ask(
-            dorventa(QStringLiteral("Łączna waga brutto towarów w tonach przekracza nośność statku w tonach o ")
-                         + report::rightAligned(roundedExcessPercent(m_state.sums.sumawag, capacity), 3)
-                         + QStringLiteral("% \rNależy skorygować nośność statku lub wagę towaru."),
-                     Buttons::Ok, Icon::Exclamation));
-        m_out.mark(lbl_waga_tow);
+        m_env.prompter.ask(dorventa(report::cargoAboveDeadweightMessage(*excess), Buttons::Ok, Icon::Exclamation));
+        m_out.mark(waga_tow);
         m_state.blad2 = true;
     }
 
@@ -203,11 +192,11 @@ private:
                 return leaveToClose();
             m_out.mark(wprowadza1);
             if (passengerShip) {
-                m_out.mark(lbl_Port);
-                m_out.mark(lbl_ilosc);
+                m_out.mark(Port);
+                m_out.mark(ilosc);
             } else {
-                m_out.mark(lbl_Port3);
-                m_out.mark(lbl_Towar);
+                m_out.mark(Port3);
+                m_out.mark(Towar);
                 if (!m_update)
                     m_out.mark(wprowadza3);
             }
@@ -222,8 +211,8 @@ private:
             if (m_env.prompter.ask(dorventa(text, Buttons::YesNo, Icon::Question)) != Answer::Yes)
                 return leaveToClose();
             m_out.mark(wprowadza2);
-            m_out.mark(lbl_Port);
-            m_out.mark(lbl_ilosc);
+            m_out.mark(Port);
+            m_out.mark(ilosc);
             if (m_update) {
                 sendTo(Strona2, wprowadza);
             } else {
@@ -239,8 +228,7 @@ private:
                 for (const QString &field : {Port, port_id, kod_portu, kraj})
                     m_out.values.append({field, QString()});
                 m_out.values.append({ilosc, QStringLiteral("0")});
-                m_out.mark(lbl_liczba_4a);
-                m_out.mark(lbl_liczba_4a2);
+                m_out.mark(liczba_4a);
                 sendTo(Strona2, m_update ? QString() : liczba_4a);
                 return stop();
             }
