@@ -24,12 +24,28 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
 namespace kalvestra::ui {
 
 using fieldflow::FormModel;
 
 namespace {
+
+// The width a column's header needs: its text on one line, or, where the header wraps its text,
+// on two lines broken at the blank that makes the longer line shortest.
+int headerWidth(const QFontMetrics &metrics, const QString &text, bool wraps)
+{
+    int best = metrics.horizontalAdvance(text);
+    if (!wraps)
+        return best;
+    for (qsizetype at = text.indexOf(u' '); at >= 0; at = text.indexOf(u' ', at + 1)) {
+        best = std::min(best,
+                        std::max(metrics.horizontalAdvance(text.left(at).trimmed()),
+                                 metrics.horizontalAdvance(text.mid(at + 1).trimmed())));
+    }
+    return best;
+}
 
 // The text of a label: a QLabel's, or the caption of an option button.
 void setText(QWidget *label, const QString &text)
@@ -300,10 +316,11 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
                 const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1)
                     + 2 * metrics.averageCharWidth();
                 const QList<fieldflow::GridColumn> columns = source->columns();
+                const bool wraps = (table->horizontalHeader()->defaultAlignment().toInt() & Qt::TextWordWrap) != 0;
                 int total = 2 * table->frameWidth();
                 for (int column = 0; column < columns.size(); ++column) {
                     // Wide enough for the header and for the column's width of capitals.
-                    const int width = std::max(headerMetrics.horizontalAdvance(columns.at(column).header),
+                    const int width = std::max(headerWidth(headerMetrics, columns.at(column).header, wraps),
                                                widthOf(metrics, columns.at(column).width, true))
                         + margins;
                     table->setColumnWidth(column, width);

@@ -301,7 +301,7 @@ QWidget *nowy_forma::page3()
     units->addStretch();
     units->addWidget(namedButton(QStringLiteral("Dopisz"), Dopisz3, page));
     form->addLayout(units, form->rowCount(), 0, 1, 2);
-    form->setColumnStretch(1, 1);
+    form->setColumnStretch(2, 1);
     layout->addLayout(form);
 
     auto *rows = grid(grid_przewozy, page);

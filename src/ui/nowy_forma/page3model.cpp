@@ -46,17 +46,17 @@ void Page3Model::declare()
 {
     const bool updating = update();
     m_state.pom_przewozy.setColumns({
-        {{QStringLiteral("Port"), 24}, QStringLiteral("port")},
-        {{QStringLiteral("Kraj"), 16}, QStringLiteral("kraj")},
+        {{QStringLiteral("Port"), 18}, QStringLiteral("port")},
+        {{QStringLiteral("Kraj"), 12}, QStringLiteral("kraj")},
         {{QStringLiteral("Kod MCA"), 9}, QStringLiteral("port_id")},
-        {{QStringLiteral("Nazwa towaru"), 24}, QStringLiteral("towar")},
-        {{updating ? QStringLiteral("Kod   towaru") : QStringLiteral("Kod    towaru"), 6}, QStringLiteral("kod_tow")},
-        {{updating ? QStringLiteral(" Waga  brutto") : QStringLiteral("Waga   brutto"), 8, false, true},
+        {{QStringLiteral("Nazwa towaru"), 18}, QStringLiteral("towar")},
+        {{updating ? QStringLiteral("Kod   towaru") : QStringLiteral("Kod    towaru"), 3}, QStringLiteral("kod_tow")},
+        {{updating ? QStringLiteral(" Waga  brutto") : QStringLiteral("Waga   brutto"), 6, false, true},
          QStringLiteral("waga_tow")},
-        {{updating ? QStringLiteral(" Kod  grupy") : QStringLiteral("Kod    grupy"), 6}, QStringLiteral("kod_lad")},
-        {{QStringLiteral("Jednostki ogółem"), 9, false, true}, QStringLiteral("licz_o")},
-        {{QStringLiteral("Jednostki puste"), 9, false, true}, QStringLiteral("licz_p")},
-        {{QStringLiteral("Jednostki z ładunkiem"), 9, false, true}, QStringLiteral("licz_w")},
+        {{updating ? QStringLiteral(" Kod  grupy") : QStringLiteral("Kod    grupy"), 2}, QStringLiteral("kod_lad")},
+        {{QStringLiteral("Jednostki ogółem"), 6, false, true}, QStringLiteral("licz_o")},
+        {{QStringLiteral("Jednostki puste"), 6, false, true}, QStringLiteral("licz_p")},
+        {{QStringLiteral("Jednostki z ładunkiem"), 6, false, true}, QStringLiteral("licz_w")},
     });
     declareFields();
     declareLabels();
