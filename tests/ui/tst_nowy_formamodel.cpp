@@ -1,3 +1,4 @@
+#include "editorsession.h"
 #include "fakereportlookups.h"
 #include "store/installer.h"
 #include "store/reportrepository.h"
@@ -15,26 +16,14 @@ using kalvestra::ui::nowy_formaModel;
 
 namespace {
 
-const QDateTime Now(QDate(2026, 12, 22), QTime(10, 0));
-
 // The editor's frame over a database holding one stored report of PLGDY, 0004226, with a
 // passenger row, a ballast row of its "balast / balast" twin and a cargo row, and their
 // dictionaries in the fake look-ups.
-class Fixture
+class Fixture : public EditorSession
 {
 public:
     Fixture()
     {
-        store::Transaction t(session.db());
-        store::createAllTables(session.db());
-        t.commit();
-        Context &c = session.context;
-        c.pelport = QStringLiteral("PLGDY");
-        c.pelport_naz = QStringLiteral("Gdynia");
-        c.pelrok = QStringLiteral("2026");
-        c.pelmies = QStringLiteral("12");
-        c.pel_nipag = QStringLiteral("123-456-78-90");
-        c.pel_kontr = ControlVerdict::Clean;
         lookups.portsById.insert(
             QStringLiteral("DEHAM0001"),
             {QStringLiteral("Hamburg"), QStringLiteral("DEHAM"), QStringLiteral("Niemcy"), QStringLiteral("Germany")});
@@ -90,9 +79,6 @@ public:
         session.context.pel_nrform = number;
         return std::make_unique<nowy_formaModel>(session.session, mode, lookups);
     }
-
-    TestSession session{Now};
-    FakeReportLookups lookups;
 };
 
 Message question(const QString &text)

@@ -1,3 +1,4 @@
+#include "editorsession.h"
 #include "fakereportlookups.h"
 #include "store/reportrepository.h"
 #include "store/schemasql.h"
@@ -14,8 +15,6 @@ using namespace kalvestra::ui::editor;
 using kalvestra::ui::nowy_formaModel;
 
 namespace {
-
-const QDateTime Now(QDate(2026, 12, 22), QTime(10, 0));
 
 // The ports of the look-ups, in the order of the Polish country name.
 struct PortData
@@ -79,20 +78,11 @@ struct StoredRow
 };
 
 // The editor over Gdynia's processed month with the ports above in the look-ups.
-class Fixture
+class Fixture : public EditorSession
 {
 public:
     Fixture()
     {
-        store::Transaction t(session.db());
-        store::createAllTables(session.db());
-        t.commit();
-        Context &c = session.context;
-        c.pelport = QStringLiteral("PLGDY");
-        c.pelport_naz = QStringLiteral("Gdynia");
-        c.pelrok = QStringLiteral("2026");
-        c.pelmies = QStringLiteral("12");
-        c.pel_kontr = ControlVerdict::Clean;
         for (const PortData &port : Ports) {
             const QString id = QString::fromUtf8(port.id);
             const QString name = QString::fromUtf8(port.name);
@@ -171,9 +161,6 @@ public:
             return nullptr;
         return editor;
     }
-
-    TestSession session{Now};
-    FakeReportLookups lookups;
 };
 
 // Chooses an option of the group, as a click or an arrow key does: the choice acts at once.

@@ -1,4 +1,5 @@
 #include "core/report/cargorules.h"
+#include "editorsession.h"
 #include "fakereportlookups.h"
 #include "store/reportrepository.h"
 #include "store/schemasql.h"
@@ -15,8 +16,6 @@ using namespace kalvestra::ui::editor;
 using kalvestra::ui::nowy_formaModel;
 
 namespace {
-
-const QDateTime Now(QDate(2026, 12, 22), QTime(10, 0));
 
 using Rules = report::CargoGroupRules;
 
@@ -63,20 +62,11 @@ const Message Duplicate = question(QStringLiteral("Dane dla tego zestawu (port+t
 
 // The editor over the processed month of Gdynia, with ports of Poland and Germany, a few goods
 // and cargo groups in the look-ups, the groups known at every reporting port and taking any goods.
-class Fixture
+class Fixture : public EditorSession
 {
 public:
     Fixture()
     {
-        store::Transaction t(session.db());
-        store::createAllTables(session.db());
-        t.commit();
-        Context &c = session.context;
-        c.pelport = QStringLiteral("PLGDY");
-        c.pelport_naz = QStringLiteral("Gdynia");
-        c.pelrok = QStringLiteral("2026");
-        c.pelmies = QStringLiteral("12");
-        c.pel_kontr = ControlVerdict::Clean;
         lookups.portList = {portRow("Gdynia", "PLGDY0001"), portRow("Gdańsk", "PLGDN0001"),
                             portRow("Police", "PLPLC0001"), portRow("Hamburg", "DEHAM0001")};
         lookups.portCountriesPl = {{QStringLiteral("PL"), {QStringLiteral("Polska"), QStringLiteral("PL")}},
@@ -130,9 +120,6 @@ public:
         form.bringPage(Strona3);
         return editor;
     }
-
-    TestSession session{Now};
-    FakeReportLookups lookups;
 };
 
 // The user's way through the page: the port chosen and left, the goods chosen and left, the

@@ -1,3 +1,4 @@
+#include "editorsession.h"
 #include "fakereportlookups.h"
 #include "store/reportrepository.h"
 #include "store/schemasql.h"
@@ -13,7 +14,6 @@ using kalvestra::ui::nowy_formaModel;
 
 namespace {
 
-const QDateTime Now(QDate(2026, 12, 22), QTime(10, 0));
 const QString Hamburg = QStringLiteral("DEHAM0001");
 const QString Bremen = QStringLiteral("DEBRE0001");
 
@@ -91,20 +91,11 @@ struct StoredCargo
 // The editor over a database of PLGDY and dictionaries of two German ports, a few goods and
 // groups, ship types with their categories. The groups' limits are generous unless a test sets
 // its own; the ship of new mode carries every group and has room for any cargo.
-class Fixture
+class Fixture : public EditorSession
 {
 public:
     Fixture()
     {
-        store::Transaction t(session.db());
-        store::createAllTables(session.db());
-        t.commit();
-        Context &c = session.context;
-        c.pelport = QStringLiteral("PLGDY");
-        c.pelport_naz = QStringLiteral("Gdynia");
-        c.pelrok = QStringLiteral("2026");
-        c.pelmies = QStringLiteral("12");
-        c.pel_nipag = QStringLiteral("123-456-78-90");
         lookups.portCountriesPl = {{QStringLiteral("DE"), {QStringLiteral("Niemcy"), QStringLiteral("DE")}}};
         lookups.portCountriesEn = {{QStringLiteral("DE"), {QStringLiteral("Germany"), QStringLiteral("DE")}}};
         lookups.portList = {{Bremen, {QStringLiteral("Brema"), Bremen, QStringLiteral("DEBRE")}},
@@ -244,9 +235,6 @@ public:
         names.sort();
         return names;
     }
-
-    TestSession session{Now};
-    FakeReportLookups lookups;
 
 private:
     std::unique_ptr<nowy_formaModel> m_editor;
