@@ -64,6 +64,9 @@ private:
     }
     void key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
     void tabTo(const QString &field);
+    // An arrival of the ship NORD ŻURAW reported by a port: `calls` with cargo ("ładunek /
+    // ładunek"), or none.
+    void storeArrival(const QString &port, const QDate &date, int calls);
 
     std::unique_ptr<TestSession> m_s;
     std::unique_ptr<ui::nowy_forma> m_window;
@@ -100,21 +103,7 @@ void tst_nowy_forma::init()
         t.commit();
     }
     // The ship's earlier call, reported at another port in November.
-    store::Report earlier;
-    earlier.statki.set(u"kod_portu", QStringLiteral("PLGDN"))
-        .set(u"mc", QStringLiteral("11"))
-        .set(u"nr_statku", QStringLiteral("9074729"))
-        .set(u"nr_wywolaw", QStringLiteral("SPAB"))
-        .set(u"nazwa_stat", QStringLiteral("NORD ŻURAW"))
-        .set(u"kod_ban4", QStringLiteral("PL"))
-        .set(u"typ_statku", QStringLiteral("10"))
-        .set(u"nosnosc", 1500)
-        .set(u"poj_brutto", 1000)
-        .set(u"poj_netto", 800)
-        .set(u"kod_ban2", QStringLiteral("PL"))
-        .set(u"kierunek", QStringLiteral("1"))
-        .set(u"data_r", QDate(2026, 11, 5));
-    store::ReportRepository(db).append(earlier, QStringLiteral("2026"));
+    storeArrival(QStringLiteral("PLGDN"), QDate(2026, 11, 5), 0);
 
     Context &c = m_s->context;
     c.pelport = QStringLiteral("PLGDY");
@@ -173,6 +162,27 @@ void tst_nowy_forma::tabTo(const QString &field)
     for (int i = 0; i < 30 && focused() != field; ++i)
         tab();
     expectFocus(field);
+}
+
+void tst_nowy_forma::storeArrival(const QString &port, const QDate &date, int calls)
+{
+    store::Report arrival;
+    arrival.statki.set(u"kod_portu", port)
+        .set(u"mc", QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')))
+        .set(u"nr_statku", QStringLiteral("9074729"))
+        .set(u"nr_wywolaw", QStringLiteral("SPAB"))
+        .set(u"nazwa_stat", QStringLiteral("NORD ŻURAW"))
+        .set(u"kod_ban4", QStringLiteral("PL"))
+        .set(u"typ_statku", QStringLiteral("10"))
+        .set(u"nosnosc", 1500)
+        .set(u"poj_brutto", 1000)
+        .set(u"poj_netto", 800)
+        .set(u"kod_ban2", QStringLiteral("PL"))
+        .set(u"kierunek", QStringLiteral("1"))
+        .set(u"lad_lad", calls > 0)
+        .set(u"liczba_lad", calls)
+        .set(u"data_r", date);
+    store::ReportRepository(m_s->db()).append(arrival, QStringLiteral("2026"));
 }
 
 void tst_nowy_forma::everyNameIsBound()
@@ -323,23 +333,7 @@ void tst_nowy_forma::departureWithPassengersBallastAndCargo()
 {
     test::ScriptedPrompter &prompter = m_s->prompter;
     // The ship came in this month twice: its two departures balance them.
-    store::Report arrival;
-    arrival.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
-        .set(u"mc", QStringLiteral("12"))
-        .set(u"nr_statku", QStringLiteral("9074729"))
-        .set(u"nr_wywolaw", QStringLiteral("SPAB"))
-        .set(u"nazwa_stat", QStringLiteral("NORD ŻURAW"))
-        .set(u"kod_ban4", QStringLiteral("PL"))
-        .set(u"typ_statku", QStringLiteral("10"))
-        .set(u"nosnosc", 1500)
-        .set(u"poj_brutto", 1000)
-        .set(u"poj_netto", 800)
-        .set(u"kod_ban2", QStringLiteral("PL"))
-        .set(u"kierunek", QStringLiteral("1"))
-        .set(u"lad_lad", true)
-        .set(u"liczba_lad", 2)
-        .set(u"data_r", QDate(2026, 12, 1));
-    store::ReportRepository(m_s->db()).append(arrival, QStringLiteral("2026"));
+    storeArrival(QStringLiteral("PLGDY"), QDate(2026, 12, 1), 2);
 
     // Page 1: a departure "balast / ładunek" and "ładunek / balast", one call each way.
     expectFocus(Nr_kodowy);
