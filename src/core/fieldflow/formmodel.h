@@ -90,6 +90,8 @@ public:
 
     QVariant value(const QString &name) const;
     QString text(const QString &name) const { return value(name).toString(); }
+    // A number field's value; an empty field is 0. Blanks (a field typed with them) are left out.
+    qint64 number(const QString &name) const { return text(name).remove(u' ').toLongLong(); }
     void setValue(const QString &name, const QVariant &value);
     // The field's text as its control shows it: grouped by thousands while it is not being edited.
     QString shownText(const QString &name) const;

@@ -39,6 +39,22 @@ bool isBarge(const QString &shipType)
     return shipType.trimmed() == QStringLiteral("34");
 }
 
+bool isPassengerShip(const QString &shipType)
+{
+    const QString type = shipType.trimmed();
+    return type == QStringLiteral("35") || type == QStringLiteral("36");
+}
+
+bool isCruiseShip(const QString &shipType)
+{
+    return shipType.trimmed() == QStringLiteral("36");
+}
+
+bool isWeightUnchecked(const QString &shipType)
+{
+    return shipType.trimmed() == QStringLiteral("43");
+}
+
 std::optional<qint64> bargeGrossLimit(const QString &port)
 {
     const QString code = port.trimmed();

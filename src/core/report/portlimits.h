@@ -31,8 +31,13 @@ struct Breach
 
 // Ports whose own limits apply to barges as well.
 bool isMajorPort(const QString &port);
-// Ship type '34'.
+// Ship types the rules treat apart: '34' a barge, '35' a passenger ship and '36' a cruise ship
+// (passenger ships carry no cargo; only a cruise ship's passengers come back aboard after a
+// shore excursion), '43' a type whose cargo is never refused for the deadweight.
 bool isBarge(const QString &shipType);
+bool isPassengerShip(const QString &shipType); // '35' or '36'
+bool isCruiseShip(const QString &shipType);
+bool isWeightUnchecked(const QString &shipType);
 // The gross tonnage a barge may not exceed at a port; none where barges have no limit of their own.
 std::optional<qint64> bargeGrossLimit(const QString &port);
 

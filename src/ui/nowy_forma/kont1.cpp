@@ -1,5 +1,6 @@
 #include "ui/nowy_forma/kont1.h"
 
+#include "core/report/portlimits.h"
 #include "ui/nowy_forma/editornames.h"
 
 namespace kalvestra::ui::editor {
@@ -8,19 +9,6 @@ using report::Breach;
 using report::Direction;
 
 namespace {
-
-// Passenger ships carry no cargo: page 3 stays closed to them.
-bool isPassengerShip(const QString &shipType)
-{
-    const QString type = shipType.trimmed();
-    return type == QStringLiteral("35") || type == QStringLiteral("36");
-}
-
-// A cruise ship: the only type whose passengers return aboard after a shore excursion.
-bool isCruiseShip(const QString &shipType)
-{
-    return shipType.trimmed() == QStringLiteral("36");
-}
 
 void setMark(Outcome &outcome, const QString &name, bool marked)
 {
@@ -240,7 +228,7 @@ private:
 PagesSetup pagesSetup(const report::Page1 &page)
 {
     PagesSetup setup;
-    const bool passengerShip = isPassengerShip(page.typ_statku);
+    const bool passengerShip = report::isPassengerShip(page.typ_statku);
     if (page.liczba_lad == 0) {
         setup.page2Caption = QStringLiteral("STATKI POD BALASTEM");
         setup.options = {false, true, false};
@@ -251,7 +239,7 @@ PagesSetup pagesSetup(const report::Page1 &page)
         setup.options = {true, page.liczba_bal > 0, !passengerShip};
         setup.disablePage3 = passengerShip;
     }
-    setup.liczba4a = page.kierunek == Direction::Departure && isCruiseShip(page.typ_statku);
+    setup.liczba4a = page.kierunek == Direction::Departure && report::isCruiseShip(page.typ_statku);
     return setup;
 }
 

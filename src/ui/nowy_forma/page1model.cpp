@@ -313,15 +313,15 @@ report::Page1 Page1Model::onPage() const
     page.nazwa_stat = withoutTrailingBlanks(text(Nazwa_statku));
     page.kod_ban4 = text(Kod_bandery);
     page.typ_statku = text(Typ_kod);
-    page.nosnosc = number(Nosnosc);
-    page.poj_brutto = number(Poj_brutto);
-    page.poj_netto = number(Poj_netto);
+    page.nosnosc = m_form.number(Nosnosc);
+    page.poj_brutto = m_form.number(Poj_brutto);
+    page.poj_netto = m_form.number(Poj_netto);
     page.kod_ban2 = text(Kod_kraju_p);
     page.kierunek = directionOf(m_form.value(kier).toInt());
     for (const KindBox &box : KindBoxes)
         page.setTicked(box.kind, m_form.value(box.name).toBool());
-    page.liczba_lad = number(l_lad);
-    page.liczba_bal = number(l_bal);
+    page.liczba_lad = m_form.number(l_lad);
+    page.liczba_bal = m_form.number(l_bal);
     page.dzien = text(dzien);
     page.mc = text(mc).trimmed();
     page.rok = text(rok).trimmed();
@@ -365,11 +365,6 @@ void Page1Model::show()
 QString Page1Model::text(const QString &field) const
 {
     return m_form.text(field);
-}
-
-qint64 Page1Model::number(const QString &field) const
-{
-    return text(field).trimmed().toLongLong();
 }
 
 bool Page1Model::chosen(const QString &list) const
@@ -661,7 +656,7 @@ Page1Model::Result Page1Model::overLimit(const QString &field, const report::Por
 
 Page1Model::Result Page1Model::leaveDeadweight()
 {
-    const qint64 deadweight = number(Nosnosc);
+    const qint64 deadweight = m_form.number(Nosnosc);
     if (deadweight == 0) {
         m_form.mark(Nosnosc);
         switch (ask(dorventa(QStringLiteral("Należy uzupełnić dane o nośności statku w tonach"),
@@ -688,7 +683,7 @@ Page1Model::Result Page1Model::leaveGross()
     const bool update = isUpdate(m_state.mode);
     if (update)
         m_state.blad1 = true;
-    const qint64 gross = number(Poj_brutto);
+    const qint64 gross = m_form.number(Poj_brutto);
     if (gross == 0) {
         const QString text
             = QStringLiteral("Należy uzupełnić dane o pojemności brutto (GT) statku - MUSI BYĆ WPISANA\r")
@@ -711,7 +706,7 @@ Page1Model::Result Page1Model::leaveGross()
         if (!std::holds_alternative<Exit::Accept>(result))
             return result;
     }
-    if (report::netAboveNineTenths(number(Poj_netto), gross))
+    if (report::netAboveNineTenths(m_form.number(Poj_netto), gross))
         m_state.blad1 = true;
     return Exit::Accept{};
 }
@@ -719,7 +714,7 @@ Page1Model::Result Page1Model::leaveGross()
 Page1Model::Result Page1Model::leaveNet()
 {
     const bool update = isUpdate(m_state.mode);
-    const qint64 net = number(Poj_netto);
+    const qint64 net = m_form.number(Poj_netto);
     if (net == 0) {
         const QString text = QStringLiteral("Należy uzupełnić dane o pojemności netto (NT) statku - MUSI BYĆ WPISANA\r")
             + (update ? ContinueUpdate : Continue);
@@ -735,7 +730,7 @@ Page1Model::Result Page1Model::leaveNet()
             == Answer::No)
             return Exit::Stay{};
     }
-    if (report::netAboveNineTenths(net, number(Poj_brutto))) {
+    if (report::netAboveNineTenths(net, m_form.number(Poj_brutto))) {
         m_form.mark(Poj_netto);
         const QString text = QStringLiteral("Należy sprawdzić dane o pojemności brutto (GT) i netto (NT) statku\r"
                                             "NT musi być mniejsza od GT przynajmniej o 10%\r")

@@ -71,7 +71,6 @@ private:
     void showCaptions(); // page 1's own direction captions
     report::Page1 onPage() const; // the buffer as the controls hold it
     QString text(const QString &field) const;
-    qint64 number(const QString &field) const;
     bool chosen(const QString &list) const; // a row of the list is chosen
     void choose(const QString &list, const QString &code, const QString &key); // the list and its code field
     Answer ask(const Message &message) const;

@@ -203,14 +203,9 @@ Direction Page2Model::direction() const
     return chosen == 2 ? Direction::Departure : chosen == 1 ? Direction::Arrival : Direction::None;
 }
 
-qint64 Page2Model::number(const QString &field) const
-{
-    return m_form.text(field).remove(u' ').toLongLong();
-}
-
 bool Page2Model::cruiseDeparture() const
 {
-    return departure() && m_form.text(Typ_kod) == QStringLiteral("36");
+    return departure() && report::isCruiseShip(m_form.text(Typ_kod));
 }
 
 bool Page2Model::ladenMovement() const
@@ -280,7 +275,7 @@ void Page2Model::setHeader(int chosen, bool combined)
 {
     const bool out = departure();
     QString header;
-    if (combined && number(l_lad) > 0 && number(l_bal) > 0)
+    if (combined && m_form.number(l_lad) > 0 && m_form.number(l_bal) > 0)
         header = passengersCaption(out) + QStringLiteral(" / ") + callsCaption(out);
     else
         header = chosen == 1 ? passengersCaption(out) : callsCaption(out);
@@ -328,7 +323,7 @@ void Page2Model::showDirection(Direction to)
     }
     m_form.setCaption(lbl_ilosc, callsCaption(out));
     m_form.setCaption(lbl_Port, shipPortCaption(out));
-    const bool returning = out && m_form.text(Typ_kod) == QStringLiteral("36");
+    const bool returning = out && report::isCruiseShip(m_form.text(Typ_kod));
     m_form.setEnabled(liczba_4a, returning);
     m_form.setGrey(lbl_liczba_4a, !returning);
     m_form.setGrey(lbl_liczba_4a2, !returning);
@@ -349,7 +344,7 @@ void Page2Model::presetOption()
     int preset = 3;
     if (page.liczba_bal > 0) {
         preset = 2;
-    } else if (page.typ_statku == QStringLiteral("35") || page.typ_statku == QStringLiteral("36")) {
+    } else if (report::isPassengerShip(page.typ_statku)) {
         preset = 1;
         m_form.setCaption(lbl_ilosc, passengersCaption(page.kierunek == Direction::Departure));
     }
@@ -375,12 +370,12 @@ void Page2Model::reset()
 void Page2Model::optionChosen()
 {
     const int chosen = option();
-    const qint64 withCargo = number(l_lad);
+    const qint64 withCargo = m_form.number(l_lad);
     // A refused choice is undone (or turned into option 1); the user stays in the group.
     switch (chosen) {
     case 1:
     case 2:
-        if (m_state.wychodzi && (chosen == 1 ? withCargo : number(l_bal)) == 0) {
+        if (m_state.wychodzi && (chosen == 1 ? withCargo : m_form.number(l_bal)) == 0) {
             ask(exclamation(chosen == 1 ? NoCargoCalls : NoBallastCalls));
             m_form.setValue(wprowadza, 0);
             return;
@@ -389,10 +384,10 @@ void Page2Model::optionChosen()
         break;
     case 3: {
         const QString type = m_form.text(Typ_kod);
-        if (type == QStringLiteral("35") || type == QStringLiteral("36")) {
-            ask(exclamation(type == QStringLiteral("35")
-                                ? QStringLiteral("Statek pasażerski nie służy do przewozu ładunków.")
-                                : QStringLiteral("Wycieczkowiec nie służy do przewozu ładunków.")));
+        if (report::isPassengerShip(type)) {
+            ask(exclamation(report::isCruiseShip(type)
+                                ? QStringLiteral("Wycieczkowiec nie służy do przewozu ładunków.")
+                                : QStringLiteral("Statek pasażerski nie służy do przewozu ładunków.")));
             m_form.setValue(wprowadza, 1);
             return;
         }
@@ -562,7 +557,7 @@ int Page2Model::sameRow(const QString &portId, bool bal, bool balast, int except
 
 Exit::Result Page2Model::leaveCount()
 {
-    const qint64 count = number(ilosc);
+    const qint64 count = m_form.number(ilosc);
     if (count == 0) {
         m_form.mark(ilosc);
         return Exit::Accept{};
@@ -573,7 +568,7 @@ Exit::Result Page2Model::leaveCount()
         return Exit::GoTo{Port};
     }
     m_form.clearMark(ilosc);
-    const qint64 inBallast = number(l_bal);
+    const qint64 inBallast = m_form.number(l_bal);
     if (option() == 2 && count > inBallast) {
         ask(exclamation(QStringLiteral("Liczba ") + report::callsWord(direction())
                         + QStringLiteral(" ujętych w formularzu pod balastem na str. 1 (") + rightAligned(inBallast, 2)
@@ -586,13 +581,13 @@ Exit::Result Page2Model::leaveCount()
 
 Exit::Result Page2Model::enterTourists()
 {
-    m_form.setValue(wprowadza, number(l_bal) > 0 ? 2 : 1);
+    m_form.setValue(wprowadza, m_form.number(l_bal) > 0 ? 2 : 1);
     return Exit::Accept{};
 }
 
 Exit::Result Page2Model::leaveTourists()
 {
-    if (number(liczba_4a) > 0) {
+    if (m_form.number(liczba_4a) > 0) {
         const store::WorkTable &rows = m_state.pom_pasazer;
         const int except = edited();
         for (int i = 0; i < rows.size(); ++i) {
@@ -628,10 +623,10 @@ void Page2Model::dopisz()
     Sums &sums = m_state.sums;
     const int chosen = option();
     const bool out = departure();
-    qint64 count = number(ilosc);
-    const qint64 tourists = number(liczba_4a);
-    const qint64 withCargo = number(l_lad);
-    const qint64 inBallast = number(l_bal);
+    qint64 count = m_form.number(ilosc);
+    const qint64 tourists = m_form.number(liczba_4a);
+    const qint64 withCargo = m_form.number(l_lad);
+    const qint64 inBallast = m_form.number(l_bal);
 
     // 1. Missing data.
     const bool noPort = update() ? portName().isEmpty() : m_form.text(port_id).isEmpty();
@@ -794,7 +789,7 @@ void Page2Model::usun()
             } else {
                 rows.restore(index);
                 takeOff(row, +1);
-                const qint64 inBallast = number(l_bal);
+                const qint64 inBallast = m_form.number(l_bal);
                 if (!isBallast(row)) {
                     m_form.setValue(wprowadza, 1);
                     setSum(PassengersLeft, sums.sumapas);

@@ -55,7 +55,6 @@ private:
     // The page-1 values as the controls hold them now.
     report::Direction direction() const;
     bool departure() const { return direction() == report::Direction::Departure; }
-    qint64 number(const QString &field) const;
     bool cruiseDeparture() const; // a departure of a cruise ship, type '36'
     bool ladenMovement() const;
     bool ballastMovement() const;

@@ -225,11 +225,6 @@ Answer Page3Model::ask(const Message &message) const
     return m_env.prompter.ask(message);
 }
 
-qint64 Page3Model::number(const QString &field) const
-{
-    return text(field).remove(u' ').toLongLong();
-}
-
 void Page3Model::setNumber(const QString &field, qint64 value)
 {
     m_form.setValue(field, QString::number(value));
@@ -272,7 +267,7 @@ Exit::Result Page3Model::leaveCountry()
 
 Exit::Result Page3Model::enterPort()
 {
-    if (number(l_lad) == 0)
+    if (m_form.number(l_lad) == 0)
         ask(dorventa(NoCargoCall, Buttons::Ok, Icon::Exclamation));
     const QList<fieldflow::Choice> &rows = m_ports.ports();
     if (rows.isEmpty())
@@ -515,7 +510,7 @@ Exit::Result Page3Model::enterWeight()
 
 Exit::Result Page3Model::leaveWeight()
 {
-    if (number(waga_tow) == 0 && report::cargoClass(group()) == CargoClass::WeightOnly) {
+    if (m_form.number(waga_tow) == 0 && report::cargoClass(group()) == CargoClass::WeightOnly) {
         if (ask(yesNo(QStringLiteral("Należy uzupełnić dane o wadze brutto towaru - MUSI BYĆ WPISANA") + MustBeEntered,
                       Dorventa))
             == Answer::Yes) {
@@ -554,7 +549,7 @@ bool Page3Model::unitsTake()
 
 Exit::Result Page3Model::leaveUnits()
 {
-    if (number(liczba_o) > 0) {
+    if (m_form.number(liczba_o) > 0) {
         m_form.clearMark(liczba_o);
         return Exit::Accept{};
     }
@@ -579,9 +574,9 @@ bool Page3Model::emptyTake()
 
 Exit::Result Page3Model::leaveEmpty()
 {
-    const qint64 total = number(liczba_o);
-    const qint64 empty = number(liczba_p);
-    const qint64 weight = number(waga_tow);
+    const qint64 total = m_form.number(liczba_o);
+    const qint64 empty = m_form.number(liczba_p);
+    const qint64 weight = m_form.number(waga_tow);
     if (empty > total) {
         ask(dorventa(QStringLiteral("Liczba jednostek pustych powinna być mniejsza od liczby jednostek ładunkowych "
                                     "ogółem"),

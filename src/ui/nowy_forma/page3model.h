@@ -47,7 +47,6 @@ private:
 
     Answer ask(const Message &message) const;
     QString text(const QString &field) const { return m_form.text(field); }
-    qint64 number(const QString &field) const;
     void setNumber(const QString &field, qint64 value);
     bool update() const { return isUpdate(m_state.mode); }
     bool cargoOption() const; // option 3 of page 2 chosen

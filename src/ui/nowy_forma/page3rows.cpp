@@ -52,23 +52,6 @@ const QStringList GroupLabels{kod_lad};
 const QStringList WeightLabels{waga_tow};
 const QStringList UnitsLabels{liczba_o};
 
-bool isType(const QString &shipType, std::initializer_list<const char *> types)
-{
-    for (const char *type : types) {
-        if (shipType == QLatin1String(type))
-            return true;
-    }
-    return false;
-}
-
-// A number field's value: its digits, blanks of the thousands display left out.
-qint64 numberIn(const fieldflow::FormModel &form, const QString &name)
-{
-    QString digits = form.text(name);
-    digits.remove(u' ');
-    return digits.toLongLong();
-}
-
 // The weight and unit counts of a cargo row, as the four totals count them.
 struct Amounts
 {
@@ -128,8 +111,7 @@ public:
         , m_portId(form.text(port_id3).trimmed())
         , m_shipType(form.text(Typ_kod).trimmed())
     {
-        m_amounts
-            = {numberIn(form, waga_tow), numberIn(form, liczba_o), numberIn(form, liczba_p), numberIn(form, liczba_w)};
+        m_amounts = {form.number(waga_tow), form.number(liczba_o), form.number(liczba_p), form.number(liczba_w)};
     }
 
     void run()
@@ -199,7 +181,7 @@ private:
     // A stored report of a passenger ship carries no cargo: page 1's type is to be corrected.
     bool cargoShip()
     {
-        if (!isType(m_shipType, {"35", "36"}))
+        if (!report::isPassengerShip(m_shipType))
             return true;
         m_env.prompter.ask(exclamation(PassengerShip));
         m_form.focus(statek_typ);
@@ -285,7 +267,7 @@ private:
 
     bool callWithCargo()
     {
-        if (numberIn(m_form, l_lad) != 0)
+        if (m_form.number(l_lad) != 0)
             return true;
         return refuse(NoCargoCall);
     }
@@ -321,7 +303,7 @@ private:
         });
         if (!known || m_shipType == QStringLiteral("XX"))
             return true;
-        if (!m_update && isType(m_shipType, {"35", "36"})) {
+        if (!m_update && report::isPassengerShip(m_shipType)) {
             if (yes(PassengerCargo))
                 return true;
             mark(GoodsLabels + GroupLabels);
@@ -390,13 +372,13 @@ private:
     {
         Sums &sums = m_state.sums;
         sums.sumawag += m_amounts.weight;
-        const qint64 calls = numberIn(m_form, l_lad);
-        const qint64 dwt = numberIn(m_form, Nosnosc);
+        const qint64 calls = m_form.number(l_lad);
+        const qint64 dwt = m_form.number(Nosnosc);
         // Without a call with cargo there is no average to compare.
         if (calls <= 0)
             return true;
         if (const std::optional<qint64> excess = report::cargoAboveDeadweight(sums.sumawag, calls, dwt);
-            excess && m_shipType != QStringLiteral("43")) {
+            excess && !report::isWeightUnchecked(m_shipType)) {
             sums.sumawag -= m_amounts.weight;
             return refuse(report::cargoAboveDeadweightMessage(*excess), WeightLabels);
         }

@@ -1,5 +1,6 @@
 #include "ui/nowy_forma/zapis.h"
 
+#include "core/report/portlimits.h"
 #include "store/schema.h"
 #include "ui/nowy_forma/editornames.h"
 
@@ -8,16 +9,6 @@ namespace kalvestra::ui::editor {
 using report::Direction;
 
 namespace {
-
-bool isShipType(const QString &shipType, std::initializer_list<const char *> types)
-{
-    const QString type = shipType.trimmed();
-    for (const char *t : types) {
-        if (type == QLatin1String(t))
-            return true;
-    }
-    return false;
-}
 
 // The whole-report checks of one save, in their order; each either goes on or ends the save
 // with the outcome, which collects the marks on the way.
@@ -105,7 +96,7 @@ private:
             return true;
         }
         const bool arrival = m_page.kierunek == Direction::Arrival;
-        if (isShipType(m_page.typ_statku, {"35", "36"})) {
+        if (report::isPassengerShip(m_page.typ_statku)) {
             if (m_page.liczba_lad > 0 && sums.sumapas == 0) {
                 const QString text
                     = QStringLiteral("Dla statku pasażerskiego z ładunkiem musi być podana liczba pasażerów \r")
@@ -122,7 +113,7 @@ private:
                     QStringLiteral("Statek pasażerski nie służy do przewozu towarów. Ładunki nie zostaną dopisane "),
                     Buttons::Ok, Icon::Exclamation));
             }
-        } else if (isShipType(m_page.typ_statku, {"33"}) && m_page.liczba_lad > 0 && sums.sumapas == 0) {
+        } else if (m_page.typ_statku.trimmed() == QStringLiteral("33") && m_page.liczba_lad > 0 && sums.sumapas == 0) {
             const QString who = arrival ? QStringLiteral("kończący ") : QStringLiteral("rozpoczynający ");
             const QString text = m_update
                 ? QStringLiteral("Liczba pasażerów powinna być > 0 \rCzy na statku byli pasażerowie ") + who
@@ -141,7 +132,7 @@ private:
     void checkWeight()
     {
         const qint64 calls = m_page.liczba_lad;
-        if (m_page.nosnosc <= 0 || m_page.bal_bal || calls <= 0 || isShipType(m_page.typ_statku, {"43"}))
+        if (m_page.nosnosc <= 0 || m_page.bal_bal || calls <= 0 || report::isWeightUnchecked(m_page.typ_statku))
             return;
         const std::optional<qint64> excess = report::cargoAboveDeadweight(m_state.sums.sumawag, calls, m_page.nosnosc);
         if (!excess)
@@ -182,7 +173,7 @@ private:
     bool checkEntered()
     {
         const Sums &sums = m_state.sums;
-        const bool passengerShip = isShipType(m_page.typ_statku, {"35", "36"});
+        const bool passengerShip = report::isPassengerShip(m_page.typ_statku);
         if (sums.sumawag == 0 && sums.sumapas == 0 && sums.sumaog == 0 && m_page.cargoKindTicked()) {
             const QString text = QStringLiteral("Dla statku z ładunkiem musi być podana liczba pasażerów \r"
                                                 "waga brutto towaru w tonach lub liczba jednostek ładunkowych. \r"
@@ -221,7 +212,7 @@ private:
             }
             return stop();
         }
-        if (isShipType(m_page.typ_statku, {"36"}) && m_page.kierunek == Direction::Departure && !anyReturning()) {
+        if (report::isCruiseShip(m_page.typ_statku) && m_page.kierunek == Direction::Departure && !anyReturning()) {
             const QString text = QStringLiteral("Jeśli pasażerowie wycieczkowca zeszli na ląd w celach turystycznych\r"
                                                 "proszę wybrać TAK i wpisać liczbę osób wracających na statek");
             if (m_env.prompter.ask(dorventa(text, Buttons::YesNo, Icon::Stop)) == Answer::Yes) {
@@ -300,7 +291,7 @@ private:
             if (work.integer(u"liczba_4a") > 0)
                 report.pasazero.append(passengerRow(work));
         }
-        if (!m_page.bal_bal && !isShipType(m_page.typ_statku, {"35", "36"})) {
+        if (!m_page.bal_bal && !report::isPassengerShip(m_page.typ_statku)) {
             for (const store::Record &work : m_state.pom_przewozy.live()) {
                 store::Record row = child(u"przewozy");
                 row.set(u"id_kod_por", work.text(u"port_id"))
