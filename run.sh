@@ -19,6 +19,10 @@ if [ ! -e "$demo/BAZY/instalacja.ini" ]; then
     # The demonstration installation's initial password, also given in the README.
     printf '%s\n' 'kalvestra1' >"$password_file"
     "$build/tools/kalvestra-admin" init --root "$demo" --initial-password-file "$password_file"
+else
+    # An installation made by an earlier version gets the report layouts it lacks; layouts
+    # already there, adjusted or not, stay as they are.
+    "$build/tools/kalvestra-admin" layouts --root "$demo" >/dev/null
 fi
 
 program="$PWD/$build/src/app/kalvestra"

@@ -8,11 +8,13 @@
 #include "store/backup.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
+#include "ui/dane_sszua/dane_sszua.h"
 #include "ui/do_konfig/do_konfig.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/guardedapplication.h"
 #include "ui/errors/storefailure.h"
 #include "ui/info/info.h"
+#include "ui/listow/listow.h"
 #include "ui/logow/logow.h"
 #include "ui/messages/transientnotice.h"
 #include "ui/nowy_forma/nowy_forma.h"
@@ -123,6 +125,8 @@ void Application::loggedIn()
     mirrorContext(m_context, m_prompter);
     MenuActions actions;
     actions.nowy = opens<ui::nowy_forma>();
+    actions.aktualizacje = opens<ui::dane_sszua>();
+    actions.zestawienie = opens<ui::listow>();
     actions.przetwarzanePorty = opens<ui::wyb_portu>();
     actions.zmianaHasla = opens<ui::zmhasla>();
     actions.przetwarzanyMiesiac = opens<ui::okresy>();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace kalvestra::store {
 namespace {
@@ -61,6 +62,38 @@ void fillDatabase(Database &db, const QString &initialPasswordHash, const QList<
 
 } // namespace
 
+QString reportsFolder(const Installation &installation)
+{
+    return installation.root() + QStringLiteral("/REPORTS");
+}
+
+QStringList addMissingFiles(const QString &folder, const QList<InstalledFile> &files)
+{
+    if (!QDir().mkpath(folder))
+        throw StoreError(QStringLiteral("Nie można utworzyć folderu %1").arg(folder));
+    const QDir dir(folder);
+    // The program finds a file whatever the letter case of its name: one of another case is the
+    // office's own and must not be shadowed by ours either.
+    QStringList present = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QStringList written;
+    try {
+        for (const InstalledFile &file : files) {
+            if (present.contains(file.name, Qt::CaseInsensitive))
+                continue;
+            QSaveFile out(dir.filePath(file.name));
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.content) != file.content.size() || !out.commit())
+                throw StoreError(QStringLiteral("Nie można zapisać pliku %1").arg(out.fileName()));
+            written << file.name;
+            present << file.name;
+        }
+    } catch (...) {
+        for (const QString &name : std::as_const(written))
+            QFile::remove(dir.filePath(name));
+        throw;
+    }
+    return written;
+}
+
 int loadCsv(Database &db, const QString &tableName, const QByteArray &csvText)
 {
     const TableDef &def = schema::table(tableName);
@@ -107,7 +140,8 @@ int loadCsv(Database &db, const QString &tableName, const QByteArray &csvText)
 }
 
 void createInstallation(const Installation &installation, const ConnectionSettings &connection,
-                        const QString &initialPassword, const QList<DictionarySource> &dictionaries)
+                        const QString &initialPassword, const QList<DictionarySource> &dictionaries,
+                        const QList<InstalledFile> &reportLayouts)
 {
     if (!isLongEnough(initialPassword))
         throw refusal(QStringLiteral("Hasło musi mieć co najmniej %1 znaków.").arg(kMinPasswordLength));
@@ -127,7 +161,7 @@ void createInstallation(const Installation &installation, const ConnectionSettin
     const QString initialPasswordHash = hashPassword(initialPassword);
     MadeFolders folders;
     for (const QString &folder : {installation.root(), installation.programFolder(), installation.dataFolder(),
-                                  installation.sendFolder(), installation.archiveFolder()})
+                                  installation.sendFolder(), installation.archiveFolder(), reportsFolder(installation)})
         folders.make(folder);
 
     ConnectionSettings settings = connection;
@@ -151,10 +185,15 @@ void createInstallation(const Installation &installation, const ConnectionSettin
     } else {
         fillDatabase(*db, initialPasswordHash, dictionaries);
     }
+    // The settings last: they make the folder an installation.
+    QStringList layoutsWritten;
     try {
+        layoutsWritten = addMissingFiles(reportsFolder(installation), reportLayouts);
         installation.writeSettings(settings, initialPasswordHash);
     } catch (...) {
         QFile::remove(installation.sqliteFile());
+        for (const QString &name : std::as_const(layoutsWritten))
+            QFile::remove(QDir(reportsFolder(installation)).filePath(name));
         throw;
     }
     folders.keep();

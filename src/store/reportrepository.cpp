@@ -11,6 +11,7 @@ const QString nrForm = QStringLiteral("nr_form");
 const QString usuniety = QStringLiteral("usuniety");
 const QString ilKor = QStringLiteral("il_kor");
 const QString nrForkor = QStringLiteral("nr_forkor");
+const QString wyslany = QStringLiteral("wyslany");
 
 Query keyQuery(const QString &port, const QString &number)
 {
@@ -147,14 +148,21 @@ bool ReportRepository::markDeleted(const QString &port, const QString &number)
 {
     Transaction transaction(m_db, Transaction::Mode::Write);
     const Query key = keyQuery(port, number);
+    // Only a live report not sent yet: one sent or deleted on another workstation meanwhile
+    // stays as it is.
+    const Query deletable = Query(key).eq(usuniety, QString()).eq(wyslany, QString());
+    const std::optional<Record> row = m_statki.first(deletable);
     const QList<std::pair<QString, QVariant>> deleted{{usuniety, QStringLiteral("*")}};
-    if (m_statki.setFields(key, deleted) == 0)
+    if (!row || m_statki.setFields(deletable, deleted) == 0)
         return false;
     for (Table *t : {&m_statki, &m_pasazero, &m_balasty, &m_przewozy}) {
         if (t != &m_statki)
             t->setFields(key, deleted);
         t->markDeleted(key);
     }
+    // A deleted correction gives the corrected report back its chance to be corrected.
+    if (const QString corrected = row->text(nrForkor); !corrected.isEmpty())
+        m_statki.setFields(keyQuery(port, corrected), {{ilKor, 0}});
     transaction.commit();
     return true;
 }

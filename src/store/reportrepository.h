@@ -45,7 +45,8 @@ public:
     QString correct(Report &correcting, const QString &corrected, const QString &year);
 
     // Marks a report and its child rows deleted ('*' in `usuniety` and the deletion mark), in
-    // one transaction. Returns false when there is no live report of that number.
+    // one transaction; a correction's corrected report gets `il_kor` 0 in the same one. Returns
+    // false, changing nothing, when there is no live report of that number not sent yet.
     bool markDeleted(const QString &port, const QString &number);
 
     // Removes the rows with the deletion mark from the four report tables, in one transaction.

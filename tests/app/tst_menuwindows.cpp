@@ -2,8 +2,10 @@
 #include "app/mainwindow.h"
 #include "keyboarduser.h"
 #include "store/table.h"
+#include "ui/dane_sszua/dane_sszua.h"
 #include "ui/errors/guardedapplication.h"
 #include "ui/info/info.h"
+#include "ui/listow/listow.h"
 #include "ui/logow/logow.h"
 #include "ui/nowy_forma/nowy_forma.h"
 #include "ui/okresy/okresy.h"
@@ -34,8 +36,8 @@ template <typename Window> QList<User::Step> openAndClose(const QString &name, Q
 
 } // namespace
 
-// Every window of the administration, and the report editor, opens from its menu item by keyboard
-// and closes with Esc.
+// Every window of the administration, the report editor, the register and the month listing open from its menu item by
+// keyboard and close with Esc.
 class TstMenuWindows : public QObject
 {
     Q_OBJECT
@@ -85,6 +87,8 @@ void TstMenuWindows::administrationWindowsOpenFromTheMenu()
     steps.append({QStringLiteral("nowy_forma: leave without saving"),
                   [] { return boxSays(QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ")); },
                   [] { press(Qt::Key_Return); }});
+    steps << openAndClose<ui::dane_sszua>(QStringLiteral("dane_sszua"), Qt::Key_F, Qt::Key_A)
+          << openAndClose<ui::listow>(QStringLiteral("listow"), Qt::Key_F, Qt::Key_Z);
     const int count = int(steps.size());
     user.play(steps);
     QVERIFY(application.start());

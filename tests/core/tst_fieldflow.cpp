@@ -730,13 +730,16 @@ void TestFieldFlow::labelsAreAddressedByNameAndFollowTheirField()
 
     model.setCaption(QStringLiteral("lbl_razem"), QStringLiteral("Razem - 12"));
     QCOMPARE(captions.size(), 1);
+    // A button's caption may follow the window's state too.
+    model.setCaption(QStringLiteral("dzien"), QStringLiteral("Edytuj: wybierz nr"));
+    QCOMPARE(model.caption(QStringLiteral("dzien")), QStringLiteral("Edytuj: wybierz nr"));
+    QCOMPARE(captions.size(), 2);
     model.setGrey(QStringLiteral("lbl_razem"), true);
     QVERIFY(model.isGrey(QStringLiteral("lbl_razem")));
 
     // A name that means nothing, or a mark no label could show, is a fault of the window.
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, model.mark(QStringLiteral("lbl_nieznany")));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, model.mark(QStringLiteral("dzien")));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, model.setCaption(QStringLiteral("dzien"), QString()));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              model.addLabel({.name = QStringLiteral("dzien"), .caption = QStringLiteral("x")}));
 }

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void samePortNumberInTwoPortsAreTwoReports();
     void failedAppendWritesNothing();
     void deletedReportKeepsItsNumber();
+    void deletedCorrectionMakesTheCorrectedOneCorrectableAgain();
+    void sentReportIsNotDeleted();
     void packRemovesOnlyMarkedRows();
     void twoProcessesNeverGetTheSameNumber();
     void rewriteReplacesTheReportInPlace();
@@ -220,6 +222,32 @@ void TstReports::deletedReportKeepsItsNumber()
     QVERIFY(!reports.markDeleted(QStringLiteral("PLGDY"), number));
     Report next = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
     QCOMPARE(reports.append(next, QStringLiteral("2024")), QStringLiteral("0000224"));
+}
+
+void TstReports::deletedCorrectionMakesTheCorrectedOneCorrectableAgain()
+{
+    ReportRepository reports(m_test->db());
+    Report sent = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    sent.statki.set(u"wyslany", QStringLiteral("X"));
+    const QString corrected = reports.append(sent, QStringLiteral("2024"));
+    Report correcting = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    const QString number = reports.correct(correcting, corrected, QStringLiteral("2024"));
+
+    QVERIFY(reports.markDeleted(QStringLiteral("PLGDY"), number));
+    QCOMPARE(reports.find(QStringLiteral("PLGDY"), corrected)->statki.integer(u"il_kor"), 0);
+    Report again = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    QCOMPARE(reports.correct(again, corrected, QStringLiteral("2024")), QStringLiteral("0000324"));
+}
+
+void TstReports::sentReportIsNotDeleted()
+{
+    ReportRepository reports(m_test->db());
+    Report sent = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
+    sent.statki.set(u"wyslany", QStringLiteral("X"));
+    const QString number = reports.append(sent, QStringLiteral("2024"));
+    const QList<QVariantList> before = allReportRows(m_test->db());
+    QVERIFY(!reports.markDeleted(QStringLiteral("PLGDY"), number));
+    QCOMPARE(allReportRows(m_test->db()), before);
 }
 
 void TstReports::packRemovesOnlyMarkedRows()

@@ -67,6 +67,29 @@ QList<QVariantList> liveRows(Database &db, const QString &table)
     return rows;
 }
 
+// The files of a folder with their contents.
+QMap<QString, QByteArray> files(const QString &folder)
+{
+    QMap<QString, QByteArray> all;
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile file(f.filePath());
+        all.insert(f.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    return all;
+}
+
+// The report layouts delivered with the program.
+QMap<QString, QByteArray> deliveredLayouts()
+{
+    return files(QStringLiteral(KALVESTRA_REPORTS_DIR));
+}
+
+bool write(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
 // Each dictionary written by export-dbf into the folder as <table>.dbf.
 bool exportDictionaries(const QString &root, const QString &folder)
 {
@@ -111,6 +134,8 @@ private Q_SLOTS:
     void refusedImportLeavesTheInstallation();
     void importNeedsTheTablesForItself_data();
     void importNeedsTheTablesForItself();
+    void initWritesTheReportLayouts();
+    void layoutsAddsTheMissingOnes();
 
 private:
     QString makeInstallation();
@@ -203,6 +228,9 @@ void TstAdmin::refusals_data()
                                       << "Unknown table: hasla";
     QTest::newRow("no installation")  << QStringList{"export-dbf", "--root", "@/r", "--table", "porty", "--out", "@/x"}
                                       << "Brak ustawień instalacji: @/r/BAZY/instalacja.ini";
+    QTest::newRow("layouts, no installation") << QStringList{"layouts", "--root", "@/r"}
+                                              << "Brak ustawień instalacji: @/r/BAZY/instalacja.ini";
+    QTest::newRow("layouts, no root") << QStringList{"layouts"} << "Usage:";
     // libpq would read the password after the ';', which Qt turns into a blank.
     QTest::newRow("password after ';'")
         << QStringList{"init", "--root", "@/r", "--postgresql", "host=/tmp user=agent ;password=tajne",
@@ -591,6 +619,53 @@ void TstAdmin::importNeedsTheTablesForItself()
         QCOMPARE(everything(inst), before);
     }
     QCOMPARE(admin(import, lang).code, 0);
+}
+
+void TstAdmin::initWritesTheReportLayouts()
+{
+    const QMap<QString, QByteArray> delivered = deliveredLayouts();
+    QVERIFY(delivered.contains(QStringLiteral("formularz_s1.kvr")));
+    QVERIFY(delivered.contains(QStringLiteral("formularz_s2.kvr")));
+    QVERIFY(delivered.contains(QStringLiteral("formularz_s2_0.kvr")));
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    // On the program's search path, as delivered.
+    QCOMPARE(files(root + QStringLiteral("/REPORTS")), delivered);
+}
+
+void TstAdmin::layoutsAddsTheMissingOnes()
+{
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    const QString folder = root + QStringLiteral("/REPORTS");
+    const QMap<QString, QByteArray> delivered = deliveredLayouts();
+    const QStringList layouts{QStringLiteral("layouts"), QStringLiteral("--root"), root};
+
+    // An installation made before there were layouts to install.
+    QVERIFY(QDir(folder).removeRecursively());
+    Run r = admin(layouts);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(files(folder), delivered);
+    QVERIFY(r.out.contains(QStringLiteral("Report layout added: ") + folder + QStringLiteral("/formularz_s2_0.kvr")));
+
+    // An office adjusted page 1, renamed page 2 in capitals, and lost the page for no cargo.
+    const QByteArray adjusted = delivered.value(QStringLiteral("formularz_s1.kvr")) + "# Biuro w Gdyni\n";
+    QVERIFY(write(folder + QStringLiteral("/formularz_s1.kvr"), adjusted));
+    QVERIFY(QFile::rename(folder + QStringLiteral("/formularz_s2.kvr"), folder + QStringLiteral("/FORMULARZ_S2.KVR")));
+    QVERIFY(QFile::remove(folder + QStringLiteral("/formularz_s2_0.kvr")));
+    QMap<QString, QByteArray> expected = delivered;
+    expected.insert(QStringLiteral("formularz_s1.kvr"), adjusted);
+    expected.insert(QStringLiteral("FORMULARZ_S2.KVR"), expected.take(QStringLiteral("formularz_s2.kvr")));
+
+    r = admin(layouts, QStringLiteral("pl_PL.UTF-8"));
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Dopisano układ raportu ") + folder + QStringLiteral("/formularz_s2_0.kvr\n"));
+    QCOMPARE(files(folder), expected);
+
+    r = admin(layouts);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Every report layout is already in ") + folder + QLatin1Char('\n'));
+    QCOMPARE(files(folder), expected);
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)

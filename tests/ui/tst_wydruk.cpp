@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -14,7 +15,8 @@
 
 using namespace kalvestra;
 using namespace kalvestra::store;
-using kalvestra::reports::ReportDocument;
+using kalvestra::reports::Document;
+using kalvestra::reports::Line;
 using kalvestra::test::ScriptedPrompter;
 using kalvestra::ui::mform;
 using kalvestra::ui::mformModel;
@@ -186,7 +188,7 @@ void TstWydruk::containerMovesInTheTableItNames()
 void TstWydruk::dialogOffersScreenAndPrinter()
 {
     auto table = open(QStringLiteral("kategori"));
-    wydruk dialog(*table, [] { return ReportDocument(QStringLiteral("Kategorie"), {}); });
+    wydruk dialog(*table, [] { return Document(); });
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zestawienie"));
     auto *screen = dialog.findChild<QRadioButton *>(QStringLiteral("ekran"));
     auto *printer = dialog.findChild<QRadioButton *>(QStringLiteral("drukarka"));
@@ -209,7 +211,7 @@ void TstWydruk::emptyTableShowsOnlyTheNotice()
     bool built = false;
     wydruk dialog(*table, [&built] {
         built = true;
-        return ReportDocument(QStringLiteral("Kategorie"), {});
+        return Document();
     });
     dialog.show();
     bool dialogOpened = false;
@@ -231,21 +233,28 @@ void TstWydruk::emptyTableShowsOnlyTheNotice()
 void TstWydruk::screenShowsTheLayoutInThePreview()
 {
     auto table = open(QStringLiteral("kategori"));
+    // One page per listed row, so that the preview's page count shows the rows reached it.
     wydruk dialog(*table, [this] {
-        ReportDocument report(QStringLiteral("Kategorie"), {{QStringLiteral("Kod"), 2}});
+        QList<kalvestra::reports::Page> pages;
         for (const Record &row : Table(m_test->db(), u"kategori").select())
-            report.addRow({row.text(u"kod")});
-        return report;
+            pages.append({Line{row.text(u"kod") + u' ' + row.text(u"opis")}});
+        return Document(pages);
     });
     dialog.show();
     QString previewTitle;
-    QTimer::singleShot(0, this, [&previewTitle] {
+    int previewPages = 0;
+    QTimer::singleShot(0, this, [&previewTitle, &previewPages] {
         QTRY_VERIFY(qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget()));
-        previewTitle = QApplication::activeModalWidget()->windowTitle();
-        QApplication::activeModalWidget()->close();
+        QWidget *preview = QApplication::activeModalWidget();
+        previewTitle = preview->windowTitle();
+        auto *pages = preview->findChild<QPrintPreviewWidget *>();
+        QTRY_VERIFY(pages && pages->pageCount() > 0);
+        previewPages = pages->pageCount();
+        preview->close();
     });
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdWydruk")), Qt::LeftButton);
-    QCOMPARE(previewTitle, QStringLiteral("Kategorie"));
+    QCOMPARE(previewTitle, QStringLiteral("Zestawienie"));
+    QCOMPARE(previewPages, 3);
 }
 
 void TstWydruk::printerThatIsNotReadyIsReported()
@@ -253,7 +262,7 @@ void TstWydruk::printerThatIsNotReadyIsReported()
     if (wydruk::printerReady())
         QSKIP("a printer is installed on this system");
     auto table = open(QStringLiteral("kategori"));
-    wydruk dialog(*table, [] { return ReportDocument(QStringLiteral("Kategorie"), {}); });
+    wydruk dialog(*table, [] { return Document(); });
     dialog.show();
     QTest::mouseClick(dialog.findChild<QRadioButton *>(QStringLiteral("drukarka")), Qt::LeftButton);
     m_prompter->expect(Message{QStringLiteral("Drukarka nie jest gotowa do pracy"), QStringLiteral("Stan drukarki"),

@@ -1,6 +1,7 @@
 #include "admintool.h"
 
 #include "demodictionaries.h"
+#include "reportlayouts.h"
 #include "store/dbfexport.h"
 #include "store/dbfimport.h"
 #include "store/installation.h"
@@ -8,6 +9,7 @@
 #include "store/locks.h"
 #include "store/storeerror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -54,6 +56,8 @@ int AdminTool::run(const QStringList &arguments)
         return exportDbf(arguments.mid(1));
     if (command == QLatin1String("import-dbf"))
         return importDbf(arguments.mid(1));
+    if (command == QLatin1String("layouts"))
+        return layouts(arguments.mid(1));
     m_err << tr("Nieznane polecenie: ", "Unknown command: ") << command << Qt::endl;
     return usage(Refused);
 }
@@ -63,10 +67,11 @@ int AdminTool::usage(int code)
     QTextStream &s = code == Success ? m_out : m_err;
     s << tr("Użycie:\n"
             "  kalvestra-admin init --root FOLDER [--postgresql CONNINFO] --initial-password-file PLIK\n"
-            "      Tworzy nową instalację: foldery PROG, BAZY, Wyslij, Archiwizacja, bazę danych ze\n"
-            "      wszystkimi tabelami, słowniki demonstracyjne i pierwszego użytkownika \"admin\" z hasłem\n"
-            "      początkowym z pliku. Bez --postgresql baza SQLite leży w BAZY; CONNINFO to opis\n"
-            "      połączenia libpq bez hasła (hasło w ~/.pgpass). Istniejącej instalacji nie zmienia.\n"
+            "      Tworzy nową instalację: foldery PROG, BAZY, Wyslij, Archiwizacja, REPORTS (z układami\n"
+            "      raportów), bazę danych ze wszystkimi tabelami, słowniki demonstracyjne i pierwszego\n"
+            "      użytkownika \"admin\" z hasłem początkowym z pliku. Bez --postgresql baza SQLite leży\n"
+            "      w BAZY; CONNINFO to opis połączenia libpq bez hasła (hasło w ~/.pgpass). Istniejącej\n"
+            "      instalacji nie zmienia.\n"
             "  kalvestra-admin export-dbf --root FOLDER --table TABELA --out PLIK\n"
             "      Zapisuje tabelę jako plik dBase (strona kodowa 1250).\n"
             "  kalvestra-admin import-dbf --root FOLDER --from FOLDER_DBF [--reports]\n"
@@ -74,15 +79,18 @@ int AdminTool::usage(int code)
             "      w miejsce słowników demonstracyjnych; z --reports także formularze, rejestr statków,\n"
             "      użytkowników (z hasłem początkowym instalacji), agentów i konfigurację. Po odmowie\n"
             "      instalacja zostaje bez zmian.\n"
+            "  kalvestra-admin layouts --root FOLDER\n"
+            "      Dopisuje do folderu REPORTS instalacji brakujące układy raportów; układów, które już\n"
+            "      tam są (także dostosowanych przez biuro), nie zmienia.\n"
             "  kalvestra-admin --help\n"
             "Kod wyjścia: 0 po powodzeniu, 2 po odmowie lub błędzie.\n",
             "Usage:\n"
             "  kalvestra-admin init --root DIR [--postgresql CONNINFO] --initial-password-file FILE\n"
-            "      Makes a new installation: the folders PROG, BAZY, Wyslij, Archiwizacja, the database\n"
-            "      with every table, the demonstration dictionaries and the first user \"admin\" with the\n"
-            "      initial password read from FILE. Without --postgresql the SQLite database lies in BAZY;\n"
-            "      CONNINFO is a libpq connection string without a password (keep it in ~/.pgpass).\n"
-            "      An existing installation is left unchanged.\n"
+            "      Makes a new installation: the folders PROG, BAZY, Wyslij, Archiwizacja, REPORTS (with the\n"
+            "      report layouts), the database with every table, the demonstration dictionaries and the\n"
+            "      first user \"admin\" with the initial password read from FILE. Without --postgresql the\n"
+            "      SQLite database lies in BAZY; CONNINFO is a libpq connection string without a password\n"
+            "      (keep it in ~/.pgpass). An existing installation is left unchanged.\n"
             "  kalvestra-admin export-dbf --root DIR --table NAME --out FILE\n"
             "      Writes a table as a dBase file (code page 1250).\n"
             "  kalvestra-admin import-dbf --root DIR --from DBF_DIR [--reports]\n"
@@ -90,6 +98,9 @@ int AdminTool::usage(int code)
             "      in place of the demonstration ones; with --reports also the reports, the ship register,\n"
             "      the users (with the installation's initial password), the agents and the configuration.\n"
             "      On a refusal the installation is left as it was.\n"
+            "  kalvestra-admin layouts --root DIR\n"
+            "      Adds the missing report layouts to the installation's REPORTS folder; the layouts there\n"
+            "      already (also those an office adjusted) are left as they are.\n"
             "  kalvestra-admin --help\n"
             "Exit code: 0 on success, 2 on refusal or failure.\n");
     s.flush();
@@ -148,7 +159,7 @@ int AdminTool::init(const QStringList &arguments)
     }
     const store::Installation installation(o.value(root));
     try {
-        store::createInstallation(installation, connection, password, demoDictionaries());
+        store::createInstallation(installation, connection, password, demoDictionaries(), reportLayouts());
     } catch (const store::StoreError &e) {
         return refuse(e.message());
     }
@@ -224,6 +235,30 @@ int AdminTool::importDbf(const QStringList &arguments)
             parts << tr("hasła: hasło początkowe instalacji", "passwords: the installation's initial password");
         m_out << t.table << ": " << parts.join(QLatin1String("; ")) << Qt::endl;
     }
+    return Success;
+}
+
+int AdminTool::layouts(const QStringList &arguments)
+{
+    QMap<QString, QString> o;
+    const QString root = QStringLiteral("--root");
+    if (!options(arguments, {root}, o) || o.size() != 1)
+        return usage(Refused);
+    const store::Installation installation(o.value(root));
+    QStringList written;
+    try {
+        // Only into an installation: the settings must be there and readable.
+        installation.connection();
+        written = store::addMissingFiles(store::reportsFolder(installation), reportLayouts());
+    } catch (const store::StoreError &e) {
+        return refuse(e.message());
+    }
+    const QDir folder(store::reportsFolder(installation));
+    for (const QString &name : std::as_const(written))
+        m_out << tr("Dopisano układ raportu ", "Report layout added: ") << folder.filePath(name) << Qt::endl;
+    if (written.isEmpty())
+        m_out << tr("Wszystkie układy raportów są już w ", "Every report layout is already in ") << folder.path()
+              << Qt::endl;
     return Success;
 }
 

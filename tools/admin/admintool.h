@@ -22,6 +22,7 @@ private:
     int init(const QStringList &arguments);
     int exportDbf(const QStringList &arguments);
     int importDbf(const QStringList &arguments);
+    int layouts(const QStringList &arguments);
     int usage(int code);
     int refuse(const QString &message);
     // Reads "--name value" pairs; false (after a message) on anything else.

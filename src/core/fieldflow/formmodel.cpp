@@ -226,21 +226,26 @@ QString FormModel::caption(const QString &name) const
     case Kind::Page:
         return m_pages[named.index].caption;
     case Kind::Field:
-        break;
+        return m_fields[named.index].caption;
     }
-    throw std::invalid_argument("a field has no caption of its own: " + name.toStdString());
+    return {};
 }
 
 void FormModel::setCaption(const QString &name, const QString &caption)
 {
     const Named named = find(name);
     QString *held = nullptr;
-    if (named.kind == Kind::Label)
+    switch (named.kind) {
+    case Kind::Label:
         held = &m_labels[named.index].caption;
-    else if (named.kind == Kind::Page)
+        break;
+    case Kind::Page:
         held = &m_pages[named.index].caption;
-    else
-        throw std::invalid_argument("a field has no caption of its own: " + name.toStdString());
+        break;
+    case Kind::Field:
+        held = &m_fields[named.index].caption;
+        break;
+    }
     if (*held == caption)
         return;
     *held = caption;

@@ -28,6 +28,7 @@ struct Field
     bool enabled = true;
     bool visible = true;
     QString page{}; // the page the field is on; empty: the window's own controls below the pages
+    QString caption{}; // a button's caption where the window changes it; empty: the control's own
     Input input{}; // a text field's rules
     bool exempt = false; // takes the focus in the finished state as well
     bool cancels = false; // a button that acts without the current field's exit check, as Esc does
@@ -111,7 +112,7 @@ public:
     // The shown text of the row whose key is the field's value; empty when none is chosen.
     QString choiceText(const QString &name) const;
 
-    // Captions of labels and pages.
+    // Captions of labels, pages and buttons.
     QString caption(const QString &name) const;
     void setCaption(const QString &name, const QString &caption);
     bool isGrey(const QString &label) const;

@@ -64,21 +64,22 @@ void wydruk::print()
     printOnPrinter(m_layout());
 }
 
-void wydruk::preview(const reports::ReportDocument &document)
+void wydruk::preview(const reports::Document &document)
 {
     QPrintPreviewDialog dialog(this);
-    dialog.setWindowTitle(document.title());
+    dialog.setWindowTitle(Caption);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter *printer) { document.print(*printer); });
+            [&document](QPrinter *printer) { document.paint(*printer); });
     dialog.exec();
 }
 
-void wydruk::printOnPrinter(const reports::ReportDocument &document)
+void wydruk::printOnPrinter(const reports::Document &document)
 {
-    QPrinter printer;
+    QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, int(document.pages().size()));
     if (dialog.exec() == QDialog::Accepted)
-        document.print(printer);
+        document.paint(printer);
 }
 
 } // namespace kalvestra::ui

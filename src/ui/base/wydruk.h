@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/reportdocument.h"
+#include "reports/document.h"
 #include "ui/base/mform.h"
 
 #include <functional>
@@ -23,7 +23,7 @@ public:
     static inline const QString PrinterNotReady = QStringLiteral("Drukarka nie jest gotowa do pracy");
     static inline const QString PrinterStateTitle = QStringLiteral("Stan drukarki");
 
-    using Layout = std::function<reports::ReportDocument()>;
+    using Layout = std::function<reports::Document()>;
 
     // table: the rows the layout lists, as filtered; naz_rap builds the document from them.
     wydruk(mformModel &table, Layout naz_rap, QWidget *parent = nullptr);
@@ -35,8 +35,8 @@ public:
     static bool printerReady();
 
 private:
-    void preview(const reports::ReportDocument &document);
-    void printOnPrinter(const reports::ReportDocument &document);
+    void preview(const reports::Document &document);
+    void printOnPrinter(const reports::Document &document);
 
     mformModel &m_rows;
     Layout m_layout;

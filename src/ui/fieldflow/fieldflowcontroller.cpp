@@ -387,6 +387,8 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
         } else if (auto *push = qobject_cast<QPushButton *>(widget)) {
             push->setAutoDefault(false);
             push->setDefault(false);
+            if (!declared.caption.isEmpty())
+                push->setText(declared.caption);
             connect(push, &QPushButton::clicked, this, [this, field] { run([&] { m_model.click(field); }); });
         }
     }
@@ -592,6 +594,11 @@ void FieldFlowController::showCaption(const QString &name, const QString &captio
             if (m_model.labelsOf(field).contains(name))
                 nameControl(field);
         }
+        return;
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(m_controls.value(name))) {
+        button->setText(caption);
+        nameControl(name);
         return;
     }
     if (m_tabs) {

@@ -1,0 +1,145 @@
+// The report register's search on a SQLite database of one busy port: REPORTS reports of one
+// port and agent (5000 ships calling again and again through the year, nine in ten sent, one in
+// 97 deleted), with the flag and agent dictionaries. For each search the register runs (the
+// count of the list, then its first screen of 40 rows) the time of each part and of both,
+// averaged over RUNS runs (target: both under 50 ms):
+//
+//   no condition      the agent's whole register of the port
+//   call sign         one ship's reports by its call sign
+//   month             the calls of March of the year 2026
+//   status+direction  the sent arrivals
+//
+//   register_bench [REPORTS] [RUNS]   (default: 100000 50)
+
+#include "core/error.h"
+#include "store/database.h"
+#include "store/reportregister.h"
+#include "store/schemasql.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kalvestra;
+using namespace kalvestra::store;
+
+namespace {
+
+constexpr int ships = 5000;
+const QString port = QStringLiteral("PLGDY");
+const QString agent = QStringLiteral("586-000-12-34");
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Reports n = 0 .. count - 1, numbered n in the year 2026, ship n % 5000, dated through the year.
+void fillReports(Database &db, qint64 count)
+{
+    // The bounds are the benchmark's own numbers, not outside input.
+    const QString series
+        = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ")
+              .arg(count - 1);
+    const QString day = QStringLiteral("date('2026-01-01', '+' || ((n * 365) / %1) || ' days')").arg(count);
+    const QString ship = QStringLiteral("(n % %1)").arg(ships);
+    db.exec(series
+                + QStringLiteral(
+                      "INSERT INTO statki (delmark, kod_portu, nr_form, rok, mc, id_a, nr_statku, nr_wywolaw, "
+                      "nazwa_stat, kod_ban4, typ_statku, nosnosc, poj_brutto, poj_netto, kod_ban2, kierunek, "
+                      "lad_lad, liczba_lad, data_r, wyslany, usuniety, slownik, nip_a) "
+                      "SELECT n % 97 = 0, 'PORT', substr('00000' || n, -5, 5) || '26', '2026', substr(DAY, 6, 2), "
+                      "'58600012300000', CAST(9000000 + SHIP AS TEXT), 'SP' || SHIP, 'STATEK ' || SHIP, "
+                      "CASE SHIP % 3 WHEN 0 THEN 'PL' WHEN 1 THEN 'DE' ELSE 'MT' END, '10', 1000 + SHIP, "
+                      "900 + SHIP, 400 + SHIP, 'PL', CASE n % 2 WHEN 0 THEN '1' ELSE '2' END, 1, 1, DAY, "
+                      "CASE n % 10 WHEN 0 THEN '' ELSE 'X' END, CASE n % 97 WHEN 0 THEN '*' ELSE '' END, '1', "
+                      "'AGENT' FROM s")
+                      .replace(QLatin1String("DAY"), day)
+                      .replace(QLatin1String("SHIP"), ship)
+                      .replace(QLatin1String("'PORT'"), QStringLiteral("?"))
+                      .replace(QLatin1String("'AGENT'"), QStringLiteral("?")),
+            {port, agent});
+    db.exec(QStringLiteral("INSERT INTO bandery (kod_ban4, kraj, country) VALUES ('PL', 'Polska', 'Poland'), "
+                           "('DE', 'Niemcy', 'Germany'), ('MT', 'Malta', 'Malta')"));
+    db.exec(QStringLiteral("INSERT INTO agenci (id_a, imie_a, nazwisko_a, nip_a) "
+                           "VALUES ('58600012300000', 'Jan', 'Kowalski', ?)"),
+            {agent});
+    db.exec(QStringLiteral("ANALYZE"));
+}
+
+struct Search
+{
+    const char *name;
+    RegisterFilter filter;
+};
+
+RegisterFilter agentsRegister()
+{
+    RegisterFilter f;
+    f.port = port;
+    f.agentNip = agent;
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    const qint64 reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("100000")).toLongLong(), 1, 100000);
+    const int runs = std::max(arguments.value(1, QStringLiteral("50")).toInt(), 1);
+    try {
+        QTemporaryDir work;
+        auto db = Database::open({Engine::Sqlite, work.filePath(QStringLiteral("bench.db")), {}});
+        {
+            Transaction t(*db);
+            createAllTables(*db);
+            fillReports(*db, reports);
+            t.commit();
+        }
+
+        QList<Search> searches;
+        searches << Search{"no condition", agentsRegister()};
+        RegisterFilter callSign = agentsRegister();
+        callSign.callSign = QStringLiteral("SP42");
+        searches << Search{"call sign", callSign};
+        RegisterFilter month = agentsRegister();
+        month.month = 3;
+        month.year = QStringLiteral("2026");
+        searches << Search{"month", month};
+        RegisterFilter sentArrivals = agentsRegister();
+        sentArrivals.status = RegisterFilter::Status::Sent;
+        sentArrivals.direction = RegisterFilter::Direction::Arrival;
+        searches << Search{"status+direction", sentArrivals};
+
+        std::printf("%lld reports of one port and agent; %d runs each\n\n", static_cast<long long>(reports), runs);
+        std::printf("%-18s %8s %12s %12s %12s\n", "search", "listed", "count, ms", "40 rows, ms", "both, ms");
+        const ReportRegister reg(*db);
+        QElapsedTimer timer;
+        for (const Search &s : searches) {
+            double counting = 0;
+            double reading = 0;
+            qint64 listed = 0;
+            qint64 read = 0;
+            for (int i = 0; i < runs; ++i) {
+                timer.start();
+                listed = reg.count(s.filter);
+                counting += milliseconds(timer);
+                timer.start();
+                read += reg.rows(s.filter, 0, 40).size();
+                reading += milliseconds(timer);
+            }
+            std::printf("%-18s %8lld %12.3f %12.3f %12.3f\n", s.name, static_cast<long long>(listed), counting / runs,
+                        reading / runs, (counting + reading) / runs);
+            if (read != qint64(runs) * std::min<qint64>(listed, 40))
+                throw Error(
+                    QStringLiteral("%1: the first screen is not the list's first rows").arg(QLatin1String(s.name)));
+        }
+    } catch (const kalvestra::Error &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,319 @@
+#include "ui/dane_sszua/dane_sszuamodel.h"
+
+#include "store/inputrules.h"
+#include "store/reportrepository.h"
+#include "store/table.h"
+#include "ui/dane_sszua/formprint.h"
+
+namespace kalvestra::ui {
+namespace {
+
+namespace Exit = fieldflow::Exit;
+using fieldflow::Field;
+using fieldflow::Input;
+using fieldflow::Label;
+
+const QString nr_form = QStringLiteral("nr_form");
+const QString nr_statku = QStringLiteral("nr_statku");
+const QString nr_wywolaw = QStringLiteral("nr_wywolaw");
+const QString bandera = QStringLiteral("bandera");
+const QString nazwa_stat = QStringLiteral("nazwa_stat");
+const QString typ_statku = QStringLiteral("typ_statku");
+const QString dz = QStringLiteral("dz");
+const QString mc = QStringLiteral("mc");
+const QString rok = QStringLiteral("rok");
+const QString rejs = QStringLiteral("rejs");
+const QString kierunek = QStringLiteral("kierunek");
+const QString status = QStringLiteral("status");
+const QString Szukaj = QStringLiteral("Szukaj");
+const QString lista = QStringLiteral("lista");
+const QString polecenie = QStringLiteral("polecenie");
+const QString wykonaj = QStringLiteral("wykonaj");
+const QString Zamknij = QStringLiteral("Zamknij");
+
+// The action button's verb for each command.
+const QStringList Verbs{QStringLiteral("Edytuj:"), QStringLiteral("Usuń:"), QStringLiteral("Koryguj:"),
+                        QStringLiteral("Przeglądaj:"), QStringLiteral("Drukuj:")};
+
+Input digits(int width)
+{
+    return Input{.width = width, .digits = true};
+}
+
+Input capitals(int width)
+{
+    return Input{.width = width, .capitals = true};
+}
+
+} // namespace
+
+dane_sszuaModel::dane_sszuaModel(Session &session, Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_hooks(std::move(hooks))
+    , m_list(session.db)
+    , m_register(session.db)
+{
+    declare();
+    connect(&m_list, &fieldflow::GridSource::currentChanged, this, &dane_sszuaModel::select);
+}
+
+void dane_sszuaModel::declare()
+{
+    const auto text = [this](const QString &name, Input input) {
+        m_form.addField({.name = name, .value = QString(), .input = input});
+    };
+    text(nr_form, digits(7));
+    text(nr_statku, digits(7));
+    text(nr_wywolaw, capitals(9));
+    m_form.addField({.name = bandera,
+                     // Entering the list forgets the flag chosen before: a flag counts once chosen.
+                     .entered = [this] {
+                         m_form.setValue(bandera, QVariant());
+                         return Exit::Result{Exit::Accept{}};
+                     }});
+    text(nazwa_stat, capitals(35));
+    text(typ_statku, capitals(2));
+    text(dz, digits(2));
+    text(mc, digits(2));
+    text(rok, digits(4));
+    // Option groups hold the chosen option's number, the first ("wszystkie") 1.
+    m_form.addField({.name = rejs, .value = 1});
+    m_form.addField({.name = kierunek, .value = 1});
+    m_form.addField({.name = status, .value = 1});
+    m_form.addField({.name = Szukaj, .clicked = [this] { search(); }});
+    m_form.addField({.name = lista,
+                     .grid = &m_list,
+                     // The list in use names the report under its cursor on the action button.
+                     .entered = [this] {
+                         select(m_list.current());
+                         return Exit::Result{Exit::Accept{}};
+                     }});
+    m_form.addField({.name = polecenie, .value = int(Edycja), .changed = [this] { showCaption(); }});
+    m_form.addField({.name = wykonaj, .caption = Verbs.first() + NoneSelected, .clicked = [this] { act(); }});
+    m_form.addField({.name = Zamknij, .cancels = true, .clicked = [this] { m_form.close(); }});
+
+    const auto label = [this](const QString &name, const QString &caption, const QString &buddy = {}) {
+        m_form.addLabel(Label{.name = name, .caption = caption, .buddy = buddy});
+    };
+    label(QStringLiteral("lbl_warunki"), QStringLiteral("Warunki wyszukiwania dla polecenia :"));
+    label(QStringLiteral("lbl_podpowiedz"), QStringLiteral("(nie ma konieczności wprowadzania wszystkich warunków)"));
+    label(QStringLiteral("lbl_nr_form"), QStringLiteral("Numer formularza :"), nr_form);
+    label(QStringLiteral("lbl_nr_statku"), QStringLiteral("Numer kodowy statku"), nr_statku);
+    label(QStringLiteral("lbl_nr_wywolaw"), QStringLiteral("Sygnał wywoławczy :"), nr_wywolaw);
+    label(QStringLiteral("lbl_bandera"), QStringLiteral("Bandera"), bandera);
+    label(QStringLiteral("lbl_nazwa_stat"), QStringLiteral("Nazwa statku : "), nazwa_stat);
+    label(QStringLiteral("lbl_typ_statku"), QStringLiteral("Kod/Typ statku :"), typ_statku);
+    label(QStringLiteral("lbl_data"), QStringLiteral("  Data"));
+    label(QStringLiteral("lbl_dz"), QStringLiteral("  dz"), dz);
+    label(QStringLiteral("lbl_mc"), QStringLiteral(" mc"), mc);
+    label(QStringLiteral("lbl_rok"), QStringLiteral("   rok"), rok);
+    label(QStringLiteral("lbl_rejs"), QStringLiteral("Rejs"), rejs);
+    label(QStringLiteral("lbl_kierunek"), QStringLiteral("Kierunek"), kierunek);
+    label(QStringLiteral("lbl_status"), QStringLiteral("Status"), status);
+    label(QStringLiteral("lbl_polecenie"), QStringLiteral("Polecenie :"), polecenie);
+}
+
+void dane_sszuaModel::open()
+{
+    QList<fieldflow::Choice> flags;
+    for (const store::Record &flag :
+         store::Table(m_session.db, u"bandery").select(store::Query().order({QStringLiteral("kraj")}))) {
+        flags.append({flag.text(u"kod_ban4"), {flag.text(u"kraj"), flag.text(u"kod_ban4")}});
+    }
+    m_form.setChoices(bandera, flags);
+    m_session.context.pelwyb = QStringLiteral("E");
+    store::RegisterFilter all;
+    all.port = m_session.context.pelport;
+    all.agentNip = m_session.context.pel_nipag;
+    m_list.setFilter(all);
+    clearSelection();
+    m_form.start();
+}
+
+store::RegisterFilter dane_sszuaModel::filter() const
+{
+    const Context &context = m_session.context;
+    store::RegisterFilter f;
+    f.port = context.pelport;
+    f.agentNip = context.pel_nipag;
+    f.number = m_form.text(nr_form).trimmed();
+    f.shipNumber = m_form.text(nr_statku).trimmed();
+    f.callSign = m_form.text(nr_wywolaw).trimmed();
+    f.flag = m_form.text(bandera).trimmed();
+    f.shipName = m_form.text(nazwa_stat).trimmed();
+    f.shipType = m_form.text(typ_statku).trimmed();
+    // A date or a month without its year is one of the processed year.
+    const QString year = m_form.text(rok).trimmed().isEmpty() ? context.pelrok : m_form.text(rok).trimmed();
+    const int month = int(m_form.number(mc));
+    if (!m_form.text(dz).trimmed().isEmpty()) {
+        // No such day (31 February) finds no report.
+        f.date = QDate(year.toInt(), month == 0 ? context.pelmies.toInt() : month, int(m_form.number(dz)));
+    } else if (!m_form.text(mc).trimmed().isEmpty()) {
+        f.month = month;
+        f.year = year;
+    }
+    f.voyage = store::RegisterFilter::Voyage(m_form.value(rejs).toInt() - 1);
+    f.direction = store::RegisterFilter::Direction(m_form.value(kierunek).toInt() - 1);
+    f.status = store::RegisterFilter::Status(m_form.value(status).toInt() - 1);
+    return f;
+}
+
+void dane_sszuaModel::search()
+{
+    m_list.setFilter(filter());
+    if (m_list.rowCount() > 0) {
+        select(0);
+    } else {
+        // The caption up to its last colon, then a blank and the prompt to select.
+        const QString caption = m_form.caption(wykonaj);
+        m_wybreg = NoneSelected;
+        m_selectedRow = -1;
+        m_form.setCaption(wykonaj, caption.left(caption.lastIndexOf(u':') + 1) + u' ' + NoneSelected);
+    }
+    m_form.focus(lista);
+}
+
+void dane_sszuaModel::select(int row)
+{
+    const store::RegisterRow *report = m_list.report(row);
+    if (!report)
+        return;
+    m_selectedRow = row;
+    m_wybreg = report->nr_form;
+    showCaption();
+}
+
+void dane_sszuaModel::clearSelection()
+{
+    m_selectedRow = -1;
+    m_wybreg = NoneSelected;
+    showCaption();
+}
+
+void dane_sszuaModel::showCaption()
+{
+    m_form.setCaption(wykonaj, Verbs.value(m_form.value(polecenie).toInt() - 1, Verbs.first()) + m_wybreg);
+}
+
+void dane_sszuaModel::afterChange()
+{
+    m_list.reload();
+    clearSelection();
+    m_form.focus(lista);
+}
+
+Answer dane_sszuaModel::ask(const QString &text, Buttons buttons, Icon icon)
+{
+    return m_session.prompter.ask(dorventa(text, buttons, icon));
+}
+
+void dane_sszuaModel::act()
+{
+    if (m_selectedRow < 0)
+        return;
+    // The report as it stands now: another workstation may have sent or deleted it meanwhile.
+    const std::optional<store::RegisterRow> row = m_register.row(m_session.context.pelport, m_wybreg);
+    if (!row) {
+        afterChange();
+        return;
+    }
+    switch (m_form.value(polecenie).toInt()) {
+    case Edycja:
+        edit(*row);
+        break;
+    case Usuwanie:
+        remove(*row);
+        break;
+    case Korekta:
+        correct(*row);
+        break;
+    case Przegladanie:
+        view(*row);
+        break;
+    case Drukowanie:
+        print(*row);
+        break;
+    default:
+        break;
+    }
+}
+
+void dane_sszuaModel::openEditor(const QString &mode, const store::RegisterRow &row)
+{
+    Context &context = m_session.context;
+    context.pelwyb = mode;
+    context.pel_nrform = row.nr_form;
+    if (mode != QLatin1String("P"))
+        context.pel_kontr = ControlVerdict::NotValid;
+    m_hooks.openEditor();
+    afterChange();
+}
+
+void dane_sszuaModel::edit(const store::RegisterRow &row)
+{
+    if (row.usuniety == QLatin1String("*")) {
+        ask(QStringLiteral("Formularz został usunięty !!! Nie podlega edycji"));
+    } else if (row.wyslany == QLatin1String("X")) {
+        ask(QStringLiteral("Formularz został już wysłany.\rW celu wprowadzenia zmian należy wybrać opcję KOREKTA !!!"));
+    } else {
+        openEditor(QStringLiteral("E"), row);
+    }
+}
+
+void dane_sszuaModel::remove(const store::RegisterRow &row)
+{
+    const QString number = row.nr_form.trimmed();
+    if (row.usuniety == QLatin1String("*")) {
+        ask(QStringLiteral("Formularz: ") + row.nr_form + QStringLiteral(" już wcześniej został SKASOWANY"),
+            Buttons::Ok, Icon::None);
+        return;
+    }
+    if (row.wyslany == QLatin1String("X")) {
+        ask(QStringLiteral("Nie można usunąć formularza: ") + number + QStringLiteral(" został JUŻ WYSŁANY"),
+            Buttons::Ok, Icon::None);
+        return;
+    }
+    if (ask(QStringLiteral("Czy chcesz usunąć formularz: ") + number, Buttons::OkCancel, Icon::Exclamation)
+        != Answer::Ok)
+        return;
+    m_session.context.pel_kontr = ControlVerdict::NotValid;
+    if (!row.nr_forkor.isEmpty()
+        && ask(QStringLiteral("Formularz ") + row.nr_form + QStringLiteral(" jest korektą dla formularza ")
+                   + row.nr_forkor + QStringLiteral("\rczy chcesz go jednak skasować?"),
+               Buttons::OkCancel, Icon::Exclamation)
+            != Answer::Ok)
+        return;
+    // The report, its rows and a corrected report's chance of a new correction: all or nothing.
+    store::ReportRepository(m_session.db).markDeleted(m_session.context.pelport, row.nr_form);
+    afterChange();
+}
+
+void dane_sszuaModel::correct(const store::RegisterRow &row)
+{
+    if (row.usuniety == QLatin1String("*")) {
+        ask(QStringLiteral("Formularz został usunięty !!! Nie można go korygować"));
+    } else if (row.wyslany != QLatin1String("X")) {
+        ask(QStringLiteral("Formularz nie został jeszcze wysłany.\rW celu wprowadzenia zmian wystarczy wybrać opcję "
+                           "EDYCJA !!!"));
+    } else if (row.il_kor != 0) {
+        ask(QStringLiteral("Formularz posiada już korektę.\rNumer formularza korygującego - ")
+            + m_register.correctionOf(m_session.context.pelport, row.nr_form) + QStringLiteral(" !!!"));
+        m_form.focus(lista);
+    } else {
+        openEditor(QStringLiteral("K"), row);
+    }
+}
+
+void dane_sszuaModel::view(const store::RegisterRow &row)
+{
+    openEditor(QStringLiteral("P"), row);
+}
+
+void dane_sszuaModel::print(const store::RegisterRow &row)
+{
+    m_session.context.pel_nrform = row.nr_form;
+    m_hooks.print(formPrint(m_session.db, m_session.context.pelport, row.nr_form));
+}
+
+} // namespace kalvestra::ui

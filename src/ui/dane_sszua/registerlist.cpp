@@ -1,0 +1,113 @@
+#include "ui/dane_sszua/registerlist.h"
+
+namespace kalvestra::ui {
+namespace {
+
+QString yesNo(bool set)
+{
+    return set ? QStringLiteral("TAK") : QStringLiteral("NIE");
+}
+
+} // namespace
+
+RegisterList::RegisterList(store::Database &db, QObject *parent)
+    : fieldflow::GridSource(parent)
+    , m_register(db)
+{ }
+
+void RegisterList::setFilter(store::RegisterFilter filter)
+{
+    m_filter = std::move(filter);
+    reload();
+    setCurrent(0);
+}
+
+void RegisterList::reload()
+{
+    m_windows.clear();
+    m_count = m_register.count(m_filter);
+    rowsWereReset();
+}
+
+const store::RegisterRow *RegisterList::report(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return nullptr;
+    const qint64 window = row / WindowRows;
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) {
+        if (m_windows.size() >= KeptWindows)
+            m_windows.clear();
+        found = m_windows.insert(window, m_register.rows(m_filter, window * WindowRows, WindowRows));
+    }
+    const qsizetype at = row - window * WindowRows;
+    // Rows deleted on another workstation since the count leave the window short.
+    return at < found->size() ? &found->at(at) : nullptr;
+}
+
+int RegisterList::rowCount() const
+{
+    return int(m_count);
+}
+
+QList<fieldflow::GridColumn> RegisterList::columns() const
+{
+    return {{QStringLiteral("U"), 1},
+            {QStringLiteral("W"), 1},
+            {QStringLiteral("nrForm"), 7},
+            {QStringLiteral("Nr statku"), 7},
+            {QStringLiteral("Sygnał"), 9},
+            {QStringLiteral("Bandera"), 14},
+            {QStringLiteral("Nazwa statku"), 24},
+            {QStringLiteral("Typ "), 2},
+            {QStringLiteral("Kier."), 1},
+            {QStringLiteral("Bal/Ład"), 3},
+            {QStringLiteral("Ład/Bal"), 3},
+            {QStringLiteral("Ład/Ład"), 3},
+            {QStringLiteral("Bal/Bal"), 3},
+            {QStringLiteral("Data"), 10},
+            {QStringLiteral("Korekta"), 7}};
+}
+
+QVariant RegisterList::cell(int row, int column) const
+{
+    const store::RegisterRow *r = report(row);
+    if (!r)
+        return {};
+    switch (column) {
+    case 0:
+        return r->usuniety;
+    case 1:
+        return r->wyslany;
+    case 2:
+        return r->nr_form;
+    case 3:
+        return r->nr_statku;
+    case 4:
+        return r->nr_wywolaw;
+    case 5:
+        return r->kraj;
+    case 6:
+        return r->nazwa_stat;
+    case 7:
+        return r->typ_statku;
+    case 8:
+        return r->kierunek;
+    case 9:
+        return yesNo(r->bal_lad);
+    case 10:
+        return yesNo(r->lad_bal);
+    case 11:
+        return yesNo(r->lad_lad);
+    case 12:
+        return yesNo(r->bal_bal);
+    case 13:
+        return r->data_r.toString(QStringLiteral("dd.MM.yyyy"));
+    case 14:
+        return r->nr_forkor;
+    default:
+        return {};
+    }
+}
+
+} // namespace kalvestra::ui

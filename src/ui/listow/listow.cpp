@@ -1,0 +1,69 @@
+#include "ui/listow/listow.h"
+
+#include "ui/controls/controls.h"
+#include "ui/errors/boundary.h"
+#include "ui/errors/storefailure.h"
+#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/wyb_rap/wyb_rap.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kalvestra::ui {
+
+listow::listow(Session &session, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_handler(session.prompter, storeFailure)
+    , m_model(session, [this, &session](ReportJob job) { wyb_rap::run(session, std::move(job), this); })
+{
+    setModal(true);
+    setWindowTitle(m_model.caption());
+
+    auto *options = new QButtonGroup(this);
+    options->setObjectName(QStringLiteral("sortuj"));
+    auto *sorting = new QHBoxLayout;
+    sorting->addWidget(namedLabel(QString(), QStringLiteral("lbl_sortuj"), this));
+    for (int option = 1; option <= 5; ++option) {
+        auto *button = new QRadioButton(this);
+        button->setObjectName(QStringLiteral("sortuj") + QString::number(option));
+        options->addButton(button, option);
+        sorting->addWidget(button);
+    }
+    sorting->addStretch();
+
+    auto *list = new QTableView(this);
+    list->setObjectName(QStringLiteral("zesta"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(sorting);
+    layout->addWidget(list, 1);
+    layout->addLayout(buttonRow({namedButton(QStringLiteral("Wykonaj"), QStringLiteral("Wykonaj"), this),
+                                 namedButton(QStringLiteral("Wydrukuj"), QStringLiteral("Wydrukuj"), this),
+                                 namedButton(QStringLiteral("Wyjście"), QStringLiteral("Wyjscie"), this)}));
+
+    new FieldFlowController(this, m_model.form(), &m_handler);
+    runAtBoundary(m_handler, [this] { m_model.open(); });
+}
+
+void listow::reject()
+{
+    // Esc that reaches the window itself leaves as "Wyjście" does.
+    if (!m_model.form().isClosed())
+        runAtBoundary(m_handler, [this] { m_model.form().click(QStringLiteral("Wyjscie")); });
+}
+
+void listow::closeEvent(QCloseEvent *event)
+{
+    // No close box: the window ends by "Wyjście".
+    if (!m_model.form().isClosed())
+        event->ignore();
+}
+
+} // namespace kalvestra::ui

@@ -1,0 +1,187 @@
+#include "ui/listow/listowmodel.h"
+
+#include "core/prompter.h"
+#include "core/routines.h"
+#include "store/schema.h"
+#include "store/table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
+
+namespace kalvestra::ui {
+
+namespace {
+
+const QString Sort = QStringLiteral("sortuj");
+const QString List = QStringLiteral("zesta");
+const QString Execute = QStringLiteral("Wykonaj");
+const QString PrintButton = QStringLiteral("Wydrukuj");
+const QString Leave = QStringLiteral("Wyjscie");
+
+const QString NazwaStat = QStringLiteral("nazwa_stat");
+const QString NrStatku = QStringLiteral("nr_statku");
+const QString KodBan4 = QStringLiteral("kod_ban4");
+const QString DataR = QStringLiteral("data_r");
+const QString Kierunek = QStringLiteral("kierunek");
+
+const store::TableDef &statki()
+{
+    return store::schema::table(u"statki");
+}
+
+int width(const QString &field)
+{
+    return statki().field(field).width;
+}
+
+// The fields of the index a month's reports of an agent and port are read by.
+QStringList monthIndex()
+{
+    for (const store::IndexTag &tag : statki().tags) {
+        if (tag.name == u"miesiac")
+            return tag.fields;
+    }
+    return {};
+}
+
+// The rows in the order of a field (none: an empty name), ties by ship name and then date, and
+// rows equal in all of these in the order read. The keys are taken from each row once.
+QList<store::Record> ordered(QList<store::Record> rows, const QString &field)
+{
+    struct Keyed
+    {
+        QString text; // the field's, when it is a text
+        QDate day; // the field's, when it is a date
+        QString name;
+        QDate date;
+        qsizetype row;
+    };
+    const store::TableDef &def = statki();
+    const int name = def.fieldIndex(NazwaStat);
+    const int date = def.fieldIndex(DataR);
+    const int key = field.isEmpty() ? -1 : def.fieldIndex(field);
+    const bool byDate = key >= 0 && def.fields.at(key).type == store::FieldType::Date;
+    std::vector<Keyed> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const store::Record &row = rows.at(i);
+        Keyed keyed{{}, {}, row.value(name).toString(), row.value(date).toDate(), i};
+        if (byDate)
+            keyed.day = row.value(key).toDate();
+        else if (key >= 0)
+            keyed.text = row.value(key).toString();
+        keys.push_back(std::move(keyed));
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
+        if (const int c = a.text.compare(b.text))
+            return c < 0;
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (const int c = a.name.compare(b.name))
+            return c < 0;
+        return a.date < b.date;
+    });
+    QList<store::Record> sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed &keyed : keys)
+        sorted.append(std::move(rows[keyed.row]));
+    return sorted;
+}
+
+} // namespace
+
+listowModel::listowModel(Session &session, Print print, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_print(std::move(print))
+    , m_list(statki())
+{
+    const Context &context = session.context;
+    m_caption = QStringLiteral("Listowanie zgłoszeń wejścia/ wyjścia - ")
+        + FMIES(context.pelmies.toInt(), 1, session.prompter) + u' ' + context.pelrok;
+
+    m_list.setColumns({
+        {{QStringLiteral("Nazwa statku"), width(NazwaStat)}, NazwaStat},
+        {{QStringLiteral("Nr kodowy"), width(NrStatku)}, NrStatku},
+        {{QStringLiteral("Bandera"), width(KodBan4)}, KodBan4},
+        {{QStringLiteral("Data"), 10},
+         {},
+         [](const store::Record &row) { return QVariant(row.date(DataR).toString(QStringLiteral("dd.MM.yyyy"))); }},
+        {{QStringLiteral("Kierunek: 1-wejście 2-wyjście"), width(Kierunek)}, Kierunek},
+    });
+
+    m_form.addField({.name = Sort, .value = int(Unsorted)});
+    m_form.addField({.name = List, .grid = &m_list});
+    m_form.addField({.name = Execute, .clicked = [this] { execute(); }});
+    m_form.addField({.name = PrintButton, .clicked = [this] { this->print(); }});
+    m_form.addField({.name = Leave, .clicked = [this] { leave(); }});
+    m_form.addLabel({.name = QStringLiteral("lbl_sortuj"), .caption = QStringLiteral("Sortuj według:"), .buddy = Sort});
+    const QStringList options{QStringLiteral("nazwy statku"), QStringLiteral("numeru kodowego"),
+                              QStringLiteral("bandery"), QStringLiteral("daty"),
+                              QStringLiteral("kierunku  (wejście / wyjście)")};
+    for (int option = 0; option < options.size(); ++option)
+        m_form.addLabel({.name = Sort + QString::number(option + 1), .caption = options.at(option), .buddy = Sort});
+}
+
+void listowModel::open()
+{
+    build(Unsorted);
+    m_form.start();
+}
+
+void listowModel::execute()
+{
+    build(m_form.value(Sort).toInt());
+}
+
+void listowModel::build(int order)
+{
+    const Context &context = m_session.context;
+    QList<store::Record> rows = store::Table(m_session.db, statki())
+                                    .select(store::Query()
+                                                .eq(QStringLiteral("nip_a"), context.pel_nipag)
+                                                .eq(QStringLiteral("kod_portu"), context.pelport)
+                                                .eq(QStringLiteral("mc"), context.pelmies)
+                                                .eq(QStringLiteral("usuniety"), QString())
+                                                .eq(QStringLiteral("il_kor"), 0)
+                                                .order(monthIndex()));
+    const QString fields[] = {NazwaStat, NrStatku, KodBan4, DataR, Kierunek};
+    const QString field = order >= ByName && order <= ByDirection ? fields[order - ByName] : QString();
+    m_list.load(ordered(std::move(rows), field));
+    m_list.setCurrent(0);
+}
+
+void listowModel::print()
+{
+    if (m_list.rowCount() == 0) {
+        m_session.prompter.ask(dorventa(QStringLiteral("Brak danych do listowania "), Buttons::Ok, Icon::Exclamation));
+        return;
+    }
+    m_list.setCurrent(0);
+    ReportJob job{{LayoutName}, {}};
+    job.data.setRows(Rows, rows());
+    m_print(std::move(job));
+}
+
+void listowModel::leave()
+{
+    // Whatever the printout did to the current folder, the program goes on from its own.
+    if (QFileInfo(m_session.context.kat_glow).isDir())
+        QDir::setCurrent(m_session.context.kat_glow);
+    m_form.close(true);
+}
+
+reports::RowSet listowModel::rows() const
+{
+    reports::RowSet set{{QStringLiteral("a1"), NazwaStat, NrStatku, KodBan4, DataR, Kierunek}, {}};
+    for (int row = 0; row < m_list.rowCount(); ++row) {
+        const store::Record &report = m_list.at(m_list.recordAt(row));
+        set.rows.append({QStringLiteral("1"), report.value(NazwaStat), report.value(NrStatku), report.value(KodBan4),
+                         report.value(DataR), report.value(Kierunek)});
+    }
+    return set;
+}
+
+} // namespace kalvestra::ui
