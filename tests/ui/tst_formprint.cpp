@@ -115,9 +115,10 @@ QString value(const ui::ReportJob &job, const QString &name)
 // it: with the agent's values the dialog adds.
 reports::Document printed(ui::ReportJob job)
 {
-    job.data.setValue(QStringLiteral("agenci.imie_a"), QStringLiteral("Anna"));
-    job.data.setValue(QStringLiteral("agenci.nazwisko_a"), QStringLiteral("Żurawska"));
+    job.data.setValue(QStringLiteral("pel_agent"), QStringLiteral("Anna Żurawska"));
     job.data.setValue(QStringLiteral("agenci.telefon"), QStringLiteral("58 620 11 22"));
+    job.data.setValue(QStringLiteral("sprawozd.nazwa"), QStringLiteral("Agencja Morska Bałtyk"));
+    job.data.setValue(QStringLiteral("sprawozd.miasto"), QStringLiteral("Gdynia"));
     reports::Document document;
     bool first = true;
     for (const QString &name : std::as_const(job.layouts)) {
@@ -554,8 +555,11 @@ void TstFormPrint::printedForm()
     for (const QString &line : std::as_const(page2))
         QVERIFY2(second.contains(line), qPrintable(line));
     QVERIFY(first.contains(
-        QStringLiteral("|   Sporządził(a) ...: Anna                 Żurawska                              "
+        QStringLiteral("|   Sporządził(a) ...: Anna Żurawska                                              "
                        "tel. 58 620 11 22            |")));
+    // The reporting party is the agent's company.
+    QVERIFY(first.contains(QStringLiteral("|   Nazwa ...........: Agencja Morska Bałtyk").leftJustified(111)
+                           + QLatin1Char('|')));
     QCOMPARE(first.join(QLatin1Char('\n')).contains(QStringLiteral("korekta")), correction);
     QVERIFY(!second.join(QLatin1Char('\n')).contains(QStringLiteral("Dział 1.")));
     for (const reports::Page &page : document.pages()) {

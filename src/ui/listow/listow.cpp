@@ -49,6 +49,11 @@ listow::listow(Session &session, QWidget *parent)
                                  namedButton(QStringLiteral("Wyjście"), QStringLiteral("Wyjscie"), this)}));
 
     new FieldFlowController(this, m_model.form(), &m_handler);
+    // Every column in view, headed in full, and a screenful of reports.
+    list->setMinimumWidth(list->horizontalHeader()->length() + 4 * list->fontMetrics().averageCharWidth()
+                          + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    list->setMinimumHeight(list->horizontalHeader()->sizeHint().height()
+                           + 15 * list->verticalHeader()->defaultSectionSize());
     runAtBoundary(m_handler, [this] { m_model.open(); });
 }
 
