@@ -134,14 +134,15 @@ QVariant Table::sqlValue(const TableDef &table, const FieldDef &field, const QVa
     return storedForm(field, Record::normalized(table, field, value), engine);
 }
 
-Record Table::fromRow(const QSqlQuery &row) const
+Record Table::fromRow(const QSqlQuery &row, const QList<int> &fields) const
 {
     Record r(*m_def);
     r.setStored(row.value(0).toLongLong(), row.value(1).toBool());
     const bool sqlite = m_db.engine() == Engine::Sqlite;
-    for (int i = 0; i < m_def->fields.size(); ++i) {
+    for (int column = 0; column < fields.size(); ++column) {
+        const int i = fields[column];
         const FieldDef &f = m_def->fields[i];
-        const QVariant v = row.value(i + 2);
+        const QVariant v = row.value(column + 2);
         switch (f.type) {
         case FieldType::Date:
             r.set(i, sqlite ? QVariant(QDate::fromString(v.toString(), Qt::ISODate)) : QVariant(v.toDate()));
@@ -161,6 +162,21 @@ Record Table::fromRow(const QSqlQuery &row) const
         }
     }
     return r;
+}
+
+QList<int> Table::readFields(const Query &query) const
+{
+    QList<int> read;
+    if (query.fields.isEmpty()) {
+        for (int i = 0; i < m_def->fields.size(); ++i)
+            read << i;
+        return read;
+    }
+    for (const QString &name : query.fields) {
+        m_def->field(name); // an unknown field throws
+        read << m_def->fieldIndex(name);
+    }
+    return read;
 }
 
 QVariant Table::deletionMark(bool deleted) const
@@ -292,7 +308,14 @@ QString Table::whereClause(const Query &query, QVariantList &params) const
 
 QString Table::selectSql(const Query &query, QVariantList &params) const
 {
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_columns, Database::quoted(m_def->name));
+    QString columns = m_columns;
+    if (!query.fields.isEmpty()) {
+        QStringList read{Database::quoted(recnoName), Database::quoted(deletedName)};
+        for (int i : readFields(query))
+            read << Database::quoted(m_def->fields[i].name);
+        columns = read.join(QLatin1String(", "));
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, Database::quoted(m_def->name));
     sql += whereClause(query, params);
     const QString direction = query.backward ? QStringLiteral(" DESC") : QString();
     QStringList order;
@@ -362,12 +385,13 @@ RowStream Table::rows(const Query &query) const
 {
     QVariantList params;
     const QString sql = selectSql(query, params);
-    return RowStream(*this, m_db.run(sql, params));
+    return RowStream(*this, m_db.run(sql, params), readFields(query));
 }
 
-RowStream::RowStream(const Table &table, Database::Statement statement)
+RowStream::RowStream(const Table &table, Database::Statement statement, QList<int> fields)
     : m_table(table)
     , m_statement(std::move(statement))
+    , m_fields(std::move(fields))
 { }
 
 RowStream::Iterator RowStream::begin()
@@ -380,7 +404,7 @@ void RowStream::advance()
 {
     QSqlQuery &query = m_statement.query();
     if (query.next()) {
-        m_row = m_table.fromRow(query);
+        m_row = m_table.fromRow(query, m_fields);
         return;
     }
     m_row.reset();

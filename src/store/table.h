@@ -34,6 +34,9 @@ struct Query
     std::optional<Record> beyond;
     // Only the row of this record number.
     std::optional<qint64> recno;
+    // Only these fields read, the others left at their empty values (a list that shows a few
+    // columns of many rows); empty: every field.
+    QStringList fields;
 
     Query &eq(const QString &field, const QVariant &value)
     {
@@ -92,6 +95,11 @@ struct Query
         recno = number;
         return *this;
     }
+    Query &only(const QStringList &names)
+    {
+        fields = names;
+        return *this;
+    }
 };
 
 class RowStream;
@@ -141,7 +149,9 @@ private:
     QString keyMark(const FieldDef &field) const;
     QVariant deletionMark(bool deleted) const;
     QVariant toSql(const FieldDef &field, const QVariant &value) const;
-    Record fromRow(const QSqlQuery &row) const;
+    // The schema positions of the fields a query reads, in the order its statement gives them.
+    QList<int> readFields(const Query &query) const;
+    Record fromRow(const QSqlQuery &row, const QList<int> &fields) const;
 
     Database &m_db;
     const TableDef *m_def;
@@ -181,11 +191,12 @@ public:
 
 private:
     friend class Table;
-    RowStream(const Table &table, Database::Statement statement);
+    RowStream(const Table &table, Database::Statement statement, QList<int> fields);
     void advance();
 
     Table m_table; // a copy: the stream may outlive the Table it came from
     Database::Statement m_statement;
+    QList<int> m_fields;
     std::optional<Record> m_row;
 };
 

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void notEqualKeepsEveryOtherRow_data();
     void notEqualKeepsEveryOtherRow();
     void deletedRowsAreHiddenUntilPacked();
+    void onlyTheAskedFieldsAreRead();
     void orderKeepsPhysicalOrderForEqualKeys();
     void everyTableIsCreatedWithItsTags();
     void prefixIsARangeOfCodePoints_data();
@@ -450,6 +451,25 @@ void TstTable::deletedRowsAreHiddenUntilPacked()
     QVERIFY(!all[0].isDeleted());
     QCOMPARE(kraje.pack(), 1);
     QCOMPARE(kraje.count(Query().withDeleted()), 2);
+}
+
+void TstTable::onlyTheAskedFieldsAreRead()
+{
+    Table kraje(m_test->db(), u"kraje");
+    Record r(kraje.def());
+    r.set(u"kod_ban2", QStringLiteral("PL"))
+        .set(u"kraj_pol", QStringLiteral("Polska"))
+        .set(u"kraj_ang", QStringLiteral("Poland"));
+    kraje.insert(r);
+    const QList<Record> read = kraje.select(Query()
+                                                .eq(QStringLiteral("kod_ban2"), QStringLiteral("PL"))
+                                                .only({QStringLiteral("kraj_ang"), QStringLiteral("kod_ban2")}));
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].recno(), r.recno());
+    QCOMPARE(read[0].text(u"kraj_ang"), QStringLiteral("Poland"));
+    QCOMPARE(read[0].text(u"kod_ban2"), QStringLiteral("PL"));
+    QCOMPARE(read[0].text(u"kraj_pol"), QString());
+    QVERIFY_THROWS_EXCEPTION(StoreError, kraje.select(Query().only({QStringLiteral("kraj")})));
 }
 
 void TstTable::orderKeepsPhysicalOrderForEqualKeys()

@@ -146,7 +146,8 @@ void listowModel::build(int order)
                                                 .eq(QStringLiteral("mc"), context.pelmies)
                                                 .eq(QStringLiteral("usuniety"), QString())
                                                 .eq(QStringLiteral("il_kor"), 0)
-                                                .order(monthIndex()));
+                                                .order(monthIndex())
+                                                .only({NazwaStat, NrStatku, KodBan4, DataR, Kierunek}));
     const QString fields[] = {NazwaStat, NrStatku, KodBan4, DataR, Kierunek};
     const QString field = order >= ByName && order <= ByDirection ? fields[order - ByName] : QString();
     m_list.load(ordered(std::move(rows), field));
