@@ -36,6 +36,7 @@ class TstDaneSszuaModel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void opensOnTheAgentsReportsWithNothingSelected();
@@ -69,6 +70,12 @@ private:
     QStringList m_opened; // pelwyb + pel_nrform of each opening of the editor
     QList<ui::ReportJob> m_printed;
 };
+
+void TstDaneSszuaModel::initTestCase()
+{
+    if (const QString why = TestDatabase::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+}
 
 void TstDaneSszuaModel::init()
 {

@@ -1,9 +1,11 @@
 #include "controls.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace kalvestra::ui {
 
@@ -20,6 +22,19 @@ QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
+}
+
+QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QBoxLayout *layout)
+{
+    auto *group = new QButtonGroup(parent);
+    group->setObjectName(field);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *button = new QRadioButton(captions[i], parent);
+        button->setObjectName(field + QString::number(i + 1));
+        group->addButton(button, i + 1);
+        layout->addWidget(button);
+    }
+    return group;
 }
 
 QLabel *titleLabel(QWidget *parent, Qt::Alignment alignment)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
+class QBoxLayout;
+class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -17,6 +20,11 @@ QPushButton *namedButton(const QString &text, const QString &name, QWidget *pare
 
 // A label of a window, named "lbl_<field>" where it marks a field.
 QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent);
+
+// The option buttons of a field, in a group named after it, numbered from 1 and named
+// "<field><n>", added to the layout in order. An empty caption is left to the field's model (a
+// label of the button's name).
+QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QBoxLayout *layout);
 
 // A window's title line in bold, named "lbl_tytul"; its caption comes from the window's model.
 QLabel *titleLabel(QWidget *parent, Qt::Alignment alignment = Qt::AlignCenter);

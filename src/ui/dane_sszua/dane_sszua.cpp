@@ -7,7 +7,6 @@
 #include "ui/nowy_forma/nowy_forma.h"
 #include "ui/wyb_rap/wyb_rap.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,21 +26,6 @@ QLineEdit *edit(const QString &name, QWidget *parent)
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     return field;
-}
-
-// Option buttons in a group named after the field, numbered from 1, the first chosen.
-QButtonGroup *options(const QString &name, const QStringList &captions, QWidget *parent, QBoxLayout *layout)
-{
-    auto *group = new QButtonGroup(parent);
-    group->setObjectName(name);
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *button = new QRadioButton(captions[i], parent);
-        button->setObjectName(name + QString::number(i + 1));
-        button->setChecked(i == 0);
-        group->addButton(button, i + 1);
-        layout->addWidget(button);
-    }
-    return group;
 }
 
 } // namespace
@@ -98,7 +81,7 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     const auto group = [&](const QString &field, const QStringList &captions) {
         auto *box = new QHBoxLayout;
         box->addWidget(namedLabel(QString(), QStringLiteral("lbl_") + field, this));
-        options(field, captions, this, box);
+        optionGroup(field, captions, this, box);
         box->addStretch();
         choices->addLayout(box);
     };
@@ -125,10 +108,10 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
 
     auto *commands = new QHBoxLayout;
     commands->addWidget(namedLabel(QString(), QStringLiteral("lbl_polecenie"), this));
-    options(QStringLiteral("polecenie"),
-            {QStringLiteral("Edycja"), QStringLiteral("Usuwanie"), QStringLiteral("Korekta"),
-             QStringLiteral("Przeglądanie"), QStringLiteral("Drukowanie")},
-            this, commands);
+    optionGroup(QStringLiteral("polecenie"),
+                {QStringLiteral("Edycja"), QStringLiteral("Usuwanie"), QStringLiteral("Korekta"),
+                 QStringLiteral("Przeglądanie"), QStringLiteral("Drukowanie")},
+                this, commands);
     commands->addStretch();
     auto *action = namedButton(QString(), QStringLiteral("wykonaj"), this);
     action->setMinimumWidth(action->fontMetrics().horizontalAdvance(QStringLiteral("Przeglądaj:0000000")) * 3 / 2);

@@ -6,13 +6,11 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/wyb_rap/wyb_rap.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,16 +24,9 @@ listow::listow(Session &session, QWidget *parent)
     setModal(true);
     setWindowTitle(m_model.caption());
 
-    auto *options = new QButtonGroup(this);
-    options->setObjectName(QStringLiteral("sortuj"));
     auto *sorting = new QHBoxLayout;
     sorting->addWidget(namedLabel(QString(), QStringLiteral("lbl_sortuj"), this));
-    for (int option = 1; option <= 5; ++option) {
-        auto *button = new QRadioButton(this);
-        button->setObjectName(QStringLiteral("sortuj") + QString::number(option));
-        options->addButton(button, option);
-        sorting->addWidget(button);
-    }
+    optionGroup(QStringLiteral("sortuj"), QStringList(5), this, sorting); // captions from the model
     sorting->addStretch();
 
     auto *list = new QTableView(this);

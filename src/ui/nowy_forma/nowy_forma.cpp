@@ -6,7 +6,6 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/nowy_forma/editornames.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -53,21 +51,6 @@ QTableView *grid(const QString &name, QWidget *parent)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return view;
-}
-
-// Option buttons in a group named after the field, numbered from 1.
-QButtonGroup *options(const QString &name, const QStringList &names, const QStringList &captions, QWidget *parent,
-                      QBoxLayout *layout)
-{
-    auto *group = new QButtonGroup(parent);
-    group->setObjectName(name);
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *button = new QRadioButton(captions[i], parent);
-        button->setObjectName(names.value(i, name + QString::number(i + 1)));
-        group->addButton(button, i + 1);
-        layout->addWidget(button);
-    }
-    return group;
 }
 
 QLabel *label(const QString &name, QWidget *parent)
@@ -170,8 +153,7 @@ QWidget *nowy_forma::page1()
     form->addWidget(call, row++, 0, 1, 4);
     auto *direction = new QHBoxLayout;
     direction->addWidget(label(lbl_kier, page));
-    options(kier, {QStringLiteral("kier1"), QStringLiteral("kier2")},
-            {QStringLiteral("wejście"), QStringLiteral("wyjście")}, page, direction);
+    optionGroup(kier, {QStringLiteral("wejście"), QStringLiteral("wyjście")}, page, direction);
     direction->addStretch();
     form->addLayout(direction, row++, 0, 1, 4);
 
@@ -202,8 +184,7 @@ QWidget *nowy_forma::page1()
 
     auto *language = new QHBoxLayout;
     language->addWidget(label(lbl_slownik, page));
-    options(slownik, {QStringLiteral("slownik1"), QStringLiteral("slownik2")},
-            {QStringLiteral("polski"), QStringLiteral("angielski")}, page, language);
+    optionGroup(slownik, {QStringLiteral("polski"), QStringLiteral("angielski")}, page, language);
     language->addStretch();
     language->addWidget(namedButton(QStringLiteral("Następna strona"), dalej, page));
     form->addLayout(language, row++, 0, 1, 4);
@@ -221,7 +202,7 @@ QWidget *nowy_forma::page2()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label(lbl_wprowadza, page));
     auto *choices = new QVBoxLayout;
-    options(wprowadza, {wprowadza1, wprowadza2, wprowadza3}, {QString(), QString(), QString()}, page, choices);
+    optionGroup(wprowadza, QStringList(3), page, choices); // captions from the model
     layout->addLayout(choices);
 
     auto *form = new QGridLayout;

@@ -5,13 +5,11 @@
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace kalvestra::ui {
@@ -31,16 +29,9 @@ wyb_rap::wyb_rap(Session &session, ReportJob job, ReportOutput &output, QWidget 
     setWindowTitle(wyb_rapModel::Caption);
     setModal(true);
 
-    auto *options = new QButtonGroup(this);
-    options->setObjectName(QStringLiteral("wyjscie"));
     auto *optionColumn = new QVBoxLayout;
     optionColumn->addWidget(namedLabel(QString(), QStringLiteral("lbl_wyjscie"), this));
-    for (int option = 1; option <= 3; ++option) {
-        auto *button = new QRadioButton(this);
-        button->setObjectName(QStringLiteral("wyjscie") + QString::number(option));
-        options->addButton(button, option);
-        optionColumn->addWidget(button);
-    }
+    optionGroup(QStringLiteral("wyjscie"), QStringList(3), this, optionColumn); // captions from the model
     optionColumn->addStretch();
 
     auto *name = new QLineEdit(this);
