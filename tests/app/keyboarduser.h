@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/installer.h"
+#include "store/table.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,6 +107,38 @@ inline QList<store::DictionarySource> demoDictionaries()
             all.append({name.chopped(4), f.readAll()});
     }
     return all;
+}
+
+// The report layouts delivered with the program.
+inline QList<store::InstalledFile> demoLayouts()
+{
+    QList<store::InstalledFile> all;
+    const QDir reports(QStringLiteral(KALVESTRA_DATA_DIR "/reports"));
+    for (const QString &name : reports.entryList({QStringLiteral("*.kvr")}, QDir::Files)) {
+        QFile f(reports.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            all.append({name, f.readAll()});
+    }
+    return all;
+}
+
+// A new installation of the demonstration dictionaries and layouts (password "kalvestra1") whose
+// user `admin` is JAN KOWALSKI of Gdynia, agent 123-456-32-18, processing December 2026.
+inline void makeDemoInstallation(const store::Installation &installation)
+{
+    QList<store::DictionarySource> dictionaries = demoDictionaries();
+    dictionaries.append({QStringLiteral("agenci"),
+                         "id_a,imie_a,nazwisko_a,email,nip_a\n"
+                         "12345678500000,JAN,KOWALSKI,JAN@PORT.PL,123-456-32-18\n"});
+    dictionaries.append(
+        {QStringLiteral("konfigur"), "rok,mc,kapitanat,kod_portu\n2026,12,Urząd Morski w Gdyni,PLGDY\n"});
+    store::createInstallation(installation, {}, QStringLiteral("kalvestra1"), dictionaries, demoLayouts());
+    auto db = installation.openDatabase();
+    store::Table(*db, u"uzyt")
+        .setFields(store::Query().eq(QStringLiteral("id"), QStringLiteral("admin")),
+                   {{QStringLiteral("imie"), QStringLiteral("JAN")},
+                    {QStringLiteral("nazwisko"), QStringLiteral("KOWALSKI")},
+                    {QStringLiteral("kod_portu"), QStringLiteral("PLGDY")}});
 }
 
 } // namespace kalvestra::test

@@ -50,21 +50,7 @@ void TstMenuWindows::administrationWindowsOpenFromTheMenu()
 {
     QTemporaryDir root;
     const store::Installation installation(root.path());
-    QList<store::DictionarySource> dictionaries = demoDictionaries();
-    dictionaries.append({QStringLiteral("agenci"),
-                         "id_a,imie_a,nazwisko_a,email,nip_a\n"
-                         "12345678500000,JAN,KOWALSKI,JAN@PORT.PL,123-456-32-18\n"});
-    dictionaries.append({QStringLiteral("konfigur"), "rok,mc,kod_portu\n2026,12,PLGDY\n"});
-    store::createInstallation(installation, {}, QStringLiteral("kalvestra1"), dictionaries);
-    {
-        auto db = installation.openDatabase();
-        store::Table(*db, u"uzyt")
-            .setFields(store::Query().eq(QStringLiteral("id"), QStringLiteral("admin")),
-                       {{QStringLiteral("imie"), QStringLiteral("JAN")},
-                        {QStringLiteral("nazwisko"), QStringLiteral("KOWALSKI")},
-                        {QStringLiteral("kod_portu"), QStringLiteral("PLGDY")}});
-    }
-
+    makeDemoInstallation(installation);
     app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
     User user;
     QList<User::Step> steps{

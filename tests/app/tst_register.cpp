@@ -18,18 +18,6 @@ namespace {
 
 const QString Agent = QStringLiteral("123-456-32-18");
 
-QList<store::InstalledFile> demoLayouts()
-{
-    QList<store::InstalledFile> all;
-    const QDir reports(QStringLiteral(KALVESTRA_DATA_DIR "/reports"));
-    for (const QString &name : reports.entryList({QStringLiteral("*.kvr")}, QDir::Files)) {
-        QFile f(reports.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            all.append({name, f.readAll()});
-    }
-    return all;
-}
-
 ui::dane_sszua *registerWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -167,19 +155,9 @@ void TstRegister::findViewEditDeletePrint()
 {
     QTemporaryDir root;
     const store::Installation installation(root.path());
-    QList<store::DictionarySource> dictionaries = demoDictionaries();
-    dictionaries.append(
-        {QStringLiteral("agenci"),
-         "id_a,imie_a,nazwisko_a,email,nip_a\n12345678500000,JAN,KOWALSKI,JAN@PORT.PL,123-456-32-18\n"});
-    dictionaries.append({QStringLiteral("konfigur"), "rok,mc,kod_portu\n2026,12,PLGDY\n"});
-    store::createInstallation(installation, {}, QStringLiteral("kalvestra1"), dictionaries, demoLayouts());
+    makeDemoInstallation(installation);
     {
         auto db = installation.openDatabase();
-        store::Table(*db, u"uzyt")
-            .setFields(store::Query().eq(QStringLiteral("id"), QStringLiteral("admin")),
-                       {{QStringLiteral("imie"), QStringLiteral("JAN")},
-                        {QStringLiteral("nazwisko"), QStringLiteral("KOWALSKI")},
-                        {QStringLiteral("kod_portu"), QStringLiteral("PLGDY")}});
         store::ReportRepository reports(*db);
         for (store::Report r : {callReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("1")),
                                 callReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("2")),
