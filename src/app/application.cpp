@@ -8,12 +8,14 @@
 #include "store/backup.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
+#include "ui/base/reporttables.h"
 #include "ui/dane_sszua/dane_sszua.h"
 #include "ui/do_konfig/do_konfig.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/guardedapplication.h"
 #include "ui/errors/storefailure.h"
 #include "ui/info/info.h"
+#include "ui/kontrol_weja/kontrol_weja.h"
 #include "ui/listow/listow.h"
 #include "ui/logow/logow.h"
 #include "ui/messages/transientnotice.h"
@@ -108,10 +110,12 @@ void Application::showLogin()
     m_login->show();
 }
 
-// A menu item that opens a window of the session and waits for it.
-template <typename Window> std::function<void()> Application::opens()
+// A menu item that opens a window of the session and waits for it. A window that works on the
+// report tables holds them shared while it is open.
+template <typename Window> std::function<void()> Application::opens(bool onReportTables)
 {
-    return ui::guarded(m_errorHandler, [this] {
+    return ui::guarded(m_errorHandler, [this, onReportTables] {
+        const store::GroupLock reportTables = onReportTables ? ui::useReportTables(*m_session) : store::GroupLock();
         Window window(*m_session, m_mainWindow.get());
         window.exec();
         // The keyboard back to the main window, also where no window manager hands it back.
@@ -124,9 +128,10 @@ void Application::loggedIn()
     m_context.inifile = iniFileName(m_context.peluser);
     mirrorContext(m_context, m_prompter);
     MenuActions actions;
-    actions.nowy = opens<ui::nowy_forma>();
-    actions.aktualizacje = opens<ui::dane_sszua>();
-    actions.zestawienie = opens<ui::listow>();
+    actions.nowy = opens<ui::nowy_forma>(true);
+    actions.aktualizacje = opens<ui::dane_sszua>(true);
+    actions.zestawienie = opens<ui::listow>(true);
+    actions.kontrola = opens<ui::kontrol_weja>();
     actions.przetwarzanePorty = opens<ui::wyb_portu>();
     actions.zmianaHasla = opens<ui::zmhasla>();
     actions.przetwarzanyMiesiac = opens<ui::okresy>();

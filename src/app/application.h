@@ -50,7 +50,7 @@ private:
     void koniec();
     void refreshCaption();
     void setBackground(const QString &picture);
-    template <typename Window> std::function<void()> opens();
+    template <typename Window> std::function<void()> opens(bool onReportTables = false);
 
     ui::GuardedApplication &m_qapp;
     Context m_context;

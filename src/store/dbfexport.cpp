@@ -25,31 +25,56 @@ QList<dbf::Field> dbfFields(const TableDef &table)
     return fields;
 }
 
+namespace {
+
+// A row's values as a dBase III file holds them.
+void dbfValues(const TableDef &table, const Record &r, QVariantList &values)
+{
+    values.clear();
+    for (int i = 0; i < table.fields.size(); ++i) {
+        const QVariant v = r.value(i);
+        switch (table.fields[i].type) {
+        case FieldType::DateTime:
+            values.append(v.toDateTime().isValid()
+                              ? QVariant(v.toDateTime().toString(QString::fromLatin1(dbfDateTimeFormat)))
+                              : QVariant());
+            break;
+        case FieldType::Date:
+            values.append(v.toDate().isValid() ? v : QVariant());
+            break;
+        case FieldType::Character:
+        case FieldType::Numeric:
+        case FieldType::Logical:
+            values.append(v);
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void exportTable(Database &db, const TableDef &table, const QString &path)
 {
     try {
         dbf::Writer writer(path, dbfFields(table));
         QVariantList values;
         for (const Record &r : Table(db, table).rows(Query().withDeleted())) {
-            values.clear();
-            for (int i = 0; i < table.fields.size(); ++i) {
-                const QVariant v = r.value(i);
-                switch (table.fields[i].type) {
-                case FieldType::DateTime:
-                    values.append(v.toDateTime().isValid()
-                                      ? QVariant(v.toDateTime().toString(QString::fromLatin1(dbfDateTimeFormat)))
-                                      : QVariant());
-                    break;
-                case FieldType::Date:
-                    values.append(v.toDate().isValid() ? v : QVariant());
-                    break;
-                case FieldType::Character:
-                case FieldType::Numeric:
-                case FieldType::Logical:
-                    values.append(v);
-                    break;
-                }
-            }
+            dbfValues(table, r, values);
+            writer.append(values, r.isDeleted());
+        }
+        writer.finish();
+    } catch (const dbf::Error &e) {
+        throw StoreError(e.message());
+    }
+}
+
+void exportRecords(const TableDef &table, const QList<Record> &records, const QString &path)
+{
+    try {
+        dbf::Writer writer(path, dbfFields(table));
+        QVariantList values;
+        for (const Record &r : records) {
+            dbfValues(table, r, values);
             writer.append(values, r.isDeleted());
         }
         writer.finish();

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "formats/dbf/field.h"
+#include "record.h"
 #include "schema.h"
 
 namespace kalvestra::store {
@@ -16,5 +17,8 @@ QList<dbf::Field> dbfFields(const TableDef &table);
 // the table). The file is written under a temporary name beside the path and renamed into place
 // when complete. Throws StoreError; on failure the path is left as it was.
 void exportTable(Database &db, const TableDef &table, const QString &path);
+
+// Writes records of a table definition (a work table's) as such a file, the same way.
+void exportRecords(const TableDef &table, const QList<Record> &records, const QString &path);
 
 } // namespace kalvestra::store

@@ -278,6 +278,22 @@ DbfTableImport importTable(Database &db, const TableDef &def, const QString &pat
 
 } // namespace
 
+QList<Record> readTableFile(const TableDef &table, const QString &path)
+{
+    try {
+        dbf::Reader reader(path);
+        const RowMapping mapping(table, reader, QFileInfo(path).fileName(), {});
+        QList<Record> rows;
+        while (reader.next()) {
+            if (!reader.isDeleted())
+                rows.append(mapping.row());
+        }
+        return rows;
+    } catch (const dbf::Error &e) {
+        throw refusal(e.message());
+    }
+}
+
 QStringList dbfImportTables(bool reports)
 {
     return reports ? dictionaryTables + reportTables : dictionaryTables;

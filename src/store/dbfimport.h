@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database.h"
+#include "record.h"
 
 #include <QStringList>
 
@@ -39,5 +40,10 @@ QStringList dbfImportTables(bool reports);
 // fit its field or code page 1250, or a row that repeats a unique key throws StoreError (Invalid)
 // naming the file, the record and the field, and nothing is changed.
 QList<DbfTableImport> importDbfFolder(Database &db, const QString &folder, const DbfImportOptions &options);
+
+// The live rows of one table file, its fields matched to the table's by their dBase names (a
+// field the file lacks stays empty). A damaged file, a field of the wrong type or a value that
+// does not fit throws StoreError (Invalid) naming the file, the record and the field.
+QList<Record> readTableFile(const TableDef &table, const QString &path);
 
 } // namespace kalvestra::store

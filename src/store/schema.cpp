@@ -173,8 +173,25 @@ QList<TableDef> makeWorkTables()
                   {C("port", 90), C("kraj", 35), C("port_id", 9), C("towar", 80), C("kod_tow", 3), N("waga_tow", 8),
                    C("kod_lad", 2), N("licz_o", 8), N("licz_p", 8), N("licz_w", 8), C("kod_portu", 5), C("nr_form", 7)},
                   {}};
+    // The ships of the month's control with their arrivals and departures: all of them, and those
+    // whose calls do not balance (kept as a dBase file for the printout).
+    for (const char *name : {"list_wej", "kont_wej"}) {
+        t << TableDef{
+            QString::fromLatin1(name),
+            {C("nr_statku", 7), C("nr_wywolaw", 9), C("nazwa", 30), C("bandera", 25), C("typ_statku", 2),
+             N("nosnosc", 6),
+             FieldDef{QStringLiteral("kraj_przewoz"), FieldType::Character, 25, 0, QStringLiteral("kraj_przew")},
+             N("suma1", 6), N("suma2", 6)},
+            {}};
+    }
     // The ports offered by the first configuration.
     t << TableDef{QStringLiteral("twybrana"), {C("nazwa", 20), C("kod_portu", 5), L("twyb")}, {}};
+    for (TableDef &table : t) {
+        for (FieldDef &f : table.fields) {
+            if (f.dbfName.isEmpty())
+                f.dbfName = f.name;
+        }
+    }
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/dane_sszua/dane_sszua.h"
 #include "ui/errors/guardedapplication.h"
 #include "ui/info/info.h"
+#include "ui/kontrol_weja/kontrol_weja.h"
 #include "ui/listow/listow.h"
 #include "ui/logow/logow.h"
 #include "ui/nowy_forma/nowy_forma.h"
@@ -74,7 +75,8 @@ void TstMenuWindows::administrationWindowsOpenFromTheMenu()
                   [] { return boxSays(QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ")); },
                   [] { press(Qt::Key_Return); }});
     steps << openAndClose<ui::dane_sszua>(QStringLiteral("dane_sszua"), Qt::Key_F, Qt::Key_A)
-          << openAndClose<ui::listow>(QStringLiteral("listow"), Qt::Key_F, Qt::Key_Z);
+          << openAndClose<ui::listow>(QStringLiteral("listow"), Qt::Key_F, Qt::Key_Z)
+          << openAndClose<ui::kontrol_weja>(QStringLiteral("kontrol_weja"), Qt::Key_D, Qt::Key_K);
     const int count = int(steps.size());
     user.play(steps);
     QVERIFY(application.start());

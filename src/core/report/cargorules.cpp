@@ -28,6 +28,15 @@ const QList<ClassRow> &classTable()
     return table;
 }
 
+// Beside the class table: the groups whose weight goes with loaded units in the month's control.
+const QStringList &controlPairedGroups()
+{
+    static const QStringList groups{
+        QStringLiteral("31"), QStringLiteral("32"), QStringLiteral("33"), QStringLiteral("34"), QStringLiteral("3X"),
+        QStringLiteral("51"), QStringLiteral("61"), QStringLiteral("63"), QStringLiteral("65"), QStringLiteral("66")};
+    return groups;
+}
+
 const QString AllEmptyStart
     = QStringLiteral("Jeżeli liczba jednostek ładunkowych ogółem jest równa liczbie jednostek pustych ");
 const QString AtAddMiddle
@@ -114,6 +123,16 @@ bool pairsWeightWithUnits(CargoClass cargo)
 {
     return cargo == CargoClass::UnitsWithWeight || cargo == CargoClass::SplitUnits
         || cargo == CargoClass::SplitUnitsMaybeEmpty;
+}
+
+bool controlPairsWeightWithLoadedUnits(const QString &group)
+{
+    return controlPairedGroups().contains(group.trimmed().toUpper());
+}
+
+bool perUnitAbove(double weight, double units, double limit)
+{
+    return weight * 100 > double(qRound64(limit * 100)) * units;
 }
 
 QString goodsLine(const QString &goodsCode)

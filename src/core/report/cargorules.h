@@ -28,6 +28,16 @@ bool isSplit(CargoClass cargo); // loaded units derived as total minus empty
 // weight, with loaded units for the split classes) and whose weight per unit is checked.
 bool pairsWeightWithUnits(CargoClass cargo);
 
+// The groups whose weight the month's control pairs with loaded units: the container groups
+// '31' to '34' and '3X' one by one, where the editor's split class takes every group beginning
+// with '3', and '51', '61', '63', '65', '66' as the editor does. The control leaves out the groups
+// whose units may carry no cargo, as the editor does.
+bool controlPairsWeightWithLoadedUnits(const QString &group);
+
+// Whether `weight` shared among `units` exceeds a limit per unit (tonnes with two decimals);
+// exactly the limit does not. The editor and the month's control compare alike.
+bool perUnitAbove(double weight, double units, double limit);
+
 // The line a goods code gives in the messages that list allowed goods: "111 - maszyny rolnicze i
 // leśne,  LUB ". Empty for a code without a line of its own.
 QString goodsLine(const QString &goodsCode);

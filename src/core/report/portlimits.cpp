@@ -124,14 +124,19 @@ bool netAboveNineTenths(qint64 net, qint64 gross)
     return net * 10 > gross * 9;
 }
 
-std::optional<qint64> cargoAboveDeadweight(qint64 weight, qint64 callsWithCargo, qint64 deadweight)
+bool aboveDeadweight(double weight, qint64 callsWithCargo, qint64 deadweight)
 {
     if (callsWithCargo <= 0 || deadweight <= 0)
+        return false;
+    // Compared without a division: weight / calls * 100 / deadweight - 100 > 10.
+    return weight * 100 > 110.0 * double(callsWithCargo * deadweight);
+}
+
+std::optional<qint64> cargoAboveDeadweight(qint64 weight, qint64 callsWithCargo, qint64 deadweight)
+{
+    if (!aboveDeadweight(double(weight), callsWithCargo, deadweight))
         return std::nullopt;
-    // Compared in whole numbers: weight / calls * 100 / deadweight - 100 > 10.
     const qint64 capacity = callsWithCargo * deadweight;
-    if (weight * 100 <= 110 * capacity)
-        return std::nullopt;
     return (2 * 100 * (weight - capacity) + capacity) / (2 * capacity);
 }
 

@@ -55,6 +55,10 @@ std::optional<Breach> hardGrossBreach(const PortLimits &port, const QString &shi
 // Net tonnage above nine tenths of the gross tonnage (exactly nine tenths passes).
 bool netAboveNineTenths(qint64 net, qint64 gross);
 
+// Whether the average cargo of a call with cargo exceeds the ship's deadweight by more than 10 per
+// cent (exactly 10 passes); never without calls with cargo or without a deadweight. The editor
+// and the month's control judge the cargo by this one rule.
+bool aboveDeadweight(double weight, qint64 callsWithCargo, qint64 deadweight);
 // The whole percentage, rounded half up, by which the average cargo of a call with cargo exceeds
 // the ship's deadweight, when it does by more than 10 per cent (exactly 10 passes); none without
 // calls with cargo or without a deadweight.

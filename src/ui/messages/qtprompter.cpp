@@ -120,8 +120,15 @@ QtPrompter::QtPrompter() = default;
 
 Answer QtPrompter::ask(const Message &message)
 {
-    const QPointer<QWidget> window = QApplication::activeWindow();
-    const QPointer<QWidget> focus = QApplication::focusWidget();
+    // A message right after another finds no active window while the one under them is still
+    // being activated again: the modal window waiting for the answers is the one to go back to.
+    QWidget *active = QApplication::activeWindow();
+    if (!active)
+        active = QApplication::activeModalWidget();
+    const QPointer<QWidget> window = active;
+    const QPointer<QWidget> focus = QApplication::focusWidget() ? QApplication::focusWidget()
+        : active                                                ? active->focusWidget()
+                                                                : nullptr;
     MessageBox box(window);
     box.setWindowTitle(message.title.isEmpty() ? ProgramTitle : message.title);
     box.setTextFormat(Qt::PlainText);

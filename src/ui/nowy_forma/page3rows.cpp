@@ -86,13 +86,6 @@ int sameSet(const store::WorkTable &rows, const QString &portId, const QString &
     return -1;
 }
 
-// Whether `weight` shared among `units` exceeds a limit per unit (tonnes with two decimals);
-// exactly the limit does not.
-bool perUnitAbove(qint64 weight, qint64 units, double limit)
-{
-    return weight * 100 > qRound64(limit * 100) * units;
-}
-
 // One "Dopisz": the entry of the page checked once more by every rule of its group and added to
 // the work rows. Each step either goes on (true) or ends the Add (false) with nothing added.
 class Addition
@@ -346,13 +339,13 @@ private:
         const std::optional<report::CargoGroupRules> rules = m_env.lookups.cargoGroup(m_group, m_env.context.pelport);
         if (!rules)
             return true;
-        if (perUnitAbove(m_amounts.weight, *divisor, rules->waga_jed_k)) {
+        if (report::perUnitAbove(m_amounts.weight, *divisor, rules->waga_jed_k)) {
             return refuse(QStringLiteral("Należy poprawić wagę brutto towaru w tonach dla grupy ładunkowej ") + m_group
                               + QStringLiteral(" \rprzekracza ona przyjętą dopuszczalną wagę (")
                               + report::rightAligned(qRound64(rules->waga_jed_k), 5) + QStringLiteral(") !"),
                           WeightLabels + GroupLabels);
         }
-        if (!perUnitAbove(m_amounts.weight, *divisor, rules->waga_jed_u))
+        if (!report::perUnitAbove(m_amounts.weight, *divisor, rules->waga_jed_u))
             return true;
         const QString question
             = QStringLiteral("Należy sprawdzić wagę brutto towaru w tonach, ponieważ dla grupy ładunkowej ") + m_group

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/control/controlreport.h"
+#include "core/control/entrybalance.h"
+#include "database.h"
+
+#include <QList>
+
+namespace kalvestra::store {
+
+// The marks the month's control gives a checked report (empty or "X").
+struct ControlMark
+{
+    qint64 recno = 0; // of the `statki` row
+    QString uznany_k;
+    QString bledny;
+};
+
+// What the month's entry/exit control reads from and writes to the report tables. The caller
+// holds the report tables for exclusive use while it packs, and runs the reading and the
+// writing of one check inside one write transaction of its own.
+class ControlRepository
+{
+public:
+    explicit ControlRepository(Database &db);
+
+    // Every `statki` row, deletion-marked ones included.
+    qint64 reportRows() const;
+
+    // Removes the deletion-marked rows of `pasazero`, `balasty`, `przewozy` and `statki`, in that
+    // order, in one transaction of its own.
+    void pack();
+
+    // The dictionaries the rules look codes up in: `pl_porty`, `bandery`, `kraje`, `typystat`,
+    // `porty` and `grupylad`, each read once.
+    control::ControlDictionaries dictionaries() const;
+
+    // The live reports of the port and agent that are neither sent nor deleted (`wyslany` and
+    // `usuniety` blank), of any month and year, in physical order, each with its child rows
+    // (found by port code and report number; deletion-marked child rows left out).
+    QList<control::ControlReport> unsentReports(const QString &port, const QString &agentNip) const;
+
+    // Writes the marks of a check: first blank `uznany_k` and `bledny` of every report the
+    // selection above holds, then the marks given, then the weight 0 into the `przewozy` rows
+    // named by record number.
+    void writeMarks(const QString &port, const QString &agentNip, const QList<ControlMark> &marks,
+                    const QList<qint64> &weightsReset);
+
+    // The month's reports of the port and agent for the balance: live, `usuniety` blank, not
+    // superseded by a correction (`il_kor` 0), `mc` equal to the month; the year not compared,
+    // sent and unsent alike. In physical order.
+    QList<control::MonthCall> monthCalls(const QString &port, const QString &agentNip, const QString &month) const;
+
+private:
+    Database &m_db;
+};
+
+} // namespace kalvestra::store
