@@ -9,12 +9,16 @@
 //   unsent         the unsent reports with their child rows (target: well under 200 ms)
 //   marks          the marks of one in ten reports and one weight in a hundred reports reset,
 //                  with the blanking of the others, in one transaction
+//   rules          every unsent report checked by the control's rules
 //   month          the reports of March for the balance
+//   balance        their arrivals and departures per ship
 //
-// every step but the packing averaged over RUNS runs.
+// every step but the packing averaged over RUNS runs, and their sum: one whole control
+// (target: under 500 ms for 10 000 reports).
 //
 //   control_bench [REPORTS] [SENT] [RUNS]   (default: 10000 0 5)
 
+#include "core/control/controlrules.h"
 #include "core/error.h"
 #include "store/controlrepository.h"
 #include "store/installer.h"
@@ -128,8 +132,8 @@ int main(int argc, char **argv)
         const qint64 before = control.reportRows();
         timer.start();
         control.pack();
-        std::printf("%-14s %10lld %12.3f\n", "pack", static_cast<long long>(before - control.reportRows()),
-                    milliseconds(timer));
+        double total = milliseconds(timer);
+        std::printf("%-14s %10lld %12.3f\n", "pack", static_cast<long long>(before - control.reportRows()), total);
 
         double elapsed = 0;
         control::ControlDictionaries dictionaries;
@@ -141,6 +145,7 @@ int main(int argc, char **argv)
         const qint64 codes = dictionaries.pl_porty.size() + dictionaries.bandery.size() + dictionaries.kraje.size()
             + dictionaries.typystat.size() + dictionaries.porty.size() + dictionaries.grupylad.size();
         std::printf("%-14s %10lld %12.3f\n", "dictionaries", static_cast<long long>(codes), elapsed / runs);
+        total += elapsed / runs;
 
         elapsed = 0;
         QList<control::ControlReport> reports;
@@ -161,6 +166,20 @@ int main(int argc, char **argv)
                             .arg(3 * unsent));
         std::printf("%-14s %10lld %12.3f\n", "unsent", static_cast<long long>(reports.size() + children),
                     elapsed / runs);
+        total += elapsed / runs;
+
+        elapsed = 0;
+        qint64 findings = 0;
+        for (int i = 0; i < runs; ++i) {
+            QList<control::ControlReport> checked = reports;
+            findings = 0;
+            timer.start();
+            for (control::ControlReport &r : checked)
+                findings += control::checkReport(r, dictionaries, QStringLiteral("2026")).findings.size();
+            elapsed += milliseconds(timer);
+        }
+        std::printf("%-14s %10lld %12.3f\n", "rules", static_cast<long long>(findings), elapsed / runs);
+        total += elapsed / runs;
 
         QList<ControlMark> marks;
         QList<qint64> weights;
@@ -180,15 +199,28 @@ int main(int argc, char **argv)
         }
         std::printf("%-14s %10lld %12.3f\n", "marks", static_cast<long long>(marks.size() + weights.size()),
                     elapsed / runs);
+        total += elapsed / runs;
 
         elapsed = 0;
-        qint64 calls = 0;
+        QList<control::MonthCall> calls;
         for (int i = 0; i < runs; ++i) {
             timer.start();
-            calls = control.monthCalls(port, agent, QStringLiteral("03")).size();
+            calls = control.monthCalls(port, agent, QStringLiteral("03"));
             elapsed += milliseconds(timer);
         }
-        std::printf("%-14s %10lld %12.3f\n", "month", static_cast<long long>(calls), elapsed / runs);
+        std::printf("%-14s %10lld %12.3f\n", "month", static_cast<long long>(calls.size()), elapsed / runs);
+        total += elapsed / runs;
+
+        elapsed = 0;
+        qint64 ships = 0;
+        for (int i = 0; i < runs; ++i) {
+            timer.start();
+            ships = control::entryExitBalance(calls, dictionaries.bandery, dictionaries.kraje).list_wej.size();
+            elapsed += milliseconds(timer);
+        }
+        std::printf("%-14s %10lld %12.3f\n", "balance", static_cast<long long>(ships), elapsed / runs);
+        total += elapsed / runs;
+        std::printf("\n%-14s %10s %12.3f\n", "control", "", total);
     } catch (const kalvestra::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

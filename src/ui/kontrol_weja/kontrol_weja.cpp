@@ -42,6 +42,10 @@ kontrol_weja::kontrol_weja(Session &session, QWidget *parent)
 
     m_progress->setObjectName(QStringLiteral("postep"));
     m_progress->setRange(0, 100);
+    // The window keeps its size while the bar comes and goes.
+    QSizePolicy policy = m_progress->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(policy);
     m_progress->hide();
 
     auto *layout = new QVBoxLayout(this);

@@ -83,6 +83,10 @@ QString kontrol_wejaModel::kontWejPath() const
 
 void kontrol_wejaModel::open()
 {
+    // Work files an earlier program left in the program folder; this one balances in memory.
+    const QDir program(m_session.context.kat_glow);
+    for (const char *leftover : {"liczydlo.dbf", "liczy.idx", "liczydlo2.dbf", "liczy2.idx", "pomo.dbf"})
+        QFile::remove(program.filePath(QLatin1String(leftover)));
     m_session.context.pel_kontr = ControlVerdict::NotValid;
     m_form.setValue(Month, m_session.context.pelmies);
     m_form.start();
