@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libgcab-dev libsodium-dev libboost-dev libpq-dev libsqlite3-dev
     postgresql iso-codes
-    gdal-bin cabextract dbview poppler-utils xvfb xauth sqlite3
+    gdal-bin cabextract gcab dbview poppler-utils xvfb xauth sqlite3
     dbus-daemon at-spi2-core python3-pyatspi
     "$@"
 )

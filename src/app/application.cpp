@@ -8,12 +8,14 @@
 #include "store/backup.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
+#include "ui/archiwizacja/archiwizacja.h"
 #include "ui/base/reporttables.h"
 #include "ui/dane_sszua/dane_sszua.h"
 #include "ui/do_konfig/do_konfig.h"
 #include "ui/errors/boundary.h"
 #include "ui/errors/guardedapplication.h"
 #include "ui/errors/storefailure.h"
+#include "ui/indeks/indeks.h"
 #include "ui/info/info.h"
 #include "ui/kontrol_weja/kontrol_weja.h"
 #include "ui/listow/listow.h"
@@ -23,6 +25,8 @@
 #include "ui/okresy/okresy.h"
 #include "ui/uzytkow/uzytkow.h"
 #include "ui/wyb_portu/wyb_portu.h"
+#include "ui/wyk_expa/wyk_expa.h"
+#include "ui/wyk_sta/wyk_sta.h"
 #include "ui/zmhasla/zmhasla.h"
 
 #include <QMenuBar>
@@ -137,11 +141,16 @@ void Application::loggedIn()
     actions.przetwarzanyMiesiac = opens<ui::okresy>();
     actions.nowiUzytkownicy = opens<ui::uzytkow>();
     actions.informacja = opens<ui::info>();
-    actions.wysylka = ui::guarded(m_errorHandler, [this] {
-        // The dispatch window comes with the dispatch; the guard is the menu's own.
-        dispatchAllowed(m_context, m_prompter);
+    actions.wysylka = ui::guarded(m_errorHandler, [this, dispatch = opens<ui::wyk_expa>(true)] {
+        if (dispatchAllowed(m_context, m_prompter))
+            dispatch();
     });
-    actions.reorganizacja = ui::guarded(m_errorHandler, [this] { reorganisationAllowed(m_context, m_prompter); });
+    actions.listowanie = opens<ui::wyk_sta>();
+    actions.reorganizacja = ui::guarded(m_errorHandler, [this, archive = opens<ui::archiwizacja>()] {
+        if (reorganisationAllowed(m_context, m_prompter))
+            archive();
+    });
+    actions.indeksowanie = ui::guarded(m_errorHandler, [this] { ui::indeks(*m_session); });
     actions.withoutAction = [this] { setBackground(QStringLiteral("winieta.bmp")); };
     actions.koniec = ui::guarded(m_errorHandler, [this] { koniec(); });
     installMainMenu(*m_mainWindow->menuBar(), actions);

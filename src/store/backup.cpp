@@ -162,6 +162,8 @@ void writeSnapshot(Database &server, const QString &path)
     file.exec(QStringLiteral("COMMIT"));
 }
 
+} // namespace
+
 void copyDatabase(Database &db, const QString &path)
 {
     if (db.engine() == Engine::Sqlite) {
@@ -173,44 +175,9 @@ void copyDatabase(Database &db, const QString &path)
     }
 }
 
-// Leaves an empty folder to build the new copy in.
-void prepareFolders(const QString &archive, const QString &folder, const QString &building, const QString &previous)
+void copyDataFiles(const Installation &installation, const QString &target, QStringList &copied, QStringList &skipped)
 {
-    if (!QDir().mkpath(archive))
-        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), archive);
-    // A run stopped between the two renames of replaceCopy() left the last copy under its
-    // temporary name: it is the backup again.
-    if (!QFileInfo::exists(folder) && QFileInfo::exists(previous) && !QDir().rename(previous, folder))
-        throw folderError(QStringLiteral("Nie można przywrócić poprzedniej kopii z folderu %1."), previous);
-    for (const QString &leftover : {building, previous}) {
-        if (!QDir(leftover).removeRecursively())
-            throw folderError(QStringLiteral("Nie można usunąć folderu %1."), leftover);
-    }
-    if (!QDir().mkdir(building))
-        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), building);
-}
-
-void replaceCopy(const QString &folder, const QString &building, const QString &previous)
-{
-    const bool hadCopy = QFileInfo::exists(folder);
-    if (hadCopy && !QDir().rename(folder, previous))
-        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), folder);
-    if (!QDir().rename(building, folder)) {
-        // Should this fail too, the next run puts the previous copy back (prepareFolders).
-        if (hadCopy)
-            QDir().rename(previous, folder);
-        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), folder);
-    }
-    // The new copy is in place; a previous one that cannot be removed now is removed next time.
-    QDir(previous).removeRecursively();
-}
-
-BackupReport fill(const Installation &installation, Database &db, const QString &building)
-{
-    BackupReport report;
     const QString databaseName = QFileInfo(installation.sqliteFile()).fileName();
-    copyDatabase(db, building + QLatin1Char('/') + databaseName);
-    report.copied << databaseName;
     // Regular files only: a pipe or device would block or never end.
     const QFileInfoList files
         = QDir(installation.dataFolder()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
@@ -220,15 +187,54 @@ BackupReport fill(const Installation &installation, Database &db, const QString 
         // process holds on it (the user's for the whole run, the windows' groups).
         if (belongsToDatabase(name, databaseName) || isLockFile(name))
             continue;
-        if (copyFile(file.filePath(), building + QLatin1Char('/') + name) == Copy::Done)
-            report.copied << name;
+        if (copyFile(file.filePath(), target + QLatin1Char('/') + name) == Copy::Done)
+            copied << name;
         else
-            report.skipped << name;
+            skipped << name;
     }
-    return report;
 }
 
-} // namespace
+StagedFolder::StagedFolder(const QString &folder)
+    : m_folder(folder)
+    , m_building(folder + QStringLiteral(".new"))
+    , m_previous(folder + QStringLiteral(".old"))
+{
+    const QString parent = QFileInfo(folder).path();
+    if (!QDir().mkpath(parent))
+        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), parent);
+    // A run stopped between the two renames of place() left the last copy under its temporary
+    // name: it is the copy again.
+    if (!QFileInfo::exists(m_folder) && QFileInfo::exists(m_previous) && !QDir().rename(m_previous, m_folder))
+        throw folderError(QStringLiteral("Nie można przywrócić poprzedniej kopii z folderu %1."), m_previous);
+    for (const QString &leftover : {m_building, m_previous}) {
+        if (!QDir(leftover).removeRecursively())
+            throw folderError(QStringLiteral("Nie można usunąć folderu %1."), leftover);
+    }
+    if (!QDir().mkdir(m_building))
+        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), m_building);
+}
+
+StagedFolder::~StagedFolder()
+{
+    if (!m_placed)
+        QDir(m_building).removeRecursively();
+}
+
+void StagedFolder::place()
+{
+    const bool hadCopy = QFileInfo::exists(m_folder);
+    if (hadCopy && !QDir().rename(m_folder, m_previous))
+        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), m_folder);
+    if (!QDir().rename(m_building, m_folder)) {
+        // Should this fail too, the next run puts the previous copy back (the constructor).
+        if (hadCopy)
+            QDir().rename(m_previous, m_folder);
+        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), m_folder);
+    }
+    m_placed = true;
+    // The new copy is in place; a previous one that cannot be removed now is removed next time.
+    QDir(m_previous).removeRecursively();
+}
 
 QString backupFolder(const Installation &installation)
 {
@@ -238,16 +244,17 @@ QString backupFolder(const Installation &installation)
 BackupReport backupAtExit(const Installation &installation, Database &db)
 {
     const QString folder = backupFolder(installation);
-    const QString building = folder + QStringLiteral(".new");
-    const QString previous = folder + QStringLiteral(".old");
     try {
-        prepareFolders(installation.archiveFolder(), folder, building, previous);
-        BackupReport report = fill(installation, db, building);
-        replaceCopy(folder, building, previous);
+        StagedFolder staged(folder);
+        BackupReport report;
+        const QString databaseName = QFileInfo(installation.sqliteFile()).fileName();
+        copyDatabase(db, staged.building() + QLatin1Char('/') + databaseName);
+        report.copied << databaseName;
+        copyDataFiles(installation, staged.building(), report.copied, report.skipped);
+        staged.place();
         report.folder = folder;
         return report;
     } catch (const StoreError &e) {
-        QDir(building).removeRecursively();
         throw StoreError(QStringLiteral("Nie wykonano kopii zapasowej bazy danych w folderze %1. %2")
                              .arg(QDir::toNativeSeparators(folder), e.message()),
                          e.kind());

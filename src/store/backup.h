@@ -32,4 +32,43 @@ BackupReport backupAtExit(const Installation &installation, Database &db);
 // The folder of the backup at exit.
 QString backupFolder(const Installation &installation);
 
+// The pieces of the backup that the year-end archive shares.
+
+// A consistent copy of the whole database as a new SQLite file: on SQLite the engine's copy of
+// one moment, taken while other workstations may go on using the database; on PostgreSQL every
+// table of one moment, written into a file of the same schema with record numbers and deletion
+// marks. Throws StoreError.
+void copyDatabase(Database &db, const QString &path);
+
+// Copies every regular file of the data folder (in name order, letter case ignored) into the
+// folder `target`, except the database's own files and the lock files; a file that cannot be
+// read is left out. The names go to `copied` and `skipped`. Throws StoreError when a copy
+// cannot be written.
+void copyDataFiles(const Installation &installation, const QString &target, QStringList &copied, QStringList &skipped);
+
+// A folder replaced as a whole: the new content is built in `<folder>.new` beside it and takes
+// the folder's place only when complete; until then the folder is as it was. A run stopped
+// between the two renames of place() leaves the complete copy as `<folder>.old`, which the next
+// construction puts back. The building folder is removed unless placed.
+class StagedFolder
+{
+public:
+    // Makes the parent folder when missing and leaves an empty building folder. Throws StoreError.
+    explicit StagedFolder(const QString &folder);
+    ~StagedFolder();
+
+    StagedFolder(const StagedFolder &) = delete;
+    StagedFolder &operator=(const StagedFolder &) = delete;
+
+    QString building() const { return m_building; }
+    // Puts the built folder in place of the old one. Throws StoreError.
+    void place();
+
+private:
+    QString m_folder;
+    QString m_building;
+    QString m_previous;
+    bool m_placed = false;
+};
+
 } // namespace kalvestra::store

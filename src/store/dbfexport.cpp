@@ -51,18 +51,34 @@ void dbfValues(const TableDef &table, const Record &r, QVariantList &values)
     }
 }
 
+// Every row of a range of records written and the file finished.
+template <typename Rows> void writeRows(dbf::Writer &writer, const TableDef &table, Rows &&rows)
+{
+    QVariantList values;
+    for (const Record &r : rows) {
+        dbfValues(table, r, values);
+        writer.append(values, r.isDeleted());
+    }
+    writer.finish();
+}
+
 } // namespace
 
 void exportTable(Database &db, const TableDef &table, const QString &path)
 {
     try {
         dbf::Writer writer(path, dbfFields(table));
-        QVariantList values;
-        for (const Record &r : Table(db, table).rows(Query().withDeleted())) {
-            dbfValues(table, r, values);
-            writer.append(values, r.isDeleted());
-        }
-        writer.finish();
+        writeRows(writer, table, Table(db, table).rows(Query().withDeleted()));
+    } catch (const dbf::Error &e) {
+        throw StoreError(e.message());
+    }
+}
+
+void exportRows(Database &db, const TableDef &table, const Query &query, QIODevice *device)
+{
+    try {
+        dbf::Writer writer(device, dbfFields(table));
+        writeRows(writer, table, Table(db, table).rows(query));
     } catch (const dbf::Error &e) {
         throw StoreError(e.message());
     }
@@ -72,12 +88,7 @@ void exportRecords(const TableDef &table, const QList<Record> &records, const QS
 {
     try {
         dbf::Writer writer(path, dbfFields(table));
-        QVariantList values;
-        for (const Record &r : records) {
-            dbfValues(table, r, values);
-            writer.append(values, r.isDeleted());
-        }
-        writer.finish();
+        writeRows(writer, table, records);
     } catch (const dbf::Error &e) {
         throw StoreError(e.message());
     }

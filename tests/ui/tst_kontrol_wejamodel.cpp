@@ -8,12 +8,12 @@
 #include "store/table.h"
 #include "store/testdatabase.h"
 #include "support/fixedclock.h"
+#include "support/lockholder.h"
 #include "support/scriptedprompter.h"
 #include "ui/kontrol_weja/kontrol_wejamodel.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -692,14 +692,8 @@ void TstKontrolWejaModel::busyReportTablesStopTheControl()
     addReport(QStringLiteral("0000727"), {{QStringLiteral("usuniety"), QStringLiteral("*")}}, true);
 
     // Another workstation has a window on the report tables open.
-    QProcess holder;
-    holder.start(QStringLiteral(KALVESTRA_LOCK_HOLDER),
-                 {QStringLiteral("--installation"), m_installation->root(), QStringLiteral("--group"),
-                  QStringLiteral("raporty")});
-    QVERIFY(holder.waitForStarted(10000));
-    QByteArray said;
-    QTRY_VERIFY2_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains('\n'), said.constData(), 20000);
-    QCOMPARE(said, QByteArray("locked\n"));
+    test::LockHolder holder;
+    QCOMPARE(holder.hold(m_installation->root(), QStringLiteral("raporty")), QByteArray("locked"));
 
     open();
     QSignalSpy spy(m_model.get(), &kontrol_wejaModel::progressChanged);
@@ -724,9 +718,7 @@ void TstKontrolWejaModel::busyReportTablesStopTheControl()
     QCOMPARE(rows(u"pasazero"), stored);
     QVERIFY(!QFile::exists(m_model->kontWejPath()));
 
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(20000));
-    QCOMPARE(holder.exitCode(), 0);
+    QVERIFY(holder.release());
 }
 
 void TstKontrolWejaModel::printWithoutFile()

@@ -1,6 +1,8 @@
 #include "admintool.h"
 
 #include "demodictionaries.h"
+#include "formats/dbf/reader.h"
+#include "formats/package/package.h"
 #include "reportlayouts.h"
 #include "store/dbfexport.h"
 #include "store/dbfimport.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 namespace kalvestra::admin {
 namespace {
@@ -28,6 +31,51 @@ QString polishRows(int n)
         return QStringLiteral("1 wiersz");
     return QString::number(n)
         + (ones >= 2 && ones <= 4 && tens != 1 ? QStringLiteral(" wiersze") : QStringLiteral(" wierszy"));
+}
+
+// The package's messages break lines as the program's message boxes do; a console wants '\n'.
+QString console(QString message)
+{
+    return message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+QString quotedValue(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void printVariables(QTextStream &out, const package::Variables &v)
+{
+    out << "zm__wys1 = " << quotedValue(v.zm__wys1) << '\n'
+        << "zm__wys2 = " << quotedValue(v.zm__wys2) << '\n'
+        << "zm__wys3 = " << v.zm__wys3.toString(QStringLiteral("dd.MM.yyyy")) << '\n'
+        << "zm__wys4 = " << v.zm__wys4 << '\n'
+        << "zm__wys5 = " << quotedValue(v.zm__wys5) << '\n'
+        << "zm__wys6 = " << quotedValue(v.zm__wys6) << Qt::endl;
+}
+
+// The dispatch list's reports, one line each; a deleted row is no report.
+QStringList dispatchList(const QString &path)
+{
+    dbf::Reader list(path);
+    const auto text
+        = [&list](QStringView field, int width) { return list.value(field).toString().leftJustified(width); };
+    QStringList lines{QStringLiteral("Nr_form Mc Rok  %1 Data_r").arg(QStringLiteral("Nazwa_stat"), -35)};
+    while (list.next()) {
+        if (list.isDeleted())
+            continue;
+        lines << text(u"Nr_form", 7) + u' ' + text(u"Mc", 2) + u' ' + text(u"Rok", 4) + u' ' + text(u"Nazwa_stat", 35)
+                + u' ' + list.value(u"Data_r").toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    return lines;
+}
+
+// Reads a table whole, so that a damaged one is told before anything of the package is printed.
+void readThrough(const QString &path)
+{
+    dbf::Reader table(path);
+    while (table.next())
+        table.values();
 }
 
 } // namespace
@@ -58,6 +106,8 @@ int AdminTool::run(const QStringList &arguments)
         return importDbf(arguments.mid(1));
     if (command == QLatin1String("layouts"))
         return layouts(arguments.mid(1));
+    if (command == QLatin1String("check-package"))
+        return checkPackage(arguments.mid(1));
     m_err << tr("Nieznane polecenie: ", "Unknown command: ") << command << Qt::endl;
     return usage(Refused);
 }
@@ -82,6 +132,11 @@ int AdminTool::usage(int code)
             "  kalvestra-admin layouts --root FOLDER\n"
             "      Dopisuje do folderu REPORTS instalacji brakujące układy raportów; układów, które już\n"
             "      tam są (także dostosowanych przez biuro), nie zmienia.\n"
+            "  kalvestra-admin check-package PLIK.pak [--port KOD]\n"
+            "      Sprawdza pakiet wysyłki tak jak listowanie statków z pliku do wysyłki i wypisuje\n"
+            "      zmienne pakietu (zm__wys1 do zm__wys6) oraz zgłoszenia z wykazu wysyłki wyk_exp. Bez\n"
+            "      --port za port sprawozdawczy przyjmuje port zapisany w pakiecie (zm__wys1). Kod wyjścia:\n"
+            "      0 dla poprawnego pakietu, 2 z powodem odmowy, 1 przy błędnym wywołaniu.\n"
             "  kalvestra-admin --help\n"
             "Kod wyjścia: 0 po powodzeniu, 2 po odmowie lub błędzie.\n",
             "Usage:\n"
@@ -101,6 +156,11 @@ int AdminTool::usage(int code)
             "  kalvestra-admin layouts --root DIR\n"
             "      Adds the missing report layouts to the installation's REPORTS folder; the layouts there\n"
             "      already (also those an office adjusted) are left as they are.\n"
+            "  kalvestra-admin check-package FILE.pak [--port CODE]\n"
+            "      Checks a dispatch package as the package listing does and prints the package variables\n"
+            "      (zm__wys1 to zm__wys6) and the reports of its dispatch list wyk_exp. Without --port the\n"
+            "      port the package names (zm__wys1) is taken as the reporting port. Exit code: 0 for a\n"
+            "      sound package, 2 with the reason of the refusal, 1 for a wrong command line.\n"
             "  kalvestra-admin --help\n"
             "Exit code: 0 on success, 2 on refusal or failure.\n");
     s.flush();
@@ -259,6 +319,86 @@ int AdminTool::layouts(const QStringList &arguments)
     if (written.isEmpty())
         m_out << tr("Wszystkie układy raportów są już w ", "Every report layout is already in ") << folder.path()
               << Qt::endl;
+    return Success;
+}
+
+int AdminTool::checkPackage(const QStringList &arguments)
+{
+    const QString portOption = QStringLiteral("--port");
+    QString file;
+    QString port;
+    bool portGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == portOption) {
+            if (i + 1 >= arguments.size()) {
+                m_err << tr("Brak wartości opcji ", "Missing value of option ") << argument << Qt::endl;
+                return usage(WrongCommandLine);
+            }
+            port = arguments[++i];
+            portGiven = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            m_err << tr("Nieznana opcja: ", "Unknown option: ") << argument << Qt::endl;
+            return usage(WrongCommandLine);
+        } else if (!file.isEmpty()) {
+            m_err << tr("Nadmiarowy argument: ", "Unexpected argument: ") << argument << Qt::endl;
+            return usage(WrongCommandLine);
+        } else {
+            file = argument;
+        }
+    }
+    if (file.isEmpty())
+        return usage(WrongCommandLine);
+
+    package::Reading reading;
+    try {
+        reading = package::read(file, port);
+        // Without a reporting port of its own the tool takes the one the package names.
+        if (!portGiven && reading.status == package::Reading::Status::OtherPort)
+            reading = package::read(file, reading.variables.zm__wys1);
+    } catch (const package::Error &e) {
+        return refuse(console(e.message()));
+    }
+    if (reading.variables != package::Variables{})
+        printVariables(m_out, reading.variables);
+    if (reading.status != package::Reading::Status::Sound)
+        return refuse(console(reading.message));
+
+    // The listing needs both tables; one left undecoded (not of the size the file list gives)
+    // makes no list.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return refuse(tr("Nie można utworzyć folderu tymczasowego: ", "Cannot make a temporary folder: ")
+                      + folder.errorString());
+    for (const cab::Member &table : std::as_const(reading.decoded)) {
+        QFile out(folder.filePath(table.name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(table.data) != table.data.size())
+            return refuse(tr("Nie można zapisać pliku tymczasowego ", "Cannot write the temporary file ")
+                          + out.fileName() + QStringLiteral(": ") + out.errorString());
+    }
+    const QString wykExp = folder.filePath(QStringLiteral("wyk_exp.dbf"));
+    const QString statki = folder.filePath(QStringLiteral("statki.dbf"));
+    for (const QString &table : {wykExp, statki}) {
+        if (!QFileInfo::exists(table))
+            return refuse(tr("Pakiet nie daje listy statków: tabela %1 nie została rozkodowana, bo wykaz plików "
+                             "wyk_plik nie podaje jej pliku .txt w jego rozmiarze.",
+                             "The package gives no list of ships: the table %1 was not decoded, as the file list "
+                             "wyk_plik does not give its .txt file in its size.")
+                              .arg(QFileInfo(table).fileName()));
+    }
+    QStringList reports;
+    try {
+        readThrough(statki);
+        reports = dispatchList(wykExp);
+    } catch (const dbf::Error &e) {
+        // The table is named as the package holds it, not by the temporary folder.
+        const QString reason = QString(e.message()).remove(QDir::toNativeSeparators(folder.path() + u'/'));
+        return refuse(QStringLiteral("Podany plik ") + QDir::toNativeSeparators(file).toUpper()
+                      + QStringLiteral(" nie jest właściwym plikiem archiwum.\n") + reason);
+    }
+    for (const QString &line : std::as_const(reports))
+        m_out << line << '\n';
+    m_out.flush();
     return Success;
 }
 

@@ -7,6 +7,7 @@ namespace kalvestra::admin {
 
 // The installation tool's commands. Messages are Polish when the user's locale is Polish and
 // English otherwise; the exit code is 0 on success and 2 when the tool refuses or fails.
+// check-package, whose 2 says that the package is not sound, gives 1 for a wrong command line.
 class AdminTool
 {
 public:
@@ -17,12 +18,14 @@ public:
 
     static constexpr int Success = 0;
     static constexpr int Refused = 2;
+    static constexpr int WrongCommandLine = 1;
 
 private:
     int init(const QStringList &arguments);
     int exportDbf(const QStringList &arguments);
     int importDbf(const QStringList &arguments);
     int layouts(const QStringList &arguments);
+    int checkPackage(const QStringList &arguments);
     int usage(int code);
     int refuse(const QString &message);
     // Reads "--name value" pairs; false (after a message) on anything else.

@@ -64,4 +64,24 @@ void addFormRow(QGridLayout *form, QWidget *label, QWidget *field)
     form->addWidget(field, row, 1);
 }
 
+WorkProgress::WorkProgress(QWidget *parent)
+    : QProgressBar(parent)
+{
+    setObjectName(QStringLiteral("postep"));
+    setRange(0, 100);
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+    hide();
+}
+
+void WorkProgress::showPercent(int percent)
+{
+    setVisible(percent >= 0);
+    if (percent >= 0) {
+        setValue(percent);
+        repaint();
+    }
+}
+
 } // namespace kalvestra::ui

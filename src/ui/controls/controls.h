@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProgressBar>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -35,5 +36,19 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 // A label and its field as the next row of a window's form. Forms are grids: a grid keeps the
 // place of a hidden row, so that a window does not reflow when a mode hides a field.
 void addFormRow(QGridLayout *form, QWidget *label, QWidget *field);
+
+// The progress of a window's long operation, named "postep": hidden until the operation runs,
+// keeping its place in the window meanwhile. The operation runs in one go without letting
+// events in, so the bar is painted as it moves.
+class WorkProgress : public QProgressBar
+{
+    Q_OBJECT
+
+public:
+    explicit WorkProgress(QWidget *parent);
+
+    // The per cent done; -1 hides the bar.
+    void showPercent(int percent);
+};
 
 } // namespace kalvestra::ui

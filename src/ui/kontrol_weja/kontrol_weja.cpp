@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -27,7 +26,7 @@ kontrol_weja::kontrol_weja(Session &session, QWidget *parent)
                   // The keyboard back here, also where no window manager hands it back.
                   activateWindow();
               })
-    , m_progress(new QProgressBar(this))
+    , m_progress(new WorkProgress(this))
 {
     setModal(true);
     setWindowTitle(kontrol_wejaModel::caption());
@@ -40,14 +39,6 @@ kontrol_weja::kontrol_weja(Session &session, QWidget *parent)
     form->addWidget(namedLabel(QString(), QStringLiteral("lbl_rok"), this), 0, 2);
     form->setColumnStretch(3, 1);
 
-    m_progress->setObjectName(QStringLiteral("postep"));
-    m_progress->setRange(0, 100);
-    // The window keeps its size while the bar comes and goes.
-    QSizePolicy policy = m_progress->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_progress->setSizePolicy(policy);
-    m_progress->hide();
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_progress);
@@ -55,7 +46,7 @@ kontrol_weja::kontrol_weja(Session &session, QWidget *parent)
                                  namedButton(QStringLiteral("Wydruk po kontroli"), QStringLiteral("Wydruk"), this),
                                  namedButton(QStringLiteral("Wyjście"), QStringLiteral("Wyjscie"), this)}));
 
-    connect(&m_model, &kontrol_wejaModel::progressChanged, this, &kontrol_weja::showProgress);
+    connect(&m_model, &kontrol_wejaModel::progressChanged, m_progress, &WorkProgress::showPercent);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &kontrol_weja::focusWindowChanged);
     new FieldFlowController(this, m_model.form(), &m_handler);
     runAtBoundary(m_handler, [this] { m_model.open(); });
@@ -97,16 +88,6 @@ void kontrol_weja::focusWindowChanged(QWindow *window)
         return;
     }
     runAtBoundary(m_handler, [this] { m_model.activated(); });
-}
-
-void kontrol_weja::showProgress(int percent)
-{
-    m_progress->setVisible(percent >= 0);
-    if (percent >= 0) {
-        m_progress->setValue(percent);
-        // The check runs in one go: the bar is painted as it moves, with no events let in.
-        m_progress->repaint();
-    }
 }
 
 } // namespace kalvestra::ui

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/errorhandler.h"
+#include "ui/controls/controls.h"
 #include "ui/kontrol_weja/kontrol_wejamodel.h"
 
 #include <QDialog>
 #include <QPointer>
 
-class QProgressBar;
 class QWindow;
 
 namespace kalvestra::ui {
@@ -28,11 +28,10 @@ protected:
 
 private:
     void focusWindowChanged(QWindow *window);
-    void showProgress(int percent);
 
     Blad_prog m_handler;
     kontrol_wejaModel m_model;
-    QProgressBar *m_progress;
+    WorkProgress *m_progress;
     // Whether the window lost the keyboard to a message or dialog of its own, which gives it back
     // without the window counting as activated anew.
     bool m_inOwnChild = false;

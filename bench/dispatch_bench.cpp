@@ -1,0 +1,229 @@
+// The store's side of a dispatch on a database of one port and agent: REPORTS reports of
+// January to March 2026 (a third of each month; half of March's sent before) with three child
+// rows each (one passenger row, one cargo row, and a second cargo row or a ballast row), and
+// OTHER reports of another agent. Prints the time of each step of a dispatch of March:
+//
+//   copies     the seven table copies the package carries, as dBase files in memory
+//   mark       the sent marks of the dispatch (March's sent reports unsent again, then every
+//              unsent report up to March marked and listed), inside a transaction rolled back
+//              after each run (target on SQLite: well under 300 ms for 10 000 reports)
+//   commit     one more dispatch, its transaction committed, once
+//
+// copies and mark averaged over RUNS runs.
+//
+//   dispatch_bench [--postgresql CONNINFO] [REPORTS] [OTHER] [RUNS]   (default: 10000 1000 5)
+//
+// CONNINFO names a PostgreSQL server where the benchmark may create and drop a database of its
+// own; without it only SQLite is measured.
+
+#include "core/error.h"
+#include "store/dispatchrepository.h"
+#include "store/schemasql.h"
+#include "store/table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace kalvestra;
+using namespace kalvestra::store;
+
+namespace {
+
+const QString port = QStringLiteral("PLGDY");
+const QString agent = QStringLiteral("586-000-12-34");
+const QString otherAgent = QStringLiteral("586-000-12-35");
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Sizes
+{
+    qint64 reports = 10000;
+    qint64 other = 1000;
+    int runs = 5;
+};
+
+void insert(Table &table, const QList<std::pair<const char16_t *, QVariant>> &fields)
+{
+    Record r(table.def());
+    for (const auto &[field, value] : fields)
+        r.set(field, value);
+    table.insert(r);
+}
+
+// Reports n = first .. first + count - 1 of an agent, numbered n in the year 2026, of the months
+// January to March in turn, the even ones of March sent; their rows in the same order.
+void fillReports(Database &db, const QString &nip, qint64 first, qint64 count)
+{
+    Table statki(db, u"statki");
+    Table pasazero(db, u"pasazero");
+    Table przewozy(db, u"przewozy");
+    Table balasty(db, u"balasty");
+    for (qint64 n = first; n < first + count; ++n) {
+        const QString number = QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')) + QStringLiteral("26");
+        const int month = int(1 + n % 3);
+        const qint64 ship = n % 2000;
+        insert(statki,
+               {{u"kod_portu", port},
+                {u"nr_form", number},
+                {u"rok", QStringLiteral("2026")},
+                {u"mc", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))},
+                {u"id_a", QStringLiteral("58600012300000")},
+                {u"nr_statku", QString::number(9000000 + ship)},
+                {u"nr_wywolaw", QStringLiteral("SP%1").arg(ship)},
+                {u"nazwa_stat", QStringLiteral("ŻURAW %1").arg(ship)},
+                {u"kod_ban4", QStringLiteral("MT")},
+                {u"typ_statku", QStringLiteral("10")},
+                {u"nosnosc", 5000 + ship},
+                {u"poj_brutto", 4000 + ship},
+                {u"poj_netto", 2000},
+                {u"kod_ban2", QStringLiteral("DE")},
+                {u"kierunek", n % 2 == 0 ? QStringLiteral("1") : QStringLiteral("2")},
+                {u"lad_lad", n % 2 == 0},
+                {u"bal_bal", n % 2 == 1},
+                {u"liczba_lad", n % 2 == 0 ? 1 : 0},
+                {u"liczba_bal", n % 2},
+                {u"data_r", QDate(2026, month, 10)},
+                {u"wyslany", month == 3 && n % 2 == 0 ? QStringLiteral("X") : QString()},
+                {u"slownik", QStringLiteral("1")},
+                {u"nip_a", nip}});
+        const QList<std::pair<const char16_t *, QVariant>> key{{u"kod_portu", port}, {u"nr_form", number}};
+        insert(pasazero,
+               key
+                   + QList<std::pair<const char16_t *, QVariant>>{{u"id_kod_por", QStringLiteral("DEHAM0000")},
+                                                                  {u"liczba_pas", n % 50}});
+        const QList<std::pair<const char16_t *, QVariant>> cargo{{u"id_kod_por", QStringLiteral("NLRTM0000")},
+                                                                 {u"kod_tow", QStringLiteral("011")},
+                                                                 {u"waga_tow", 100 + n % 1000},
+                                                                 {u"kod_lad", QStringLiteral("31")},
+                                                                 {u"l_jed_o", 2},
+                                                                 {u"l_jed_wyp", 2}};
+        insert(przewozy, key + cargo);
+        if (n % 2 == 0)
+            insert(przewozy, key + cargo);
+        else
+            insert(balasty,
+                   key
+                       + QList<std::pair<const char16_t *, QVariant>>{{u"id_kod_por", QStringLiteral("SEMMA0000")},
+                                                                      {u"liczba", 1}});
+    }
+}
+
+void fill(Database &db, const Sizes &sizes)
+{
+    Transaction t(db);
+    createAllTables(db);
+    Table agenci(db, u"agenci");
+    insert(agenci,
+           {{u"id_a", QStringLiteral("58600012300000")},
+            {u"imie_a", QStringLiteral("Zdzisław")},
+            {u"nazwisko_a", QStringLiteral("Żółkiewski")},
+            {u"email", QStringLiteral("biuro@port.pl")},
+            {u"nip_a", agent}});
+    Table sprawozd(db, u"sprawozd");
+    insert(sprawozd,
+           {{u"regon", QStringLiteral("58600012300000")},
+            {u"nazwa", QStringLiteral("Agencja Morska")},
+            {u"miasto", QStringLiteral("Gdańsk")}});
+    Table portMeld(db, u"port_meld");
+    insert(portMeld, {{u"kod_portu", port}, {u"wybrany_port", true}});
+    insert(portMeld, {{u"kod_portu", QStringLiteral("PLGDN")}, {u"wybrany_port", false}});
+    fillReports(db, agent, 0, sizes.reports);
+    fillReports(db, otherAgent, sizes.reports, sizes.other);
+    t.commit();
+    db.exec(QStringLiteral("ANALYZE"));
+}
+
+void measure(const char *engine, Database &db, const Sizes &sizes)
+{
+    fill(db, sizes);
+    DispatchRepository dispatch(db);
+    std::printf("%s: %lld reports of one port and agent (%lld child rows), %lld of another agent; %d runs each\n",
+                engine, static_cast<long long>(sizes.reports), static_cast<long long>(3 * sizes.reports),
+                static_cast<long long>(sizes.other), sizes.runs);
+    std::printf("%-10s %12s %12s\n", "step", "rows/bytes", "ms");
+    QElapsedTimer timer;
+
+    double elapsed = 0;
+    qint64 bytes = 0;
+    for (int i = 0; i < sizes.runs; ++i) {
+        timer.start();
+        const QList<package::TableFile> copies = dispatch.tableCopies(agent);
+        elapsed += milliseconds(timer);
+        bytes = 0;
+        for (const package::TableFile &copy : copies)
+            bytes += copy.dbf.size();
+    }
+    std::printf("%-10s %12lld %12.3f\n", "copies", static_cast<long long>(bytes), elapsed / sizes.runs);
+
+    const QDate march(2026, 3, 31);
+    elapsed = 0;
+    DispatchSelection selection;
+    for (int i = 0; i < sizes.runs; ++i) {
+        Transaction t(db);
+        timer.start();
+        selection = dispatch.markSent(port, agent, march);
+        elapsed += milliseconds(timer);
+    }
+    if (selection.listed.size() != sizes.reports || selection.marked != sizes.reports)
+        throw Error(QStringLiteral("%1 reports listed and %2 marked, not %3")
+                        .arg(selection.listed.size())
+                        .arg(selection.marked)
+                        .arg(sizes.reports));
+    std::printf("%-10s %12lld %12.3f   (%d unmarked first)\n", "mark", static_cast<long long>(sizes.reports),
+                elapsed / sizes.runs, selection.unmarked);
+
+    timer.start();
+    {
+        Transaction t(db);
+        selection = dispatch.markSent(port, agent, march);
+        t.commit();
+    }
+    std::printf("%-10s %12lld %12.3f\n\n", "commit", static_cast<long long>(selection.marked), milliseconds(timer));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    QString server;
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--postgresql")) {
+        server = arguments.at(1);
+        arguments = arguments.mid(2);
+    }
+    Sizes sizes;
+    sizes.reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, 90000);
+    sizes.other = std::clamp<qint64>(arguments.value(1, QStringLiteral("1000")).toLongLong(), 0, 9000);
+    sizes.runs = std::max(arguments.value(2, QStringLiteral("5")).toInt(), 1);
+    try {
+        {
+            QTemporaryDir work;
+            auto db = Database::open({Engine::Sqlite, work.filePath(QStringLiteral("bench.db")), {}});
+            measure("SQLite", *db, sizes);
+        }
+        if (!server.isEmpty()) {
+            const QString name = QStringLiteral("kv_dispatch_bench_%1").arg(QCoreApplication::applicationPid());
+            auto admin = Database::open({Engine::Postgresql, {}, server});
+            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            try {
+                auto db = Database::open({Engine::Postgresql, {}, server + QStringLiteral(" dbname=") + name});
+                measure("PostgreSQL", *db, sizes);
+            } catch (const kalvestra::Error &) {
+                admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+                throw;
+            }
+            admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+        }
+    } catch (const kalvestra::Error &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

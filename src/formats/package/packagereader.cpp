@@ -1,0 +1,294 @@
+#include "core/codepage.h"
+#include "formats/mem/memfile.h"
+#include "formats/package/package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+#include <cmath>
+#include <optional>
+
+namespace kalvestra::package {
+
+namespace {
+
+// Packages and the tables they carry are read whole into memory; nothing larger is taken in.
+constexpr qint64 kLimit = qint64(1) << 31;
+constexpr qsizetype kSignatureSize = 4;
+
+// The table layout (dBase III, and the extended xBase tables 0x30 and 0x31 whose field list ends
+// the same way) as far as the file list needs it.
+constexpr qsizetype kHeaderSize = 32;
+constexpr qsizetype kDescriptorSize = 32;
+constexpr qsizetype kFieldNameSize = 11;
+constexpr qsizetype kFieldTypeOffset = 11;
+constexpr qsizetype kFieldLengthOffset = 16;
+constexpr char kHeaderEnd = 0x0D;
+constexpr char kDeletedMark = '*';
+
+const QString FileList = QStringLiteral("wyk_plik.txt");
+const QString AgentMem = QStringLiteral("agent.mem");
+const QString TextExtension = QStringLiteral(".txt");
+const QString TableExtension = QStringLiteral(".dbf");
+const QString TryAgain = QStringLiteral("Proszę spróbować ponownie, albo wybrać inny plik.");
+
+// A package that turned out unreadable on the way; `reason` completes the sentence that names it.
+struct Damage
+{
+    QString reason;
+};
+
+QString quoted(const QString &name)
+{
+    return QStringLiteral("„") + name + QStringLiteral("”");
+}
+
+// The lower layers start their damage messages with a sentence of their own; the package's
+// message already says the file is damaged.
+QString reasonOf(const QString &message, const QString &lead)
+{
+    return message.startsWith(lead) ? message.mid(lead.size()) : message;
+}
+
+bool isText(const cab::Member &member)
+{
+    return member.name.endsWith(TextExtension, Qt::CaseInsensitive);
+}
+
+const cab::Member *memberNamed(const QList<cab::Member> &members, const QString &name)
+{
+    for (const cab::Member &member : members) {
+        if (member.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &member;
+    }
+    return nullptr;
+}
+
+QByteArray decoded(const cab::Member &member)
+{
+    auto result = QByteArray::fromBase64Encoding(member.data, QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        throw Damage{QStringLiteral("plik %1 nie jest zapisany w kodzie Base64.").arg(quoted(member.name))};
+    return std::move(*result);
+}
+
+// "STATKI.TXT" -> "statki.dbf"
+QString tableName(const QString &member)
+{
+    return member.left(member.size() - TextExtension.size()).toLower() + TableExtension;
+}
+
+quint32 le16(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8;
+}
+
+quint32 le32(const char *p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+
+// A row of the file list: the name trimmed, the size when the field holds a number.
+struct ListedSize
+{
+    QString name;
+    std::optional<double> size;
+};
+
+// The live rows of the file list table. Only the two fields the sizes are checked by are read.
+QList<ListedSize> listedSizes(const QByteArray &table)
+{
+    const auto damaged = [](const QString &why) { return Damage{QStringLiteral("wykaz plików wyk_plik ") + why}; };
+    if (table.size() < kHeaderSize + 1)
+        throw damaged(QStringLiteral("jest krótszy niż nagłówek tabeli."));
+    const char *data = table.constData();
+    const qint64 records = le32(data + 4);
+    const qint64 headerLength = le16(data + 8);
+    const qint64 recordLength = le16(data + 10);
+    const auto version = static_cast<unsigned char>(data[0]);
+    if ((version != 0x03 && version != 0x30 && version != 0x31) || headerLength < kHeaderSize + 1
+        || headerLength > table.size() || recordLength < 1 || records * recordLength > table.size() - headerLength)
+        throw damaged(QStringLiteral("nie jest tabelą dBase albo jest niepełny."));
+
+    int nameOffset = -1, nameLength = 0, sizeOffset = -1, sizeLength = 0;
+    qint64 offset = 1; // after the deletion mark
+    qsizetype at = kHeaderSize;
+    for (; at + kDescriptorSize <= headerLength && data[at] != kHeaderEnd; at += kDescriptorSize) {
+        const char *descriptor = data + at;
+        const QString field = QString::fromLatin1(descriptor, qstrnlen(descriptor, kFieldNameSize));
+        const int length = static_cast<unsigned char>(descriptor[kFieldLengthOffset]);
+        if (field.compare(u"Nazwa", Qt::CaseInsensitive) == 0 && descriptor[kFieldTypeOffset] == 'C') {
+            nameOffset = int(offset);
+            nameLength = length;
+        } else if (field.compare(u"Rozmiar", Qt::CaseInsensitive) == 0
+                   && (descriptor[kFieldTypeOffset] == 'N' || descriptor[kFieldTypeOffset] == 'F')) {
+            sizeOffset = int(offset);
+            sizeLength = length;
+        }
+        offset += length;
+    }
+    if (at >= headerLength || data[at] != kHeaderEnd || offset != recordLength)
+        throw damaged(QStringLiteral("ma nieprawidłowy opis pól."));
+    if (nameOffset < 0 || sizeOffset < 0)
+        throw damaged(QStringLiteral("nie ma pól Nazwa i Rozmiar."));
+
+    QList<ListedSize> rows;
+    for (qint64 record = 0; record < records; ++record) {
+        const char *row = data + headerLength + record * recordLength;
+        if (row[0] == kDeletedMark)
+            continue;
+        ListedSize listed{decode(QByteArrayView(row + nameOffset, nameLength), CodePage::Cp1250).trimmed(), {}};
+        bool isNumber = false;
+        const double size = QString::fromLatin1(row + sizeOffset, sizeLength).trimmed().toDouble(&isNumber);
+        if (isNumber)
+            listed.size = size;
+        rows.append(listed);
+    }
+    return rows;
+}
+
+// Whether the file list gives the member's own size: the first row of its name decides.
+bool listedInItsSize(const QList<ListedSize> &rows, const cab::Member &member)
+{
+    for (const ListedSize &row : rows) {
+        if (row.name.compare(member.name, Qt::CaseInsensitive) == 0)
+            return row.size && *row.size == double(member.data.size());
+    }
+    return false;
+}
+
+const QVariant &variable(const QList<mem::Variable> &variables, const QString &name, QMetaType::Type type)
+{
+    for (const mem::Variable &v : variables) {
+        if (v.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (v.value.typeId() != type)
+            throw Damage{QStringLiteral("zmienna %1 w pliku %2 jest innego typu.").arg(name, AgentMem)};
+        return v.value;
+    }
+    throw Damage{QStringLiteral("w pliku %1 brak zmiennej %2.").arg(AgentMem, name)};
+}
+
+Variables variablesOf(const cab::Member &member)
+{
+    QList<mem::Variable> saved;
+    try {
+        saved = mem::read(member.data);
+    } catch (const mem::Error &e) {
+        throw Damage{QStringLiteral("plik %1: %2")
+                         .arg(AgentMem, reasonOf(e.message(), QStringLiteral("Plik zmiennych jest uszkodzony: ")))};
+    }
+    Variables variables;
+    variables.zm__wys1 = variable(saved, QStringLiteral("zm__wys1"), QMetaType::QString).toString();
+    variables.zm__wys2 = variable(saved, QStringLiteral("zm__wys2"), QMetaType::QString).toString();
+    variables.zm__wys3 = variable(saved, QStringLiteral("zm__wys3"), QMetaType::QDate).toDate();
+    const double files = variable(saved, QStringLiteral("zm__wys4"), QMetaType::Double).toDouble();
+    if (!(std::abs(files) < double(kLimit)) || files != std::floor(files))
+        throw Damage{QStringLiteral("zmienna zm__wys4 w pliku %1 nie jest liczbą plików.").arg(AgentMem)};
+    variables.zm__wys4 = qint64(files);
+    variables.zm__wys5 = variable(saved, QStringLiteral("zm__wys5"), QMetaType::QString).toString();
+    variables.zm__wys6 = variable(saved, QStringLiteral("zm__wys6"), QMetaType::QString).toString();
+    return variables;
+}
+
+// The date as the listing's messages show it; an empty date keeps its dots.
+QString shown(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("  .  .    ");
+}
+
+} // namespace
+
+Reading read(const QString &path, const QString &port)
+{
+    const QString name = QDir::toNativeSeparators(path).toUpper();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw Error(QStringLiteral("Niewłaściwa nazwa pliku\\Archiwum z danymi"));
+    const Error unreadable(QStringLiteral("Wystąpił nieoczekiwany problem z plikiem ") + name + u'\r' + TryAgain);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw unreadable;
+
+    Reading reading;
+    const auto refuse = [&reading](Reading::Status status, const QString &message) {
+        reading.status = status;
+        reading.message = message;
+        reading.decoded.clear();
+        return reading;
+    };
+    const QString noCabinet
+        = QStringLiteral("Podany plik ") + name + QStringLiteral(" nie zawiera archiwum.") + u'\r' + TryAgain;
+    const auto damaged = [&](const QString &reason) {
+        return refuse(Reading::Status::Damaged,
+                      QStringLiteral("Podany plik ") + name + QStringLiteral(" jest uszkodzony: ") + reason + u'\r'
+                          + TryAgain);
+    };
+
+    // Anything but a cabinet is told at once, without reading it all.
+    if (!cab::isCabinet(file.peek(kSignatureSize)))
+        return refuse(Reading::Status::NotCabinet, noCabinet);
+    if (file.size() > kLimit)
+        return damaged(QStringLiteral("ma %1 bajtów, a pakiet może mieć najwyżej %2.").arg(file.size()).arg(kLimit));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        throw unreadable;
+
+    try {
+        QList<cab::Member> members;
+        try {
+            members = cab::read(bytes, kLimit);
+        } catch (const cab::Error &e) {
+            if (e.kind() == cab::Error::Kind::NotCabinet)
+                return refuse(Reading::Status::NotCabinet, noCabinet);
+            return damaged(reasonOf(e.message(), QStringLiteral("Archiwum jest uszkodzone: ")));
+        }
+        // A package without the file list is as good as no archive: nothing of it can be checked.
+        const cab::Member *fileList = memberNamed(members, FileList);
+        if (fileList == nullptr)
+            return refuse(Reading::Status::NotCabinet, noCabinet);
+        const QByteArray fileListTable = decoded(*fileList);
+
+        const cab::Member *variablesFile = memberNamed(members, AgentMem);
+        if (variablesFile == nullptr)
+            return refuse(Reading::Status::NotPackage,
+                          QStringLiteral("Podany plik ") + name
+                              + QStringLiteral(" nie jest właściwym plikiem archiwum.") + u'\r' + TryAgain);
+        reading.variables = variablesOf(*variablesFile);
+        const Variables &variables = reading.variables;
+
+        if (variables.zm__wys1.trimmed().toUpper() != port.trimmed().toUpper())
+            return refuse(Reading::Status::OtherPort,
+                          QStringLiteral("Podane archiwum z danymi nie dotyczy portu ") + port.trimmed());
+        if (variables.zm__wys5 == NoData)
+            return refuse(Reading::Status::NoData,
+                          QStringLiteral("W pliku ") + info.fileName().trimmed()
+                              + QStringLiteral("  brak danych dla portu ") + variables.zm__wys1.trimmed()
+                              + QStringLiteral(" do dnia ") + shown(variables.zm__wys3));
+
+        // The file list itself is no longer among the files by now: it was decoded first.
+        QList<const cab::Member *> texts;
+        for (const cab::Member &member : std::as_const(members)) {
+            if (isText(member) && &member != fileList)
+                texts.append(&member);
+        }
+        if (texts.size() != variables.zm__wys4)
+            return refuse(Reading::Status::WrongFileCount,
+                          QStringLiteral("Wybrane archiwum ma niewłaściwą liczbę plików"));
+
+        // A member without a row of its own size stays undecoded, without a word.
+        const QList<ListedSize> rows = listedSizes(fileListTable);
+        reading.decoded.append({tableName(fileList->name), fileListTable, fileList->modified});
+        for (const cab::Member *member : std::as_const(texts)) {
+            if (listedInItsSize(rows, *member))
+                reading.decoded.append({tableName(member->name), decoded(*member), member->modified});
+        }
+    } catch (const Damage &damage) {
+        return damaged(damage.reason);
+    }
+    return reading;
+}
+
+} // namespace kalvestra::package

@@ -1,0 +1,172 @@
+#include "dispatchrepository.h"
+
+#include "dbfexport.h"
+#include "table.h"
+
+#include <QBuffer>
+#include <QSet>
+
+namespace kalvestra::store {
+namespace {
+
+const QString kodPortu = QStringLiteral("kod_portu");
+const QString nrForm = QStringLiteral("nr_form");
+const QString rok = QStringLiteral("rok");
+const QString mc = QStringLiteral("mc");
+const QString nipA = QStringLiteral("nip_a");
+const QString idA = QStringLiteral("id_a");
+const QString wyslany = QStringLiteral("wyslany");
+const QString sent = QStringLiteral("X");
+
+// The fields of a dispatch list row, in its order, as `statki` holds them; `wyslany` is not read:
+// a listed report has just been marked.
+const QStringList listedFields{kodPortu,
+                               nrForm,
+                               rok,
+                               mc,
+                               QStringLiteral("usuniety"),
+                               idA,
+                               QStringLiteral("nr_forkor"),
+                               QStringLiteral("nr_for_spr"),
+                               QStringLiteral("nazwa_stat"),
+                               QStringLiteral("data_r"),
+                               QStringLiteral("il_kor")};
+
+// A month or year text read as a number; one that is no number reads as 0.
+int numberIn(const QString &text)
+{
+    return text.trimmed().toInt();
+}
+
+// The reports of a port, its code compared trimmed and ignoring letter case (the stored codes
+// are right-trimmed).
+Query portReports(const QString &port)
+{
+    return Query().eqIgnoreCase(kodPortu, port.trimmed());
+}
+
+} // namespace
+
+DispatchRepository::DispatchRepository(Database &db)
+    : m_db(db)
+{ }
+
+std::optional<DispatchAgent> DispatchRepository::agent(const QString &agentNip) const
+{
+    const std::optional<Record> row = Table(m_db, u"agenci").first(Query().eq(nipA, agentNip).only({idA, nipA}));
+    if (!row)
+        return std::nullopt;
+    return DispatchAgent{row->text(nipA).remove(QLatin1Char('-')), row->text(idA).left(14)};
+}
+
+bool DispatchRepository::hasReports(const QString &agentNip) const
+{
+    return Table(m_db, u"statki").first(Query().eq(nipA, agentNip).only({nipA})).has_value();
+}
+
+std::optional<QDate> DispatchRepository::lastReportMonth(const QString &port) const
+{
+    const std::optional<Record> last
+        = Table(m_db, u"statki").first(portReports(port).order({nrForm}).fromLast().only({rok, mc}));
+    if (!last)
+        return std::nullopt;
+    const QDate month(numberIn(last->text(rok)), numberIn(last->text(mc)), 1);
+    if (!month.isValid())
+        return std::nullopt;
+    return month;
+}
+
+QList<package::TableFile> DispatchRepository::tableCopies(const QString &agentNip) const
+{
+    QList<package::TableFile> copies;
+    for (const char16_t *name :
+         {u"agenci", u"balasty", u"pasazero", u"port_meld", u"przewozy", u"sprawozd", u"statki"}) {
+        const TableDef &table = schema::table(name);
+        Query rows = Query().withDeleted();
+        // Only the agent's own reports go; every other table goes whole.
+        if (table.name == u"statki")
+            rows.eq(nipA, agentNip);
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        exportRows(m_db, table, rows, &file);
+        copies.append({table.name, file.data()});
+    }
+    return copies;
+}
+
+DispatchSelection DispatchRepository::markSent(const QString &port, const QString &agentNip, const QDate &date)
+{
+    Table statki(m_db, u"statki");
+    const Query agentReports = portReports(port).eq(nipA, agentNip);
+    const int month = date.month();
+    const int year = date.year();
+
+    // The months are compared as numbers, which a query cannot say: the `mc` and `rok` texts of
+    // the reports are read first, and each change then goes in one statement per pair of texts
+    // (a handful), not one per report. The rows are changed once the reading is over (a row
+    // stream holds the connection).
+    using Texts = std::pair<QString, QString>; // mc, rok
+    QSet<Texts> resent; // the chosen month's texts with live reports sent before
+    QSet<Texts> due; // the texts up to the date with a report to mark
+    QSet<qint64> staySent; // reports of those texts sent before and not sent again now
+    for (const Record &row : statki.rows(Query(agentReports).withDeleted().only({mc, rok, wyslany}))) {
+        const Texts texts{row.text(mc), row.text(rok)};
+        const int reportMonth = numberIn(texts.first);
+        const int reportYear = numberIn(texts.second);
+        bool isSent = !row.text(wyslany).isEmpty();
+        // The chosen month goes out whole again: its live reports sent before become unsent.
+        if (isSent && !row.isDeleted() && reportMonth == month && reportYear == year) {
+            resent.insert(texts);
+            isSent = false;
+        }
+        // Month and year each compared on its own, not as one period.
+        if (reportMonth > month || reportYear > year)
+            continue;
+        if (isSent)
+            staySent.insert(row.recno());
+        else
+            due.insert(texts);
+    }
+
+    DispatchSelection selection;
+    for (const Texts &texts : std::as_const(resent)) {
+        selection.unmarked
+            += statki.setFields(Query(agentReports).ne(wyslany, QString()).eq(mc, texts.first).eq(rok, texts.second),
+                                {{wyslany, QString()}});
+    }
+    // A deleted report not yet packed is marked too, so that it never waits for a later
+    // dispatch, but it is not listed.
+    for (const Texts &texts : std::as_const(due)) {
+        selection.marked += statki.setFields(
+            Query(agentReports).withDeleted().eq(wyslany, QString()).eq(mc, texts.first).eq(rok, texts.second),
+            {{wyslany, sent}});
+    }
+    if (selection.marked == 0)
+        return selection;
+
+    // The list is what the marking changed: the sent reports of the marked texts but those sent
+    // before. A report another workstation stored meanwhile is marked and listed alike.
+    const QList<int> places = [&statki] {
+        QList<int> at;
+        for (const QString &field : listedFields)
+            at << statki.def().fieldIndex(field);
+        return at;
+    }();
+    const int mcAt = places[listedFields.indexOf(mc)];
+    const int rokAt = places[listedFields.indexOf(rok)];
+    const Query marked = Query(agentReports).withDeleted().eq(wyslany, sent).order({nrForm}).only(listedFields);
+    for (const Record &row : statki.rows(marked)) {
+        if (row.isDeleted() || staySent.contains(row.recno())
+            || !due.contains({row.value(mcAt).toString(), row.value(rokAt).toString()}))
+            continue;
+        QVariantList values;
+        values.reserve(places.size() + 1);
+        for (const int at : places)
+            values << row.value(at);
+        values.insert(values.size() - 1, sent); // Wyslany, before il_kor
+        selection.listed.append(std::move(values));
+    }
+    return selection;
+}
+
+} // namespace kalvestra::store

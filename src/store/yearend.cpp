@@ -1,0 +1,262 @@
+#include "yearend.h"
+
+#include "backup.h"
+#include "dbfexport.h"
+#include "schemasql.h"
+#include "storeerror.h"
+#include "table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+
+namespace kalvestra::store {
+namespace {
+
+const QString deletedName = QString::fromLatin1(schema::deletedColumn);
+const QString recnoName = QString::fromLatin1(schema::recnoColumn);
+
+// The report tables in the order their year copies are made.
+const QStringList &reportTables()
+{
+    static const QStringList names{QStringLiteral("statki"), QStringLiteral("pasazero"), QStringLiteral("przewozy"),
+                                   QStringLiteral("balasty")};
+    return names;
+}
+
+// The order in which the report tables are emptied.
+const QStringList &emptiedTables()
+{
+    static const QStringList names{QStringLiteral("statki"), QStringLiteral("balasty"), QStringLiteral("pasazero"),
+                                   QStringLiteral("przewozy")};
+    return names;
+}
+
+// The particulars a ship carries into the register, in the register's field order.
+const QStringList &registerFields()
+{
+    static const QStringList names{
+        QStringLiteral("nr_statku"),  QStringLiteral("nr_wywolaw"), QStringLiteral("nazwa_stat"),
+        QStringLiteral("kod_ban4"),   QStringLiteral("typ_statku"), QStringLiteral("nosnosc"),
+        QStringLiteral("poj_brutto"), QStringLiteral("poj_netto"),  QStringLiteral("kod_ban2")};
+    return names;
+}
+
+// The fields a ship is known by in the register, compared without their blanks.
+const QStringList &trimmedFields()
+{
+    static const QStringList names{QStringLiteral("nr_statku"), QStringLiteral("nr_wywolaw"),
+                                   QStringLiteral("nazwa_stat")};
+    return names;
+}
+
+// A ship: its code number and call sign, trimmed.
+using ShipKey = std::pair<QString, QString>;
+
+ShipKey shipKey(const Record &row)
+{
+    return {row.text(u"nr_statku").trimmed(), row.text(u"nr_wywolaw").trimmed()};
+}
+
+int checkedYear(const QString &year)
+{
+    bool ok = false;
+    const int value = year.toInt(&ok);
+    if (year.size() != 4 || !ok || value < 1000 || value > 9998)
+        throw StoreError(QStringLiteral("Błędny rok do zamknięcia: „%1”.").arg(year), StoreError::Kind::Invalid);
+    return value;
+}
+
+// The year copy of a report table: the same fields under the name followed by the year, with the
+// one index of port code and report number.
+TableDef yearCopy(const QString &table, const QString &year)
+{
+    TableDef copy = schema::table(table);
+    copy.name = table + year;
+    QList<IndexTag> tags;
+    for (const IndexTag &tag : std::as_const(copy.tags)) {
+        if (tag.fields == QStringList{QStringLiteral("kod_portu"), QStringLiteral("nr_form")})
+            tags << tag;
+    }
+    copy.tags = tags;
+    return copy;
+}
+
+QVariant liveMark(Engine engine)
+{
+    return engine == Engine::Sqlite ? QVariant(0) : QVariant(false);
+}
+
+// Replaces the year copy with the live rows of its table, in their physical order.
+void copyLiveRows(Database &db, const TableDef &table, const TableDef &copy)
+{
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Database::quoted(copy.name)));
+    for (const QString &sql : createStatements(copy, db.engine()))
+        db.exec(sql);
+    QStringList columns{Database::quoted(deletedName)};
+    for (const FieldDef &f : table.fields)
+        columns << Database::quoted(f.name);
+    const QString list = columns.join(QLatin1String(", "));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4 = ? ORDER BY %5")
+                .arg(Database::quoted(copy.name), list, Database::quoted(table.name), Database::quoted(deletedName),
+                     Database::quoted(recnoName)),
+            {liveMark(db.engine())});
+}
+
+// Each ship of the live reports with the particulars of its report of the latest month of the
+// call date; of two reports of that month the later one in physical order.
+std::map<ShipKey, Record> latestParticulars(Database &db)
+{
+    QStringList fields = registerFields();
+    fields << QStringLiteral("data_r");
+    std::map<ShipKey, std::pair<int, Record>> latest;
+    for (const Record &row : Table(db, u"statki").rows(Query().only(fields))) {
+        const int month = row.date(u"data_r").isValid() ? row.date(u"data_r").month() : 0;
+        const ShipKey key = shipKey(row);
+        const auto found = latest.find(key);
+        if (found == latest.end())
+            latest.emplace(key, std::pair{month, row});
+        else if (month >= found->second.first)
+            found->second = {month, row};
+    }
+    std::map<ShipKey, Record> ships;
+    for (auto &[key, entry] : latest)
+        ships.emplace(key, std::move(entry.second));
+    return ships;
+}
+
+// Brings the ship register up to date with the ships of the year; returns how many ships.
+int updateRegister(Database &db)
+{
+    const std::map<ShipKey, Record> ships = latestParticulars(db);
+    Table shipRegister(db, u"statki_wyk");
+    std::multimap<ShipKey, Record> known;
+    for (const Record &row : shipRegister.select())
+        known.emplace(shipKey(row), row);
+    for (const auto &[key, report] : ships) {
+        auto carry = [&report](Record &row) {
+            for (const QString &field : registerFields()) {
+                const QVariant value = report.value(field);
+                row.set(field, trimmedFields().contains(field) ? QVariant(value.toString().trimmed()) : value);
+            }
+        };
+        const auto [first, last] = known.equal_range(key);
+        if (first == last) {
+            Record row(shipRegister.def());
+            carry(row);
+            shipRegister.insert(row);
+            continue;
+        }
+        for (auto it = first; it != last; ++it) {
+            carry(it->second);
+            shipRegister.update(it->second);
+        }
+    }
+    return int(ships.size());
+}
+
+} // namespace
+
+YearEnd::YearEnd(const Installation &installation, Database &db)
+    : m_installation(installation)
+    , m_db(db)
+{ }
+
+std::optional<QString> YearEnd::closingYear() const
+{
+    const std::optional<Record> first = Table(m_db, u"statki").first(Query().only({QStringLiteral("rok")}));
+    if (!first)
+        return std::nullopt;
+    const QString year = first->text(u"rok").trimmed();
+    if (year.isEmpty())
+        return std::nullopt;
+    return year;
+}
+
+QString YearEnd::archiveFolder(const QString &year) const
+{
+    return m_installation.archiveFolder() + QStringLiteral("/31.12.") + year;
+}
+
+QString YearEnd::archive(const QString &year)
+{
+    // The year names a folder: nothing but four digits gets that far.
+    checkedYear(year);
+    const QString folder = archiveFolder(year);
+    try {
+        StagedFolder staged(folder);
+        QStringList copied;
+        QStringList skipped;
+        copyDataFiles(m_installation, staged.building(), copied, skipped);
+        // Written after the files: a dBase file of that name in the data folder is older than the
+        // table it is named after.
+        auto exportAll = [&staged](Database &source) {
+            for (const TableDef &table : schema::tables())
+                exportTable(source, table, staged.building() + QLatin1Char('/') + table.name + QStringLiteral(".dbf"));
+        };
+        if (m_db.engine() == Engine::Sqlite) {
+            // The engine's copy is one read transaction of the live database; the dBase files are
+            // made from that copy, so that both are of the same moment.
+            const QString file
+                = staged.building() + QLatin1Char('/') + QFileInfo(m_installation.sqliteFile()).fileName();
+            copyDatabase(m_db, file);
+            const std::unique_ptr<Database> copy = Database::open({Engine::Sqlite, file, {}});
+            Transaction read(*copy, Transaction::Mode::Read);
+            exportAll(*copy);
+            read.commit();
+        } else {
+            Transaction read(m_db, Transaction::Mode::Read);
+            m_db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+            exportAll(m_db);
+            read.commit();
+        }
+        staged.place();
+    } catch (const StoreError &e) {
+        throw StoreError(QStringLiteral("Nie utworzono archiwum rocznego w folderze %1. %2")
+                             .arg(QDir::toNativeSeparators(folder), e.message()),
+                         e.kind());
+    }
+    return folder;
+}
+
+int YearEnd::reorganise(const QString &year)
+{
+    const QString nextYear = QString::number(checkedYear(year) + 1);
+    QList<TableDef> copies;
+    for (const QString &table : reportTables())
+        copies << yearCopy(table, year);
+
+    int ships = 0;
+    {
+        Transaction transaction(m_db);
+        for (int i = 0; i < copies.size(); ++i)
+            copyLiveRows(m_db, schema::table(reportTables().at(i)), copies.at(i));
+        ships = updateRegister(m_db);
+        // Every row, marked ones too: the year starts with empty tables.
+        for (const QString &table : emptiedTables())
+            m_db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(table)));
+        const int configured
+            = Table(m_db, u"konfigur")
+                  .setFields(Query(),
+                             {{QStringLiteral("rok"), nextYear}, {QStringLiteral("mc"), QStringLiteral("01")}});
+        if (configured == 0)
+            throw StoreError(QStringLiteral("Brak zapisu konfiguracji w tabeli konfigur: rok nie został zamknięty."),
+                             StoreError::Kind::NotFound);
+        transaction.commit();
+    }
+
+    for (const TableDef &copy : std::as_const(copies)) {
+        const QString path
+            = m_installation.dataFolder() + QLatin1Char('/') + copy.name.toUpper() + QStringLiteral(".DBF");
+        try {
+            exportTable(m_db, copy, path);
+        } catch (const StoreError &e) {
+            throw StoreError(QStringLiteral("Rok %1 został zamknięty, lecz nie zapisano pliku %2. %3")
+                                 .arg(year, QDir::toNativeSeparators(path), e.message()),
+                             e.kind());
+        }
+    }
+    return ships;
+}
+
+} // namespace kalvestra::store

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "database.h"
+#include "installation.h"
+
+#include <QString>
+#include <optional>
+
+namespace kalvestra::store {
+
+// The year-end reorganisation of an installation: the archive of the closing year, the year
+// copies of the report tables, the ship register, the empty report tables and January of the
+// next year. The caller holds every table group for exclusive use throughout.
+class YearEnd
+{
+public:
+    YearEnd(const Installation &installation, Database &db);
+
+    // The year being closed: `rok` of the first live `statki` row in physical order; none when
+    // the table holds no report.
+    std::optional<QString> closingYear() const;
+
+    // `Archiwizacja/31.12.<year>` of the installation's root.
+    QString archiveFolder(const QString &year) const;
+
+    // The archive of the data as it stands, taken before anything changes, in one read
+    // transaction: every table of the database as a dBase file (`<table>.dbf`, CP1250) and, on
+    // SQLite, the database file itself by the online backup (as the backup at exit makes it),
+    // plus every other file of the data folder but the lock files. Built beside the folder and
+    // put in its place when complete (an older archive of that year replaced). Returns the folder.
+    QString archive(const QString &year);
+
+    // In one write transaction, so that after a crash the database holds the old year whole or
+    // the new one whole:
+    //  - the year copies: tables `statki<year>`, `pasazero<year>`, `przewozy<year>`,
+    //    `balasty<year>` of the database with the live rows (an older copy of that name replaced);
+    //  - the ship register `statki_wyk`: for each ship (code number and call sign) of the live
+    //    reports, the particulars of its report of the latest month (code number, call sign and
+    //    name trimmed, flag, type, deadweight, gross and net tonnage, country) update the register
+    //    row of the same code number and call sign, or are appended;
+    //  - `statki`, `balasty`, `pasazero`, `przewozy` emptied;
+    //  - `konfigur`: `rok` the next year, `mc` "01".
+    // After the commit the year copies are also written as dBase files `STATKI<year>.DBF`, ...
+    // in the data folder (replacing older ones). Returns the number of ships of the year.
+    int reorganise(const QString &year);
+
+private:
+    Installation m_installation;
+    Database &m_db;
+};
+
+} // namespace kalvestra::store

@@ -1,0 +1,85 @@
+#include "ui/archiwizacja/archiwizacjamodel.h"
+
+#include "core/failure.h"
+#include "store/reindex.h"
+#include "store/yearend.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kalvestra::ui {
+
+namespace {
+
+const QString Archive = QStringLiteral("Archiwum");
+const QString Leave = QStringLiteral("Wyjscie");
+
+} // namespace
+
+archiwizacjaModel::archiwizacjaModel(Session &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    m_form.addField({.name = Archive, .clicked = [this] { archiwum(); }});
+    m_form.addField({.name = Leave, .cancels = true, .clicked = [this] { wyjscie(); }});
+}
+
+void archiwizacjaModel::open()
+{
+    m_form.start();
+}
+
+void archiwizacjaModel::archiwum()
+{
+    const store::YearEnd yearEnd(m_session.installation, m_session.db);
+    const QString folder = QDir::toNativeSeparators(yearEnd.archiveFolder(m_session.context.pelrok));
+    const QString question
+        = QStringLiteral("UWAGA !!! REORGANIZACJA ROKU. Wykonuje się ją tylko raz, po wprowadzeniu wszystkich "
+                         "formularzy ewidencyjnych dotyczących danego roku. ")
+        + QStringLiteral("W wyniku reorganizacji zostanie utworzona kopia zapasowa bazy danych pod katalogiem ")
+        + folder + QStringLiteral(" oraz powstanie nowa, pusta baza w celu rozpoczęcia pracy w styczniu ")
+        + QStringLiteral("NOWEGO ROKU. Nie będzie można wprowadzać formularzy za poprzedni rok!!!    Czy chcesz "
+                         "kontynuować ?");
+    if (m_session.prompter.ask(dorventa(question, Buttons::YesNo)) == Answer::Yes)
+        reorganise();
+}
+
+void archiwizacjaModel::reorganise()
+{
+    store::YearEnd yearEnd(m_session.installation, m_session.db);
+    const std::optional<QString> year = yearEnd.closingYear();
+    if (!year) {
+        m_session.prompter.ask(dorventa(QStringLiteral("Archiwizacja niemożliwa. Zbiór jest pusty!!!")));
+        return;
+    }
+    // Every other workstation out before anything is archived or changed, until the end.
+    const store::GroupLock exclusive
+        = m_session.locks.lockGroup(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry);
+    if (!exclusive)
+        throw ExclusiveUseNeeded(QStringLiteral("Reorganizacja roku: zbiory są używane na innym stanowisku."));
+
+    m_session.prompter.notify(QStringLiteral("Proszę czekać trwa tworzenie archiwum rocznego na dzień 31.12.") + *year,
+                              0);
+    const QString folder = yearEnd.archive(*year);
+    m_session.prompter.ask(plainMessage(QStringLiteral("Powstało archiwum ") + QDir::toNativeSeparators(folder)));
+
+    yearEnd.reorganise(*year);
+    Context &context = m_session.context;
+    context.pelrok = QString::number(year->toInt() + 1);
+    context.pelmies = QStringLiteral("01");
+
+    m_session.prompter.notify(QStringLiteral("Proszę czekać!!! Aktualizacja bazy"), 0);
+    store::reindex(m_session.db);
+    m_session.refreshCaption();
+    m_session.prompter.ask(
+        dorventa(QStringLiteral("Można wprowadzać formularze za STYCZEŃ. Zbiory zostały przygotowane!!!")));
+}
+
+void archiwizacjaModel::wyjscie()
+{
+    if (QFileInfo(m_session.context.kat_glow).isDir())
+        QDir::setCurrent(m_session.context.kat_glow);
+    m_form.close(true);
+}
+
+} // namespace kalvestra::ui

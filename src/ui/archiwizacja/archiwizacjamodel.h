@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/fieldflow/formmodel.h"
+#include "ui/session.h"
+
+#include <QObject>
+#include <chrono>
+
+namespace kalvestra::ui {
+
+// The year-end window: the archive that closes the calendar year, and the reorganisation that
+// empties the report tables and moves the installation to January of the next year. It needs
+// every other workstation out of the data; once it has them, the year's data change in one
+// transaction, so that the database holds the old year whole or the new one whole.
+//
+// Fields in tab order: the buttons "Archiwum" ("Archiwum zamykające rok kalendarzowy") and
+// "Wyjscie" ("Wyjście").
+class archiwizacjaModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long the exclusive use of every table is waited for.
+    static constexpr std::chrono::milliseconds LockRetry = std::chrono::seconds(1);
+
+    explicit archiwizacjaModel(Session &session, QObject *parent = nullptr);
+
+    fieldflow::FormModel &form() { return m_form; }
+    static QString caption() { return QStringLiteral("DORVENTA - Archiwizacja Danych "); }
+
+    void open();
+    // "Archiwum zamykające rok kalendarzowy": the question, and on Yes the reorganisation.
+    void archiwum();
+    void wyjscie();
+
+private:
+    void reorganise();
+
+    Session &m_session;
+    fieldflow::FormModel m_form;
+};
+
+} // namespace kalvestra::ui

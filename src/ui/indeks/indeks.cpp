@@ -1,0 +1,33 @@
+#include "ui/indeks/indeks.h"
+
+#include "store/reindex.h"
+
+#include <chrono>
+
+namespace kalvestra::ui {
+namespace {
+
+// How long the exclusive use of every table is waited for.
+constexpr std::chrono::milliseconds LockRetry = std::chrono::seconds(1);
+
+} // namespace
+
+bool indeks(Session &session)
+{
+    session.prompter.notify(QStringLiteral("Proszę czekać!!! Trwa indeksowanie bazy"), 0);
+    store::GroupLock exclusive
+        = session.locks.lockGroup(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry);
+    if (!exclusive) {
+        session.prompter.ask(
+            dorventa(QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."), Buttons::Ok,
+                     Icon::Stop));
+        return false;
+    }
+    store::reindex(session.db);
+    // The others may come back while the notice is shown.
+    exclusive.release();
+    session.prompter.notify(QStringLiteral("Pliki zostały poindeksowane !!! "), 4000);
+    return true;
+}
+
+} // namespace kalvestra::ui

@@ -1,0 +1,433 @@
+#include "ui/wyk_expa/wyk_expamodel.h"
+
+#include "formats/cab/cabinet.h"
+#include "formats/package/package.h"
+#include "store/dispatchrepository.h"
+#include "store/inputrules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <array>
+
+namespace kalvestra::ui {
+
+using fieldflow::Exit::Result;
+namespace Exit = fieldflow::Exit;
+
+namespace {
+
+const QString Options = QStringLiteral("wybor");
+const QString Year = QStringLiteral("rok");
+const QString Month = QStringLiteral("miesiac");
+const QString DateBox = QStringLiteral("data_wys");
+const QString Calendar = QStringLiteral("kalendarz");
+const QString Name = QStringLiteral("nazwa");
+const QString SaveAs = QStringLiteral("zapisz");
+const QString Build = QStringLiteral("Wykonaj");
+const QString Mail = QStringLiteral("Email");
+const QString Leave = QStringLiteral("Wyjscie");
+
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString Quirande = QStringLiteral("Quirande");
+
+// The months as the mail names them.
+const std::array<QString, 12> MonthNames{
+    QStringLiteral("Styczeń"),  QStringLiteral("Luty"),        QStringLiteral("Marzec"),   QStringLiteral("kwiecień"),
+    QStringLiteral("Maj"),      QStringLiteral("Czerwiec"),    QStringLiteral("Lipiec"),   QStringLiteral("Sierpień"),
+    QStringLiteral("Wrzesień"), QStringLiteral("Październik"), QStringLiteral("Listopad"), QStringLiteral("Grudzień")};
+
+// The last day of the date's month. February has 29 days in every year divisible by 4; a year
+// of the Gregorian exceptions (2100), which has no such day, keeps the 28th.
+QDate monthEnd(const QDate &date)
+{
+    int day = 31;
+    switch (date.month()) {
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        day = 30;
+        break;
+    case 2:
+        day = date.year() % 4 == 0 ? 29 : 28;
+        break;
+    default:
+        break;
+    }
+    const QDate end(date.year(), date.month(), day);
+    return end.isValid() ? end : QDate(date.year(), date.month(), date.daysInMonth());
+}
+
+bool fourDigits(const QString &text)
+{
+    if (text.size() != 4)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return text.toInt() > 0;
+}
+
+int monthOf(const QString &text)
+{
+    const int month = text.trimmed().toInt();
+    return month >= 1 && month <= 12 ? month : 0;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The name without the extension of its last part.
+QString withoutExtension(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > slash + 1 ? path.left(dot) : path;
+}
+
+bool fileNameHasDot(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1).contains(u'.');
+}
+
+} // namespace
+
+wyk_expaModel::wyk_expaModel(Session &session, DispatchDialogs &dialogs, Mailer &mailer, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_dialogs(dialogs)
+    , m_mailer(mailer)
+{
+    m_form.addField({.name = Options, .value = int(ByMonth), .changed = [this] { proposeDate(); }});
+    m_form.addField({.name = Year,
+                     .value = QString(),
+                     .input = store::inputRules(u"statki", u"rok", {.digits = true, .selectAll = true}),
+                     .check = [this] { return checkYear(); },
+                     .changed = [this] { yearChanged(); }});
+    m_form.addField({.name = Month,
+                     .value = QString(),
+                     .input = store::inputRules(u"statki", u"mc", {.digits = true, .selectAll = true}),
+                     .check = [this] { return checkMonth(); },
+                     .changed = [this] { monthChanged(); }});
+    // A date typed by hand is taken as it is: no new name, no move to the month's end.
+    m_form.addField({.name = DateBox, .value = QString(), .visible = false, .input = {.width = 10}});
+    m_form.addField({.name = Calendar, .visible = false, .clicked = [this] { kalendarz(); }});
+    m_form.addField({.name = Name, .value = QString()});
+    m_form.addField({.name = SaveAs, .clicked = [this] { zapisz(); }});
+    m_form.addField({.name = Build, .clicked = [this] { wykonaj(); }});
+    m_form.addField({.name = Mail, .visible = false, .clicked = [this] { wyslij(); }});
+    m_form.addField({.name = Leave, .cancels = true, .clicked = [this] { wyjscie(); }});
+
+    const Context &context = session.context;
+    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = caption()});
+    m_form.addLabel({.name = QStringLiteral("lbl_port"), .caption = QStringLiteral("Przetwarzany port: ")});
+    m_form.addLabel({.name = QStringLiteral("lbl_kod_portu"), .caption = context.pelport});
+    m_form.addLabel({.name = QStringLiteral("lbl_nazwa_portu"), .caption = context.pelport_naz});
+    m_form.addLabel({.name = Options + u'1', .caption = QStringLiteral("Z Danego Roku i Miesiąca"), .buddy = Options});
+    m_form.addLabel({.name = Options + u'2', .caption = QStringLiteral("Na Określony Dzień"), .buddy = Options});
+    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = QStringLiteral("Rok"), .buddy = Year});
+    m_form.addLabel({.name = QStringLiteral("lbl_miesiac"), .caption = QStringLiteral("Miesiąc"), .buddy = Month});
+    m_form.addLabel({.name = QStringLiteral("lbl_data_wys"),
+                     .caption = QStringLiteral("Data wysyłki do dnia (dd.mm.rrrr)"),
+                     .buddy = DateBox});
+    m_form.addLabel(
+        {.name = QStringLiteral("lbl_nazwa"), .caption = QStringLiteral("Nazwa archiwum do wysłania"), .buddy = Name});
+}
+
+void wyk_expaModel::open()
+{
+    const Context &context = m_session.context;
+    m_form.setValue(Year, context.pelrok);
+    m_form.setValue(Month, context.pelmies);
+    if (const std::optional<store::DispatchAgent> agent
+        = store::DispatchRepository(m_session.db).agent(context.pel_nipag)) {
+        m_symb_agent = agent->symb_agent;
+        m_symb_spraw = agent->symb_spraw;
+    }
+    m_czy_sa_dane = false;
+    m_form.setValue(Options, int(ByMonth));
+    proposeDate();
+    m_form.start();
+}
+
+void wyk_expaModel::optionClickedAgain()
+{
+    proposeDate();
+}
+
+void wyk_expaModel::proposeDate()
+{
+    programFolder();
+    const Context &context = m_session.context;
+    const bool byMonth = m_form.value(Options).toInt() != ByDate;
+    m_form.setVisible(DateBox, !byMonth);
+    m_form.setVisible(Calendar, !byMonth);
+    m_form.setVisible(Year, byMonth);
+    m_form.setVisible(Month, byMonth);
+
+    QDate day;
+    if (byMonth) {
+        day = QDate(m_form.text(Year).toInt(), monthOf(m_form.text(Month)), 28);
+    } else {
+        day = date();
+        if (!day.isValid()) {
+            const std::optional<QDate> last = store::DispatchRepository(m_session.db).lastReportMonth(context.pelport);
+            day = last ? QDate(last->year(), last->month(), 28)
+                       : QDate(context.pelrok.toInt(), context.pelmies.toInt(), 28);
+        }
+    }
+    if (!day.isValid())
+        day = m_dat_wyp;
+    if (!day.isValid())
+        return;
+    setDate(monthEnd(day));
+    proposeName(true);
+}
+
+void wyk_expaModel::setDate(const QDate &day)
+{
+    m_dat_wyp = day;
+    m_form.setValue(DateBox, day.toString(DateFormat));
+}
+
+QDate wyk_expaModel::date() const
+{
+    return QDate::fromString(m_form.text(DateBox).trimmed(), DateFormat);
+}
+
+QDate wyk_expaModel::workingDate() const
+{
+    const QDate typed = date();
+    return typed.isValid() ? typed : m_dat_wyp;
+}
+
+void wyk_expaModel::proposeName(bool withTime)
+{
+    const QString day = m_dat_wyp.toString(QStringLiteral("yyyyMMdd"));
+    const QString file = withTime ? m_symb_agent + u'_' + m_session.context.pelport + u'_' + day + u'_'
+            + m_session.clock.now().time().toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".pak")
+                                  : m_symb_agent + day + QStringLiteral(".pak");
+    const QString folder = QDir(m_session.context.rootFolder()).filePath(QStringLiteral("Wyslij"));
+    m_form.setValue(Name, native(QDir(folder).filePath(file.toLower())));
+}
+
+void wyk_expaModel::monthChanged()
+{
+    if (const int month = monthOf(m_form.text(Month))) {
+        setDate(monthEnd(QDate(workingDate().year(), month, 1)));
+        proposeName(false);
+    }
+}
+
+void wyk_expaModel::yearChanged()
+{
+    const QString year = m_form.text(Year);
+    if (!fourDigits(year))
+        return;
+    const QDate day = monthEnd(QDate(year.toInt(), workingDate().month(), 1));
+    m_session.prompter.ask(plainMessage(day.toString(DateFormat)));
+    setDate(day);
+    proposeName(false);
+}
+
+Result wyk_expaModel::checkMonth()
+{
+    if (monthOf(m_form.text(Month)))
+        return Exit::Accept{};
+    m_session.prompter.notify(QStringLiteral("Niewłaściwy Miesiąc"), 0);
+    return Exit::Stay{};
+}
+
+Result wyk_expaModel::checkYear()
+{
+    if (fourDigits(m_form.text(Year)))
+        return Exit::Accept{};
+    m_session.prompter.notify(QStringLiteral("Niewłaściwy Rok"), 0);
+    return Exit::Stay{};
+}
+
+void wyk_expaModel::kalendarz()
+{
+    if (const std::optional<QDate> picked = m_dialogs.pickDate(workingDate())) {
+        setDate(*picked);
+        proposeName(true);
+    }
+}
+
+void wyk_expaModel::zapisz()
+{
+    const QString chosen
+        = m_dialogs.chooseFile(native(withoutExtension(QDir::fromNativeSeparators(m_form.text(Name).trimmed()))));
+    if (!chosen.isEmpty()) {
+        QString path = QDir::fromNativeSeparators(chosen);
+        if (!fileNameHasDot(path))
+            path += QStringLiteral(".pak");
+        m_form.setValue(Name, native(path));
+    }
+    m_form.focus(Name);
+}
+
+void wyk_expaModel::wykonaj()
+{
+    programFolder();
+    const Context &context = m_session.context;
+    if (!store::DispatchRepository(m_session.db).hasReports(context.pel_nipag)) {
+        m_session.prompter.ask(plainMessage(QStringLiteral("Nie masz danych do wysyłki")));
+        return;
+    }
+    const QDate day = date();
+    if (!day.isValid()) {
+        tell(QStringLiteral("Data wysyłki musi być podana"));
+        m_form.focus(DateBox);
+        return;
+    }
+    const QString name = m_form.text(Name).trimmed();
+    if (name.isEmpty()) {
+        tell(QStringLiteral("Nazwa Archiwum musi być podana"));
+        m_form.focus(Name);
+        return;
+    }
+    QString path = QDir::fromNativeSeparators(name);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash > 0 ? path.left(slash) : QString();
+    if (folder.isEmpty() || folder.contains(u'.')) {
+        tell(QStringLiteral("Niewłaściwa ścieżka Nazwy Archiwum"));
+        m_form.focus(Name);
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        if (!confirmed(QStringLiteral("Podany katalog \"") + native(folder) + QStringLiteral("\" nie istnieje.") + u'\r'
+                       + QStringLiteral("Czy utworzyć ?"))) {
+            m_form.focus(Name);
+            return;
+        }
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("Nie można utworzyć katalogu ") + native(folder));
+    }
+    if (!fileNameHasDot(path)) {
+        // Only the file's own name: the folders keep their letters where letter case matters.
+        path = folder + u'/' + path.mid(slash + 1).toLower() + QStringLiteral(".pak");
+        m_form.setValue(Name, native(path));
+    }
+    if (!confirmed(QStringLiteral("Czy na pewno wykonać wysyłkę danych ?")))
+        return;
+
+    setControlsEnabled(false);
+    Q_EMIT progressChanged(0);
+    qsizetype listed = 0;
+    try {
+        listed = writePackage(path, day);
+    } catch (...) {
+        Q_EMIT progressChanged(-1);
+        setControlsEnabled(true);
+        m_form.focus(Leave);
+        throw;
+    }
+    m_sent = day;
+    m_czy_sa_dane = listed > 0;
+    Q_EMIT progressChanged(99);
+    const QString shown = native(path).toUpper();
+    if (listed == 0) {
+        tell(package::NoData + u'.' + u'\r' + QStringLiteral("Można jednak powstały plik ") + shown
+             + QStringLiteral(" wysłać w celach kontrolnych."));
+    } else {
+        tell(QStringLiteral("Powstał plik do wysyłki ") + shown + u'\r' + QStringLiteral("Przygotowano ")
+             + QString::number(listed) + u' ' + (listed < 5 ? QStringLiteral("pozycje.") : QStringLiteral("pozycji.")));
+    }
+    // One window, one package: what is left is to mail it or to leave.
+    m_form.setVisible(Mail, true);
+    Q_EMIT progressChanged(-1);
+    m_form.setEnabled(Leave, true);
+    m_form.setVisible(Build, false);
+    m_form.focus(Leave);
+}
+
+// The copies, the marks and the package file as one: the file is put in place only when it is
+// complete, and the marks commit only once it is there.
+qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
+{
+    const Context &context = m_session.context;
+    store::DispatchRepository repository(m_session.db);
+    store::Transaction transaction(m_session.db);
+    // The copies show the reports as they were before this dispatch marked any of them.
+    const QList<package::TableFile> copies = repository.tableCopies(context.pel_nipag);
+    Q_EMIT progressChanged(40);
+    const store::DispatchSelection selection = repository.markSent(context.pelport, context.pel_nipag, day);
+    Q_EMIT progressChanged(60);
+    const package::Variables variables{.zm__wys1 = context.pelport,
+                                       .zm__wys2 = m_symb_agent,
+                                       .zm__wys3 = day,
+                                       .zm__wys5 = package::reportCount(selection.listed.size()),
+                                       .zm__wys6 = m_symb_spraw};
+    const QByteArray cabinet
+        = cab::write(package::members(copies, package::wykExp(selection.listed), variables, m_session.clock.now()));
+    Q_EMIT progressChanged(90);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(cabinet) != cabinet.size() || !file.commit())
+        throw Error(QStringLiteral("Nie można zapisać pliku ") + native(path));
+    try {
+        transaction.commit();
+    } catch (...) {
+        // The reports stay unsent, so the package must not be there either.
+        QFile::remove(path);
+        throw;
+    }
+    return selection.listed.size();
+}
+
+void wyk_expaModel::wyslij()
+{
+    const QString name = m_form.text(Name).trimmed();
+    const QString path = QDir::fromNativeSeparators(name);
+    if (!QFileInfo(path).isFile()) {
+        m_session.prompter.ask(plainMessage(QStringLiteral("Brak podanego pliku ") + name, {}, Icon::Exclamation));
+        return;
+    }
+    const int month = m_sent.month();
+    const auto text = [&](const QString &lead) {
+        return QStringLiteral("Agent (") + m_symb_agent + QStringLiteral("). ") + lead
+            + QStringLiteral("%1").arg(month, 2) + QStringLiteral(" (") + MonthNames.at(month - 1) + u' '
+            + QStringLiteral("%1").arg(m_sent.year(), 4, 10, QLatin1Char('0')) + QStringLiteral(") dla portu ")
+            + m_session.context.pelport_naz.trimmed() + u'.';
+    };
+    const QString withData = text(QStringLiteral("Dane z systemu QUIRANDE z miesiąca "));
+    const QString body = m_czy_sa_dane ? withData : text(QStringLiteral("Brak Danych z systemu QUIRANDE z miesiąca "));
+    m_mailer.compose(Recipient, withData, body, QFileInfo(path).absoluteFilePath());
+}
+
+void wyk_expaModel::wyjscie()
+{
+    programFolder();
+    m_form.close(true);
+}
+
+void wyk_expaModel::setControlsEnabled(bool enabled)
+{
+    for (const QString &control : {Leave, Options, Year, Month, DateBox, Name, Calendar, SaveAs, Build})
+        m_form.setEnabled(control, enabled);
+}
+
+void wyk_expaModel::tell(const QString &text)
+{
+    m_session.prompter.ask(Message{text, Quirande, Buttons::Ok, Icon::None, 0});
+}
+
+bool wyk_expaModel::confirmed(const QString &question)
+{
+    return m_session.prompter.ask(Message{question, Quirande, Buttons::YesNoCancel, Icon::Question, 0}) == Answer::Yes;
+}
+
+void wyk_expaModel::programFolder()
+{
+    // Whatever a dialog did to the current folder, the program goes on from its own.
+    if (QFileInfo(m_session.context.kat_glow).isDir())
+        QDir::setCurrent(m_session.context.kat_glow);
+}
+
+} // namespace kalvestra::ui

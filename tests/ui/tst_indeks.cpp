@@ -1,0 +1,218 @@
+#include "store/installation.h"
+#include "store/installer.h"
+#include "store/locks.h"
+#include "store/schemasql.h"
+#include "store/storeerror.h"
+#include "store/testdatabase.h"
+#include "support/filebytes.h"
+#include "support/fixedclock.h"
+#include "support/lockholder.h"
+#include "support/scriptedprompter.h"
+#include "ui/indeks/indeks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+using namespace kalvestra;
+using namespace kalvestra::store;
+
+namespace {
+
+const QString Waiting = QStringLiteral("Proszę czekać!!! Trwa indeksowanie bazy");
+const QString Done = QStringLiteral("Pliki zostały poindeksowane !!! ");
+const Message TablesBusy = dorventa(
+    QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."), Buttons::Ok, Icon::Stop);
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint32 be32At(const QByteArray &bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (qsizetype i = at; i < at + 4; ++i)
+        value = value << 8 | quint8(bytes.at(i));
+    return value;
+}
+
+} // namespace
+
+// "Indeksowanie tabel" from the menu: its notices, the refusal while another workstation works
+// in the data (nothing rebuilt), and damage handed on to the menu's error handler.
+class TstIndeks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rebuildsWithItsNotices();
+    void refusedWhileAnotherWorkstationWorks_data();
+    void refusedWhileAnotherWorkstationWorks();
+    void damageGoesToTheCaller();
+
+private:
+    Database &db() { return m_test->db(); }
+    // What a rebuild changes: on SQLite the file's change counter, on PostgreSQL the files of the
+    // indexes of the rebuilt tables.
+    QVariantList rebuildTrace();
+    // Whether another workstation could have every table for exclusive use now.
+    bool everyTableFree();
+
+    std::unique_ptr<TestDatabase> m_test;
+    std::unique_ptr<Installation> m_installation;
+    std::unique_ptr<LockService> m_locks;
+    std::unique_ptr<Context> m_context;
+    std::unique_ptr<test::ScriptedPrompter> m_prompter;
+    std::unique_ptr<test::FixedClock> m_clock;
+    std::unique_ptr<ui::Session> m_session;
+};
+
+void TstIndeks::initTestCase()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+}
+
+void TstIndeks::init()
+{
+    m_test = std::make_unique<TestDatabase>();
+    // An installation whose locks a second process can take: its settings name the test's database.
+    m_installation = std::make_unique<Installation>(m_test->folder() + QStringLiteral("/root"));
+    QVERIFY(QDir().mkpath(m_installation->dataFolder()));
+    QVERIFY(QDir().mkpath(m_installation->programFolder()));
+    m_installation->writeSettings(m_test->settings(), {});
+    m_locks = std::make_unique<LockService>(*m_installation);
+    {
+        Transaction t(db());
+        createAllTables(db());
+        loadCsv(db(), QStringLiteral("bandery"), "kod_ban4,kraj\nMLT,Malta\nCOD,Demokratyczna Republika Konga\n");
+        loadCsv(db(), QStringLiteral("kraje"), "kod_ban2,kraj_pol\nDE,Niemcy\nCF,Republika Środkowoafrykańska\n");
+        t.commit();
+    }
+    m_context = std::make_unique<Context>(m_installation->programFolder());
+    m_prompter = std::make_unique<test::ScriptedPrompter>();
+    m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2027, 5, 14), QTime(10, 0)));
+    m_session.reset(new ui::Session{*m_context, *m_installation, db(), *m_locks, *m_prompter, *m_clock});
+}
+
+void TstIndeks::cleanup()
+{
+    if (m_prompter)
+        QVERIFY2(m_prompter->done(), qPrintable(m_prompter->problems()));
+    m_session.reset();
+    m_clock.reset();
+    m_prompter.reset();
+    m_context.reset();
+    m_locks.reset();
+    m_installation.reset();
+    m_test.reset();
+}
+
+QVariantList TstIndeks::rebuildTrace()
+{
+    if (db().engine() == Engine::Sqlite)
+        return {be32At(fileBytes(m_test->settings().sqliteFile), 24)};
+    QSqlQuery q = db().exec(QStringLiteral("SELECT c.relname, c.relfilenode FROM pg_index i "
+                                           "JOIN pg_class c ON c.oid = i.indexrelid "
+                                           "JOIN pg_class t ON t.oid = i.indrelid "
+                                           "WHERE t.relname IN (?, ?) ORDER BY c.relname"),
+                            {QStringLiteral("bandery"), QStringLiteral("statki")});
+    QVariantList trace;
+    while (q.next())
+        trace << q.value(0).toString() + u'=' + q.value(1).toString();
+    return trace;
+}
+
+bool TstIndeks::everyTableFree()
+{
+    const LockService other(*m_installation);
+    return other.lockGroup(TableGroup::Wszystkie, LockMode::Exclusive).isHeld();
+}
+
+void TstIndeks::rebuildsWithItsNotices()
+{
+    const QVariantList before = rebuildTrace();
+    QVERIFY(!before.isEmpty());
+    m_prompter->expectNotice(Waiting, 0);
+    m_prompter->expectNotice(Done, 4000);
+
+    QVERIFY(ui::indeks(*m_session));
+
+    QVERIFY(m_prompter->done());
+    const QVariantList after = rebuildTrace();
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QVERIFY2(after.at(i) != before.at(i), qPrintable(before.at(i).toString()));
+    QVERIFY(everyTableFree());
+}
+
+void TstIndeks::refusedWhileAnotherWorkstationWorks_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::newRow("a report window") << QStringLiteral("raporty");
+    QTest::newRow("the processed ports") << QStringLiteral("port_meld");
+    QTest::newRow("the installation's configuration") << QStringLiteral("konfigur");
+}
+
+void TstIndeks::refusedWhileAnotherWorkstationWorks()
+{
+    QFETCH(QString, group);
+    test::LockHolder holder;
+    QCOMPARE(holder.hold(m_installation->root(), group), QByteArray("locked"));
+    const QVariantList before = rebuildTrace();
+    m_prompter->expectNotice(Waiting, 0);
+    m_prompter->expect(TablesBusy);
+
+    QVERIFY(!ui::indeks(*m_session));
+
+    QVERIFY(m_prompter->done());
+    QCOMPARE(rebuildTrace(), before);
+    QVERIFY(holder.release());
+    // Nothing of the refused run is left held.
+    QVERIFY(everyTableFree());
+}
+
+void TstIndeks::damageGoesToTheCaller()
+{
+    if (db().engine() != Engine::Sqlite)
+        QSKIP("the check of the database file is SQLite's");
+    // The file grows by a page that no table and no list of free pages holds.
+    const QString file = m_test->settings().sqliteFile;
+    QByteArray bytes = fileBytes(file);
+    const qsizetype pageSize = qsizetype(quint8(bytes.at(16))) << 8 | quint8(bytes.at(17));
+    bytes.append(QByteArray(pageSize, '\0'));
+    const quint32 counter = be32At(bytes, 24) + 1;
+    bytes.replace(28, 4, test::be32(quint32(bytes.size() / pageSize)));
+    bytes.replace(24, 4, test::be32(counter));
+    bytes.replace(92, 4, test::be32(counter));
+    QVERIFY(test::writeFile(file, bytes));
+    // The engine's words for it, from a connection of the test's own.
+    QString problem;
+    {
+        const std::unique_ptr<Database> other = m_test->connect();
+        QSqlQuery q = other->exec(QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(q.next());
+        problem = q.value(0).toString().section(u'\n', -1);
+    }
+    QVERIFY(problem.contains(QString::number(bytes.size() / pageSize)));
+    m_prompter->expectNotice(Waiting, 0);
+
+    try {
+        ui::indeks(*m_session);
+        QFAIL("the damage went unreported");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Baza danych jest uszkodzona: ") + problem);
+        QCOMPARE(e.kind(), StoreError::Kind::Invalid);
+    }
+    QVERIFY(m_prompter->done());
+    QVERIFY(everyTableFree());
+}
+
+QTEST_GUILESS_MAIN(TstIndeks)
+#include "tst_indeks.moc"
