@@ -7,9 +7,11 @@
 //   mark       the sent marks of the dispatch (March's sent reports unsent again, then every
 //              unsent report up to March marked and listed), inside a transaction rolled back
 //              after each run (target on SQLite: well under 300 ms for 10 000 reports)
+//   package    the members (Base64 copies, dispatch list, file list, variables) and the cabinet
 //   commit     one more dispatch, its transaction committed, once
 //
-// copies and mark averaged over RUNS runs.
+// copies, mark and package averaged over RUNS runs, and their sum: one whole package (target:
+// under 1 s for 10 000 reports).
 //
 //   dispatch_bench [--postgresql CONNINFO] [REPORTS] [OTHER] [RUNS]   (default: 10000 1000 5)
 //
@@ -17,6 +19,8 @@
 // own; without it only SQLite is measured.
 
 #include "core/error.h"
+#include "formats/cab/cabinet.h"
+#include "formats/package/package.h"
 #include "store/dispatchrepository.h"
 #include "store/schemasql.h"
 #include "store/table.h"
@@ -151,15 +155,17 @@ void measure(const char *engine, Database &db, const Sizes &sizes)
 
     double elapsed = 0;
     qint64 bytes = 0;
+    QList<package::TableFile> copies;
     for (int i = 0; i < sizes.runs; ++i) {
         timer.start();
-        const QList<package::TableFile> copies = dispatch.tableCopies(agent);
+        copies = dispatch.tableCopies(agent);
         elapsed += milliseconds(timer);
         bytes = 0;
         for (const package::TableFile &copy : copies)
             bytes += copy.dbf.size();
     }
     std::printf("%-10s %12lld %12.3f\n", "copies", static_cast<long long>(bytes), elapsed / sizes.runs);
+    double total = elapsed / sizes.runs;
 
     const QDate march(2026, 3, 31);
     elapsed = 0;
@@ -177,6 +183,25 @@ void measure(const char *engine, Database &db, const Sizes &sizes)
                         .arg(sizes.reports));
     std::printf("%-10s %12lld %12.3f   (%d unmarked first)\n", "mark", static_cast<long long>(sizes.reports),
                 elapsed / sizes.runs, selection.unmarked);
+    total += elapsed / sizes.runs;
+
+    elapsed = 0;
+    QByteArray cabinet;
+    const package::Variables variables{port,
+                                       QStringLiteral("5860001234"),
+                                       march,
+                                       0,
+                                       package::reportCount(selection.listed.size()),
+                                       QStringLiteral("12345678500000")};
+    for (int i = 0; i < sizes.runs; ++i) {
+        timer.start();
+        cabinet = cab::write(
+            package::members(copies, package::wykExp(selection.listed), variables, QDateTime(march, QTime(12, 0))));
+        elapsed += milliseconds(timer);
+    }
+    std::printf("%-10s %12lld %12.3f\n", "package", static_cast<long long>(cabinet.size()), elapsed / sizes.runs);
+    total += elapsed / sizes.runs;
+    std::printf("%-10s %12s %12.3f\n", "whole", "", total);
 
     timer.start();
     {

@@ -160,24 +160,27 @@ void TstWysylka::controlThenDispatch()
 
     QTemporaryDir out;
     run(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), out.path(), package});
-    // Each table copy decodes to a dBase file that GDAL reads, with its rows and Polish letters.
-    const QList<std::pair<QString, int>> copies{{QStringLiteral("STATKI"), 2},
-                                                {QStringLiteral("PRZEWOZY"), 2},
-                                                {QStringLiteral("AGENCI"), 1},
-                                                {QStringLiteral("wyk_exp"), 2}};
-    for (const auto &[name, rows] : copies) {
-        QFile text(out.filePath(name + (name == u"wyk_exp" ? QStringLiteral(".txt") : QStringLiteral(".TXT"))));
+    // Each table copy, the dispatch list and the file list decode to dBase files that GDAL reads,
+    // with their rows and Polish letters.
+    auto db = installation.openDatabase();
+    QList<std::pair<QString, qint64>> encoded{{QStringLiteral("wyk_exp.txt"), 2}, {QStringLiteral("wyk_plik.txt"), 8}};
+    for (const char *table : {"agenci", "balasty", "pasazero", "port_meld", "przewozy", "sprawozd"})
+        encoded.append({QString::fromLatin1(table).toUpper() + QStringLiteral(".TXT"),
+                        store::Table(*db, QString::fromLatin1(table)).count(store::Query().withDeleted())});
+    encoded.append({QStringLiteral("STATKI.TXT"), 2});
+    for (const auto &[member, rows] : std::as_const(encoded)) {
+        QFile text(out.filePath(member));
         QVERIFY2(text.open(QIODevice::ReadOnly), qPrintable(text.fileName()));
         const QByteArray base64 = text.readAll();
         QVERIFY(!base64.contains('\n'));
-        QFile dbf(out.filePath(name + QStringLiteral(".dbf")));
+        QFile dbf(out.filePath(member.chopped(4) + QStringLiteral(".dbf")));
         QVERIFY(dbf.open(QIODevice::WriteOnly));
-        dbf.write(QByteArray::fromBase64(base64));
+        dbf.write(QByteArray::fromBase64(base64, QByteArray::AbortOnBase64DecodingErrors));
         dbf.close();
         const QString info
             = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), dbf.fileName()});
-        QVERIFY2(info.contains(QStringLiteral("Feature Count: %1").arg(rows)), qPrintable(name + u'\n' + info));
-        if (name == u"STATKI" || name == u"wyk_exp")
+        QVERIFY2(info.contains(QStringLiteral("Feature Count: %1").arg(rows)), qPrintable(member + u'\n' + info));
+        if (member == u"STATKI.TXT" || member == u"wyk_exp.txt")
             QVERIFY2(info.contains(QStringLiteral("NORD ŻURAW")), qPrintable(info));
     }
 
@@ -201,7 +204,6 @@ void TstWysylka::controlThenDispatch()
     QVERIFY2(exitCode == 0, qPrintable(checked));
 
     // Both reports are sent now.
-    auto db = installation.openDatabase();
     for (const store::Record &report : store::Table(*db, u"statki").select())
         QCOMPARE(report.text(u"wyslany"), QStringLiteral("X"));
 }
