@@ -11,6 +11,7 @@ packages=(
     postgresql iso-codes
     gdal-bin cabextract gcab dbview poppler-utils xvfb xauth sqlite3
     dbus-daemon at-spi2-core python3-pyatspi
+    dpkg-dev lintian x11-utils
     "$@"
 )
 
