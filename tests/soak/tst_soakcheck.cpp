@@ -1,0 +1,165 @@
+// The soak's checker on logs and databases made by hand: each fault it is there to find, found
+// and told exactly, and a sound run passing.
+#include "store/installer.h"
+#include "store/reportrepository.h"
+#include "store/schema.h"
+#include "store/table.h"
+#include "store/testdatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace kalvestra;
+using namespace kalvestra::store;
+
+namespace {
+
+// How a case spoils the database after the two reports of the fixture were stored.
+enum Spoil { Nothing, CargoRowLost, OrphanRow, TwinNumber, ReportLost };
+
+} // namespace
+
+class TstSoakCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+    }
+
+    void findsEachFault_data();
+    void findsEachFault();
+
+private:
+    static QString storeReport(Database &db);
+};
+
+// A report of Gdynia with one passenger row and two cargo rows.
+QString TstSoakCheck::storeReport(Database &db)
+{
+    Report report;
+    report.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
+        .set(u"rok", QStringLiteral("2026"))
+        .set(u"mc", QStringLiteral("12"))
+        .set(u"nr_statku", QStringLiteral("9074729"))
+        .set(u"nazwa_stat", QStringLiteral("NORD"))
+        .set(u"kierunek", QStringLiteral("1"))
+        .set(u"data_r", QDate(2026, 12, 3));
+    Record passengers(schema::table(u"pasazero"));
+    passengers.set(u"id_kod_por", QStringLiteral("DEHAM0000")).set(u"liczba_pas", 12);
+    report.pasazero << passengers;
+    for (int weight : {100, 200}) {
+        Record cargo(schema::table(u"przewozy"));
+        cargo.set(u"id_kod_por", QStringLiteral("DEHAM0000"))
+            .set(u"kod_tow", QStringLiteral("011"))
+            .set(u"waga_tow", weight);
+        report.przewozy << cargo;
+    }
+    return ReportRepository(db).append(report, QStringLiteral("2026"));
+}
+
+void TstSoakCheck::findsEachFault_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("spoil");
+    QTest::addColumn<QStringList>("faults");
+
+    const QString start = QStringLiteral("zalogowany admin\nsaved PLGDY 0000126 1 0 2\n");
+    const QString both = start + QStringLiteral("saved PLGDY 0000226 1 0 2\n");
+    const QString tail = QStringLiteral("control 2\ndone 1000\n");
+    // clang-format off
+    QTest::newRow("sound") << both + QStringLiteral("edited 0000126\nrefused control: Proszę spróbować później, po wylogowaniu pozostałych użytkowników.\n") + tail
+                           << int(Nothing) << QStringList{};
+    QTest::newRow("a cargo row lost") << both + tail << int(CargoRowLost)
+        << QStringList{QStringLiteral("report PLGDY 0000226 has the child rows 1 0 1, saved with 1 0 2")};
+    QTest::newRow("a row without its report") << both + tail << int(OrphanRow)
+        << QStringList{QStringLiteral("a row of przewozy of PLGDY 0000926 has no report")};
+    QTest::newRow("a number twice, letter case aside") << both + tail << int(TwinNumber)
+        << QStringList{QStringLiteral("report PLGDY 0000126 is there more than once")};
+    QTest::newRow("a saved report lost") << both + tail << int(ReportLost)
+        << QStringList{QStringLiteral("report PLGDY 0000226, saved, is not there")};
+    QTest::newRow("a deleted report may be gone") << both + QStringLiteral("deleted 0000226\n") + tail << int(ReportLost)
+        << QStringList{};
+    QTest::newRow("a refusal of no program's") << both + QStringLiteral("refused save: database is locked\n") + tail
+        << int(Nothing)
+        << QStringList{QStringLiteral("w.log:4: refusal not of the program's: refused save: database is locked")};
+    QTest::newRow("an error") << both + QStringLiteral("error dispatch: Nie można zapisać pliku /x.pak\n") + tail
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: error dispatch: Nie można zapisać pliku /x.pak")};
+    QTest::newRow("a report saved under a number already saved") << both + QStringLiteral("saved PLGDY 0000126 1 0 2\n") + tail
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: report PLGDY 0000126 saved twice")};
+    QTest::newRow("an edit of a report never saved") << both + QStringLiteral("edited 0000526\n") + tail
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: report PLGDY 0000526 was not saved before")};
+    QTest::newRow("a package not there") << both + QStringLiteral("dispatch /nonexistent/p.pak 2\n") + tail
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: package /nonexistent/p.pak is not there")};
+    // clang-format on
+}
+
+void TstSoakCheck::findsEachFault()
+{
+    QFETCH(QString, log);
+    QFETCH(int, spoil);
+    QFETCH(QStringList, faults);
+
+    TestDatabase test;
+    const Installation installation(test.folder() + QStringLiteral("/root"));
+    ConnectionSettings connection = test.settings();
+    if (connection.engine == Engine::Sqlite)
+        connection.sqliteFile = installation.sqliteFile();
+    createInstallation(installation, connection, QStringLiteral("kalvestra1"),
+                       {{QStringLiteral("konfigur"), "rok,mc,kod_portu\n2026,12,PLGDY\n"}});
+    {
+        auto db = installation.openDatabase();
+        QCOMPARE(storeReport(*db), QStringLiteral("0000126"));
+        QCOMPARE(storeReport(*db), QStringLiteral("0000226"));
+        const Query second = Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000226"));
+        switch (Spoil(spoil)) {
+        case Nothing:
+            break;
+        case CargoRowLost: {
+            Table przewozy(*db, u"przewozy");
+            przewozy.markDeleted(Query(second).eq(QStringLiteral("waga_tow"), 200));
+            break;
+        }
+        case OrphanRow: {
+            Record cargo(schema::table(u"przewozy"));
+            cargo.set(u"kod_portu", QStringLiteral("PLGDY")).set(u"nr_form", QStringLiteral("0000926"));
+            Table(*db, u"przewozy").insert(cargo);
+            break;
+        }
+        case TwinNumber: {
+            Record twin
+                = *Table(*db, u"statki").first(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000126")));
+            twin.set(u"kod_portu", QStringLiteral("plgdy"));
+            Table(*db, u"statki").insert(twin);
+            break;
+        }
+        case ReportLost:
+            ReportRepository(*db).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226"));
+            QCOMPARE(ReportRepository(*db).pack(), 4);
+            break;
+        }
+    }
+    const QString path = test.folder() + QStringLiteral("/w.log");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log.toUtf8());
+    file.close();
+
+    QProcess check;
+    check.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kalvestra_soakcheck"),
+                {QStringLiteral("--program-folder"), installation.programFolder(), path});
+    QVERIFY(check.waitForFinished(60000));
+    QStringList found;
+    for (const QString &line : QString::fromUtf8(check.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("BŁĄD: ")))
+            found << line.mid(6);
+    QCOMPARE(found, faults);
+    QCOMPARE(check.exitCode(), faults.isEmpty() ? 0 : 1);
+}
+
+QTEST_GUILESS_MAIN(TstSoakCheck)
+#include "tst_soakcheck.moc"
