@@ -1,6 +1,14 @@
 // A headless workstation for load tests: logs in as one user and, through the models the windows
 // use, saves, edits, corrects and deletes reports, runs the month's control and builds dispatch
-// packages in an order its seed chooses. Each operation ends in one line on standard output:
+// packages in an order its seed chooses. Each operation begins with a line of what it is meant to
+// leave, so that a check after a kill can tell it whole or not at all:
+//   start save <pasazero> <balasty> <przewozy>    the child rows about to be saved
+//   start edit <nr> <pasazero> <balasty> <przewozy>
+//   start correct <nr>
+//   start delete <nr>
+//   start control
+//   start dispatch <package path>
+// and ends in one line:
 //   saved <port> <nr_form> <pasazero> <balasty> <przewozy>
 //   edited <nr>
 //   corrected <nr> -> <new nr>
@@ -12,6 +20,8 @@
 //   done <milliseconds>          the whole work, from the login on
 //   error <op>: <message>        the program failed (never expected)
 // The login comes first: "zalogowany <user>", or, refused, "odmowa: <message>" and exit code 3.
+// With --reports LOG the reports an earlier run logged (saved or corrected, and not deleted) are
+// this run's to work on too.
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/prompter.h"
@@ -30,6 +40,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cstdio>
@@ -184,6 +195,7 @@ public:
         if (!editor.open())
             return refused(QStringLiteral("save"));
         const Children children = fill(editor);
+        say(QStringLiteral("start save %1 %2 %3").arg(children.pasazero).arg(children.balasty).arg(children.przewozy));
         editor.form().click(Zapisz);
         static const QRegularExpression savedAs(
             QStringLiteral("^Dane zostały zapisane ! \rNumer formularza: \r(\\S+)$"));
@@ -208,6 +220,13 @@ public:
         const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); });
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
+        // The rewrite stores the rows the report was saved with again.
+        const Children &children = m_own.at(number);
+        say(QStringLiteral("start edit %1 %2 %3 %4")
+                .arg(number)
+                .arg(children.pasazero)
+                .arg(children.balasty)
+                .arg(children.przewozy));
         bool saved = false;
         registerCommand(ui::dane_sszuaModel::Edycja, number, [&] {
             ui::nowy_formaModel editor(m_session, Mode::Edit, m_lookups);
@@ -231,6 +250,7 @@ public:
             = pick([](const store::RegisterRow &row) { return row.wyslany == QLatin1String("X") && row.il_kor == 0; });
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
+        say(QStringLiteral("start correct ") + number);
         QString correcting;
         registerCommand(ui::dane_sszuaModel::Korekta, number, [&] {
             ui::nowy_formaModel editor(m_session, Mode::Correction, m_lookups);
@@ -256,6 +276,7 @@ public:
         const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); });
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
+        say(QStringLiteral("start delete ") + number);
         registerCommand(ui::dane_sszuaModel::Usuwanie, number, {});
         const QString asked = QStringLiteral("Czy chcesz usunąć formularz: ") + number;
         const bool confirmed = m_prompter.shown.contains(asked);
@@ -270,6 +291,7 @@ public:
 
     void control()
     {
+        say(QStringLiteral("start control"));
         ui::kontrol_wejaModel model(m_session, [](ui::ReportJob) {});
         model.open();
         model.form().type(m_context.pelmies);
@@ -287,6 +309,7 @@ public:
         model.open();
         const QString path = QDir(m_installation.sendFolder())
                                  .filePath(QStringLiteral("%1_%2_%3.pak").arg(m_user).arg(m_seed).arg(++m_packages));
+        say(QStringLiteral("start dispatch ") + path);
         model.form().input(QStringLiteral("nazwa"), QDir::toNativeSeparators(path));
         model.form().click(QStringLiteral("Wykonaj"));
         static const QRegularExpression built(QStringLiteral("^Powstał plik do wysyłki .*\rPrzygotowano (\\d+) poz"));
@@ -298,6 +321,28 @@ public:
             say(QStringLiteral("dispatch %1 0").arg(path));
         else
             refused(QStringLiteral("dispatch"));
+    }
+
+    // The reports of an earlier run's log, as its result lines left them.
+    bool takeOver(const QString &logPath)
+    {
+        QFile log(logPath);
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        static const QRegularExpression saved(QStringLiteral("^saved \\S+ (\\S+) (\\d+) (\\d+) (\\d+)$"));
+        static const QRegularExpression corrected(QStringLiteral("^corrected (\\S+) -> (\\S+)$"));
+        static const QRegularExpression deleted(QStringLiteral("^deleted (\\S+)$"));
+        while (!log.atEnd()) {
+            const QString line = QString::fromUtf8(log.readLine()).trimmed();
+            QRegularExpressionMatch m;
+            if ((m = saved.match(line)).hasMatch())
+                m_own[m.captured(1)] = Children{m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+            else if ((m = corrected.match(line)).hasMatch() && m_own.contains(m.captured(1)))
+                m_own[m.captured(2)] = m_own.at(m.captured(1));
+            else if ((m = deleted.match(line)).hasMatch())
+                m_own.erase(m.captured(1));
+        }
+        return true;
     }
 
 private:
@@ -443,14 +488,16 @@ int main(int argc, char **argv)
                                         QStringLiteral("1"));
     const QStringList counted{QStringLiteral("saves"),     QStringLiteral("edits"),    QStringLiteral("corrections"),
                               QStringLiteral("deletions"), QStringLiteral("controls"), QStringLiteral("dispatches")};
-    parser.addOptions({folderOption, userOption, passwordOption, seedOption});
+    const QCommandLineOption reportsOption(QStringLiteral("reports"), QStringLiteral("an earlier run's log"),
+                                           QStringLiteral("LOG"));
+    parser.addOptions({folderOption, userOption, passwordOption, seedOption, reportsOption});
     for (const QString &name : counted)
         parser.addOption(QCommandLineOption(name, name, QStringLiteral("N"), QStringLiteral("0")));
     parser.process(app);
     if (!parser.isSet(folderOption) || !parser.isSet(userOption)) {
         std::fprintf(stderr,
                      "usage: kalvestra_driver --program-folder DIR --user ID --seed N --saves N "
-                     "[--edits N --corrections N --deletions N --controls N --dispatches N]\n");
+                     "[--edits N --corrections N --deletions N --controls N --dispatches N --reports LOG]\n");
         return 2;
     }
     const quint32 seed = parser.value(seedOption).toUInt();
@@ -470,6 +517,10 @@ int main(int argc, char **argv)
 
     try {
         Driver driver(parser.value(folderOption), seed);
+        if (parser.isSet(reportsOption) && !driver.takeOver(parser.value(reportsOption))) {
+            say(QStringLiteral("error start: ") + parser.value(reportsOption));
+            return 1;
+        }
         if (!driver.login(parser.value(userOption), parser.value(passwordOption)))
             return 3;
         QElapsedTimer clock;

@@ -16,7 +16,7 @@ using namespace kalvestra::store;
 namespace {
 
 // How a case spoils the database after the two reports of the fixture were stored.
-enum Spoil { Nothing, CargoRowLost, OrphanRow, TwinNumber, ReportLost };
+enum Spoil { Nothing, CargoRowLost, OrphanRow, TwinNumber, ReportLost, ReportDeleted };
 
 } // namespace
 
@@ -67,34 +67,57 @@ void TstSoakCheck::findsEachFault_data()
     QTest::addColumn<QString>("log");
     QTest::addColumn<int>("spoil");
     QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("crash"); // the driver of the log killed
 
     const QString start = QStringLiteral("zalogowany admin\nsaved PLGDY 0000126 1 0 2\n");
     const QString both = start + QStringLiteral("saved PLGDY 0000226 1 0 2\n");
     const QString tail = QStringLiteral("control 2\ndone 1000\n");
     // clang-format off
     QTest::newRow("sound") << both + QStringLiteral("edited 0000126\nrefused control: Proszę spróbować później, po wylogowaniu pozostałych użytkowników.\n") + tail
-                           << int(Nothing) << QStringList{};
+                           << int(Nothing) << QStringList{} << false;
     QTest::newRow("a cargo row lost") << both + tail << int(CargoRowLost)
-        << QStringList{QStringLiteral("report PLGDY 0000226 has the child rows 1 0 1, saved with 1 0 2")};
+        << QStringList{QStringLiteral("report PLGDY 0000226 has the child rows 1 0 1, saved with 1 0 2")} << false;
     QTest::newRow("a row without its report") << both + tail << int(OrphanRow)
-        << QStringList{QStringLiteral("a row of przewozy of PLGDY 0000926 has no report")};
+        << QStringList{QStringLiteral("a row of przewozy of PLGDY 0000926 has no report")} << false;
     QTest::newRow("a number twice, letter case aside") << both + tail << int(TwinNumber)
-        << QStringList{QStringLiteral("report PLGDY 0000126 is there more than once")};
+        << QStringList{QStringLiteral("report PLGDY 0000126 is there more than once")} << false;
     QTest::newRow("a saved report lost") << both + tail << int(ReportLost)
-        << QStringList{QStringLiteral("report PLGDY 0000226, saved, is not there")};
+        << QStringList{QStringLiteral("report PLGDY 0000226, saved, is not there")} << false;
     QTest::newRow("a deleted report may be gone") << both + QStringLiteral("deleted 0000226\n") + tail << int(ReportLost)
-        << QStringList{};
+        << QStringList{} << false;
     QTest::newRow("a refusal of no program's") << both + QStringLiteral("refused save: database is locked\n") + tail
         << int(Nothing)
-        << QStringList{QStringLiteral("w.log:4: refusal not of the program's: refused save: database is locked")};
+        << QStringList{QStringLiteral("w.log:4: refusal not of the program's: refused save: database is locked")} << false;
     QTest::newRow("an error") << both + QStringLiteral("error dispatch: Nie można zapisać pliku /x.pak\n") + tail
-        << int(Nothing) << QStringList{QStringLiteral("w.log:4: error dispatch: Nie można zapisać pliku /x.pak")};
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: error dispatch: Nie można zapisać pliku /x.pak")} << false;
     QTest::newRow("a report saved under a number already saved") << both + QStringLiteral("saved PLGDY 0000126 1 0 2\n") + tail
-        << int(Nothing) << QStringList{QStringLiteral("w.log:4: report PLGDY 0000126 saved twice")};
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: report PLGDY 0000126 saved twice")} << false;
     QTest::newRow("an edit of a report never saved") << both + QStringLiteral("edited 0000526\n") + tail
-        << int(Nothing) << QStringList{QStringLiteral("w.log:4: report PLGDY 0000526 was not saved before")};
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: report PLGDY 0000526 was not saved before")} << false;
     QTest::newRow("a package not there") << both + QStringLiteral("dispatch /nonexistent/p.pak 2\n") + tail
-        << int(Nothing) << QStringList{QStringLiteral("w.log:4: package /nonexistent/p.pak is not there")};
+        << int(Nothing) << QStringList{QStringLiteral("w.log:4: package /nonexistent/p.pak is not there")} << false;
+    QTest::newRow("an operation not ended") << both + QStringLiteral("start control\n") << int(Nothing)
+        << QStringList{QStringLiteral("w.log:4: control not ended")} << false;
+    QTest::newRow("killed: a save not begun in the database") << both + QStringLiteral("start save 1 0 2\n") << int(Nothing)
+        << QStringList{} << true;
+    QTest::newRow("killed: a save whole") << start + QStringLiteral("start save 1 0 2\n") << int(Nothing)
+        << QStringList{} << true;
+    QTest::newRow("killed: a save with a row lost") << start + QStringLiteral("start save 1 0 2\n") << int(CargoRowLost)
+        << QStringList{QStringLiteral("w.log:3: start save: report PLGDY 0000226 is in no log (child rows 1 0 1)"),
+                       QStringLiteral("w.log:3: start save: deletion-marked rows 0 0 0 1, the logs left 0 0 0 0")} << true;
+    QTest::newRow("killed: a deletion whole") << both + QStringLiteral("start delete 0000226\n") << int(ReportDeleted)
+        << QStringList{} << true;
+    QTest::newRow("killed: a deletion not begun") << both + QStringLiteral("start delete 0000226\n") << int(Nothing)
+        << QStringList{} << true;
+    QTest::newRow("killed: a deletion half done") << both + QStringLiteral("start delete 0000226\n") << int(CargoRowLost)
+        << QStringList{QStringLiteral("w.log:4: start delete: report 0000226 live, child rows 1 0 1, marked rows 0 0 0 1")} << true;
+    QTest::newRow("killed: a deletion the log did not begin") << both << int(ReportDeleted)
+        << QStringList{QStringLiteral("report PLGDY 0000226, saved, is not there"),
+                       QStringLiteral("deletion-marked rows 1 1 0 2, the logs left 0 0 0 0")} << true;
+    QTest::newRow("killed: a package without its marks") << both + QStringLiteral("start dispatch %1\n") << int(Nothing)
+        << QStringList{QStringLiteral("w.log:4: start dispatch: 0 reports marked sent, the logs left 0 of 2")} << true;
+    QTest::newRow("killed: a dispatch not begun") << both + QStringLiteral("start dispatch /nonexistent/p.pak\n") << int(Nothing)
+        << QStringList{} << true;
     // clang-format on
 }
 
@@ -103,6 +126,7 @@ void TstSoakCheck::findsEachFault()
     QFETCH(QString, log);
     QFETCH(int, spoil);
     QFETCH(QStringList, faults);
+    QFETCH(bool, crash);
 
     TestDatabase test;
     const Installation installation(test.folder() + QStringLiteral("/root"));
@@ -137,6 +161,9 @@ void TstSoakCheck::findsEachFault()
             Table(*db, u"statki").insert(twin);
             break;
         }
+        case ReportDeleted:
+            QVERIFY(ReportRepository(*db).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226")));
+            break;
         case ReportLost:
             ReportRepository(*db).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226"));
             QCOMPARE(ReportRepository(*db).pack(), 4);
@@ -144,6 +171,13 @@ void TstSoakCheck::findsEachFault()
         }
     }
     const QString path = test.folder() + QStringLiteral("/w.log");
+    // A package of the log's dispatch put in place.
+    if (log.contains(QStringLiteral("%1"))) {
+        const QString package = installation.sendFolder() + QStringLiteral("/admin_1_1.pak");
+        QFile built(package);
+        QVERIFY(built.open(QIODevice::WriteOnly));
+        log = log.arg(package);
+    }
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(log.toUtf8());
@@ -151,7 +185,8 @@ void TstSoakCheck::findsEachFault()
 
     QProcess check;
     check.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kalvestra_soakcheck"),
-                {QStringLiteral("--program-folder"), installation.programFolder(), path});
+                (crash ? QStringList{QStringLiteral("--crash")} : QStringList())
+                    + QStringList{QStringLiteral("--program-folder"), installation.programFolder(), path});
     QVERIFY(check.waitForFinished(60000));
     QStringList found;
     for (const QString &line : QString::fromUtf8(check.readAllStandardOutput()).split(u'\n'))
