@@ -1,7 +1,10 @@
 #pragma once
 
 #include "store/installer.h"
+#include "store/reportrepository.h"
 #include "store/table.h"
+#include "ui/logow/logow.h"
+#include "ui/wyb_rap/wyb_rap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,6 +142,70 @@ inline void makeDemoInstallation(const store::Installation &installation)
                    {{QStringLiteral("imie"), QStringLiteral("JAN")},
                     {QStringLiteral("nazwisko"), QStringLiteral("KOWALSKI")},
                     {QStringLiteral("kod_portu"), QStringLiteral("PLGDY")}});
+}
+
+// The login of the demonstration installation's `admin` and the port notice after it.
+inline QList<User::Step> loginSteps()
+{
+    return {
+        {QStringLiteral("login"), [] { return shown<ui::logow>(); },
+         [] {
+             type(QStringLiteral("admin"));
+             press(Qt::Key_Tab);
+             type(QStringLiteral("kalvestra1"));
+             press(Qt::Key_Return);
+         }},
+        {QStringLiteral("port message"), [] { return boxSays(QStringLiteral("P")); }, [] { press(Qt::Key_Return); }},
+    };
+}
+
+// The output dialog: "Do pliku", the file name, the kind of file (1 text in UTF-8, 3 PDF), Enter.
+inline void printToFile(const QString &path, int kind)
+{
+    auto *dialog = qobject_cast<ui::wyb_rap *>(QApplication::activeModalWidget());
+    dialog->findChild<QWidget *>(QStringLiteral("wyjscie1"))->setFocus(); // where the dialog opens
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
+    type(path);
+    press(Qt::Key_Tab); // "..."
+    press(Qt::Key_Tab);
+    for (int i = 1; i < kind; ++i)
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+}
+
+// A call report of the demonstration agent at Gdynia in December 2026: ship 9074729 of type 32
+// under the Polish flag, one kind "ładunek / ładunek" with `calls` calls, and one cargo row.
+inline store::Report demoReport(const QString &ship, const QString &sign, const QString &direction, int calls = 1,
+                                const QString &country = QStringLiteral("PL"))
+{
+    store::Report r;
+    r.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
+        .set(u"rok", QStringLiteral("2026"))
+        .set(u"mc", QStringLiteral("12"))
+        .set(u"nip_a", QStringLiteral("123-456-32-18"))
+        .set(u"nr_statku", QStringLiteral("9074729"))
+        .set(u"nr_wywolaw", sign)
+        .set(u"nazwa_stat", ship)
+        .set(u"kod_ban4", QStringLiteral("PL"))
+        .set(u"typ_statku", QStringLiteral("32"))
+        .set(u"nosnosc", 1500)
+        .set(u"poj_brutto", 1000)
+        .set(u"poj_netto", 800)
+        .set(u"kod_ban2", country)
+        .set(u"kierunek", direction)
+        .set(u"lad_lad", true)
+        .set(u"liczba_lad", calls)
+        .set(u"slownik", QStringLiteral("1"))
+        .set(u"data_r", QDate(2026, 12, 3));
+    store::Record cargo(store::schema::table(u"przewozy"));
+    cargo.set(u"id_kod_por", QStringLiteral("DEHAM0000"))
+        .set(u"kod_tow", QStringLiteral("011"))
+        .set(u"waga_tow", 700)
+        .set(u"kod_lad", QStringLiteral("12"));
+    r.przewozy = {cargo};
+    return r;
 }
 
 } // namespace kalvestra::test

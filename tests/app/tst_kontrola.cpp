@@ -12,56 +12,6 @@
 using namespace kalvestra;
 using namespace kalvestra::test;
 
-namespace {
-
-const QString Agent = QStringLiteral("123-456-32-18");
-
-// The output dialog: "Do pliku", the file name, text in UTF-8, Enter.
-void printToTextFile(const QString &path)
-{
-    auto *dialog = qobject_cast<ui::wyb_rap *>(QApplication::activeModalWidget());
-    dialog->findChild<QWidget *>(QStringLiteral("wyjscie1"))->setFocus(); // where the dialog opens
-    press(Qt::Key_Down);
-    press(Qt::Key_Down);
-    press(Qt::Key_Tab);
-    type(path);
-    press(Qt::Key_Tab); // "..."
-    press(Qt::Key_Tab);
-    press(Qt::Key_Return);
-}
-
-store::Report callReport(const QString &ship, const QString &direction, int calls, const QString &country)
-{
-    store::Report r;
-    r.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
-        .set(u"rok", QStringLiteral("2026"))
-        .set(u"mc", QStringLiteral("12"))
-        .set(u"nip_a", Agent)
-        .set(u"nr_statku", QStringLiteral("9074729"))
-        .set(u"nr_wywolaw", QStringLiteral("SPAB"))
-        .set(u"nazwa_stat", ship)
-        .set(u"kod_ban4", QStringLiteral("PL"))
-        .set(u"typ_statku", QStringLiteral("32"))
-        .set(u"nosnosc", 1500)
-        .set(u"poj_brutto", 1000)
-        .set(u"poj_netto", 800)
-        .set(u"kod_ban2", country)
-        .set(u"kierunek", direction)
-        .set(u"lad_lad", true)
-        .set(u"liczba_lad", calls)
-        .set(u"slownik", QStringLiteral("1"))
-        .set(u"data_r", QDate(2026, 12, 3));
-    store::Record cargo(store::schema::table(u"przewozy"));
-    cargo.set(u"id_kod_por", QStringLiteral("DEHAM0000"))
-        .set(u"kod_tow", QStringLiteral("011"))
-        .set(u"waga_tow", 700)
-        .set(u"kod_lad", QStringLiteral("12"));
-    r.przewozy = {cargo};
-    return r;
-}
-
-} // namespace
-
 // The control driven by keyboard through the real program: a month with a ship whose arrivals and
 // departures do not balance and a report that is not acceptable; both messages read, the errors
 // printed through "Wydruk po kontroli" to a text file.
@@ -82,24 +32,20 @@ void TstKontrola::controlFindsAndPrintsErrors()
         auto db = installation.openDatabase();
         store::ReportRepository reports(*db);
         // Three arrivals and one departure of one ship; a report with an unknown operator country.
-        for (store::Report r : {callReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("1"), 3, QStringLiteral("PL")),
-                                callReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("2"), 1, QStringLiteral("PL")),
-                                callReport(QStringLiteral("BALTIC"), QStringLiteral("1"), 1, QStringLiteral("QQ"))})
+        for (store::Report r : {demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("1"), 3,
+                                           QStringLiteral("PL")),
+                                demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("2"), 1,
+                                           QStringLiteral("PL")),
+                                demoReport(QStringLiteral("BALTIC"), QStringLiteral("SPAB"), QStringLiteral("1"), 1,
+                                           QStringLiteral("QQ"))})
             reports.append(r, QStringLiteral("2026"));
     }
     const QString text = root.filePath(QStringLiteral("kontrola.txt"));
 
     app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
     User user;
-    const QList<User::Step> steps{
-        {QStringLiteral("login"), [] { return shown<ui::logow>(); },
-         [] {
-             type(QStringLiteral("admin"));
-             press(Qt::Key_Tab);
-             type(QStringLiteral("kalvestra1"));
-             press(Qt::Key_Return);
-         }},
-        {QStringLiteral("port message"), [] { return boxSays(QStringLiteral("P")); }, [] { press(Qt::Key_Return); }},
+    QList<User::Step> steps = loginSteps();
+    steps << QList<User::Step>{
         {QStringLiteral("menu"), [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
          [] { press(Qt::Key_D, Qt::AltModifier); }},
         {QStringLiteral("Kontrola wejść\\wyjść"), [] { return QApplication::activePopupWidget() != nullptr; },
@@ -124,7 +70,7 @@ void TstKontrola::controlFindsAndPrintsErrors()
          [] { press(Qt::Key_Return); }},
         // The focus waits on "Wydruk po kontroli".
         {QStringLiteral("print"), [] { return shown<ui::kontrol_weja>(); }, [] { press(Qt::Key_Space); }},
-        {QStringLiteral("to text"), [] { return shown<ui::wyb_rap>(); }, [text] { printToTextFile(text); }},
+        {QStringLiteral("to text"), [] { return shown<ui::wyb_rap>(); }, [text] { printToFile(text, 1); }},
         {QStringLiteral("leave"), [text] { return shown<ui::kontrol_weja>() && QFile::exists(text); },
          [] { press(Qt::Key_Escape); }},
     };

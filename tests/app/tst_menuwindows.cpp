@@ -54,16 +54,7 @@ void TstMenuWindows::administrationWindowsOpenFromTheMenu()
     makeDemoInstallation(installation);
     app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
     User user;
-    QList<User::Step> steps{
-        {QStringLiteral("login"), [] { return shown<ui::logow>(); },
-         [] {
-             type(QStringLiteral("admin"));
-             press(Qt::Key_Tab);
-             type(QStringLiteral("kalvestra1"));
-             press(Qt::Key_Return);
-         }},
-        {QStringLiteral("port message"), [] { return boxSays(QStringLiteral("P")); }, [] { press(Qt::Key_Return); }},
-    };
+    QList<User::Step> steps = loginSteps();
     steps << openAndClose<ui::wyb_portu>(QStringLiteral("wyb_portu"), Qt::Key_A, Qt::Key_P)
           << openAndClose<ui::zmhasla>(QStringLiteral("zmhasla"), Qt::Key_A, Qt::Key_Z)
           << openAndClose<ui::okresy>(QStringLiteral("okresy"), Qt::Key_A, Qt::Key_M)

@@ -16,8 +16,6 @@ using namespace kalvestra::test;
 
 namespace {
 
-const QString Agent = QStringLiteral("123-456-32-18");
-
 ui::dane_sszua *registerWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -91,53 +89,6 @@ bool editorIn(const QString &mode)
     return false;
 }
 
-// The output dialog: "Do pliku", the file name, the kind of file (1 text in UTF-8, 3 PDF), Enter.
-void printToFile(const QString &path, int kind)
-{
-    auto *dialog = qobject_cast<ui::wyb_rap *>(QApplication::activeModalWidget());
-    QWidget *options = dialog->findChild<QWidget *>(QStringLiteral("wyjscie1"));
-    options->setFocus(); // where the dialog opens
-    press(Qt::Key_Down);
-    press(Qt::Key_Down);
-    press(Qt::Key_Tab);
-    type(path);
-    press(Qt::Key_Tab); // "..."
-    press(Qt::Key_Tab);
-    for (int i = 1; i < kind; ++i)
-        press(Qt::Key_Down);
-    press(Qt::Key_Return);
-}
-
-store::Report callReport(const QString &ship, const QString &sign, const QString &direction)
-{
-    store::Report r;
-    r.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
-        .set(u"rok", QStringLiteral("2026"))
-        .set(u"mc", QStringLiteral("12"))
-        .set(u"nip_a", Agent)
-        .set(u"nr_statku", QStringLiteral("9074729"))
-        .set(u"nr_wywolaw", sign)
-        .set(u"nazwa_stat", ship)
-        .set(u"kod_ban4", QStringLiteral("PL"))
-        .set(u"typ_statku", QStringLiteral("32"))
-        .set(u"nosnosc", 1500)
-        .set(u"poj_brutto", 1000)
-        .set(u"poj_netto", 800)
-        .set(u"kod_ban2", QStringLiteral("PL"))
-        .set(u"kierunek", direction)
-        .set(u"lad_lad", true)
-        .set(u"liczba_lad", 1)
-        .set(u"slownik", QStringLiteral("1"))
-        .set(u"data_r", QDate(2026, 12, 3));
-    store::Record cargo(store::schema::table(u"przewozy"));
-    cargo.set(u"id_kod_por", QStringLiteral("DEHAM0000"))
-        .set(u"kod_tow", QStringLiteral("011"))
-        .set(u"waga_tow", 700)
-        .set(u"kod_lad", QStringLiteral("12"));
-    r.przewozy = {cargo};
-    return r;
-}
-
 } // namespace
 
 // The register driven by keyboard through the real program: a report found by its call sign and
@@ -159,9 +110,9 @@ void TstRegister::findViewEditDeletePrint()
     {
         auto db = installation.openDatabase();
         store::ReportRepository reports(*db);
-        for (store::Report r : {callReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("1")),
-                                callReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("2")),
-                                callReport(QStringLiteral("BALTIC"), QStringLiteral("SPXY"), QStringLiteral("1"))})
+        for (store::Report r : {demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("1")),
+                                demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("2")),
+                                demoReport(QStringLiteral("BALTIC"), QStringLiteral("SPXY"), QStringLiteral("1"))})
             reports.append(r, QStringLiteral("2026"));
     }
     const QString pdf = root.filePath(QStringLiteral("formularz.pdf"));
@@ -169,15 +120,8 @@ void TstRegister::findViewEditDeletePrint()
 
     app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
     User user;
-    const QList<User::Step> steps{
-        {QStringLiteral("login"), [] { return shown<ui::logow>(); },
-         [] {
-             type(QStringLiteral("admin"));
-             press(Qt::Key_Tab);
-             type(QStringLiteral("kalvestra1"));
-             press(Qt::Key_Return);
-         }},
-        {QStringLiteral("port message"), [] { return boxSays(QStringLiteral("P")); }, [] { press(Qt::Key_Return); }},
+    QList<User::Step> steps = loginSteps();
+    steps << QList<User::Step>{
         {QStringLiteral("menu"), [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
          [] { press(Qt::Key_F, Qt::AltModifier); }},
         {QStringLiteral("Aktualizacje"), [] { return QApplication::activePopupWidget() != nullptr; },

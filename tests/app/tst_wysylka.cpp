@@ -16,38 +16,6 @@ using namespace kalvestra::test;
 
 namespace {
 
-const QString Agent = QStringLiteral("123-456-32-18");
-
-store::Report callReport(const QString &direction)
-{
-    store::Report r;
-    r.statki.set(u"kod_portu", QStringLiteral("PLGDY"))
-        .set(u"rok", QStringLiteral("2026"))
-        .set(u"mc", QStringLiteral("12"))
-        .set(u"nip_a", Agent)
-        .set(u"nr_statku", QStringLiteral("9074729"))
-        .set(u"nr_wywolaw", QStringLiteral("SPAB"))
-        .set(u"nazwa_stat", QStringLiteral("NORD ŻURAW"))
-        .set(u"kod_ban4", QStringLiteral("PL"))
-        .set(u"typ_statku", QStringLiteral("32"))
-        .set(u"nosnosc", 1500)
-        .set(u"poj_brutto", 1000)
-        .set(u"poj_netto", 800)
-        .set(u"kod_ban2", QStringLiteral("PL"))
-        .set(u"kierunek", direction)
-        .set(u"lad_lad", true)
-        .set(u"liczba_lad", 1)
-        .set(u"slownik", QStringLiteral("1"))
-        .set(u"data_r", QDate(2026, 12, 3));
-    store::Record cargo(store::schema::table(u"przewozy"));
-    cargo.set(u"id_kod_por", QStringLiteral("DEHAM0000"))
-        .set(u"kod_tow", QStringLiteral("011"))
-        .set(u"waga_tow", 700)
-        .set(u"kod_lad", QStringLiteral("12"));
-    r.przewozy = {cargo};
-    return r;
-}
-
 // Tab until the keyboard is on the control of that name.
 void tabTo(const QString &name)
 {
@@ -87,21 +55,15 @@ void TstWysylka::controlThenDispatch()
     {
         auto db = installation.openDatabase();
         store::ReportRepository reports(*db);
-        for (store::Report r : {callReport(QStringLiteral("1")), callReport(QStringLiteral("2"))})
+        for (store::Report r : {demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("1")),
+                                demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("2"))})
             reports.append(r, QStringLiteral("2026"));
     }
 
     app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
     User user;
-    const QList<User::Step> steps{
-        {QStringLiteral("login"), [] { return shown<ui::logow>(); },
-         [] {
-             type(QStringLiteral("admin"));
-             press(Qt::Key_Tab);
-             type(QStringLiteral("kalvestra1"));
-             press(Qt::Key_Return);
-         }},
-        {QStringLiteral("port message"), [] { return boxSays(QStringLiteral("P")); }, [] { press(Qt::Key_Return); }},
+    QList<User::Step> steps = loginSteps();
+    steps << QList<User::Step>{
         {QStringLiteral("Dane"), [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
          [] { press(Qt::Key_D, Qt::AltModifier); }},
         {QStringLiteral("Kontrola"), [] { return QApplication::activePopupWidget() != nullptr; },
