@@ -139,6 +139,8 @@ std::unique_ptr<Database> Installation::openDatabase() const
     std::unique_ptr<Database> db = Database::open(settings);
     // An installation made by an earlier version gets the indexes its queries now rely on.
     addMissingIndexes(*db);
+    // ... and the dispatches' journal, which the dispatch and the login rely on.
+    addMissingTable(*db, schema::table(u"wysylki"));
     return db;
 }
 

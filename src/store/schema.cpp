@@ -150,6 +150,12 @@ QList<TableDef> makeTables()
     t << TableDef{QStringLiteral("port_meld"),
                   {C("kod_portu", 5), L("wybrany_port", "wybrany_po")},
                   {tag("kodportu", {"kod_portu"})}};
+    // Dispatches under way on a workstation: the package is written to `roboczy` and renamed to
+    // `plik` once the sent marks are committed together with `zatw`; a row left by a program that
+    // stopped midway is finished or undone at the user's next login on that workstation.
+    t << TableDef{QStringLiteral("wysylki"),
+                  {C("id_uzyt", 8), C("stacja", 64), C("plik", 254), C("roboczy", 254), L("zatw")},
+                  {tag("uzytstac", {"id_uzyt", "stacja"})}};
 
     // A name of up to 10 characters is the dBase name as well.
     for (TableDef &table : t) {

@@ -1,5 +1,7 @@
 #include "schemasql.h"
 
+#include "storeerror.h"
+
 #include <QSet>
 #include <QSqlQuery>
 
@@ -110,6 +112,27 @@ int addMissingIndexes(Database &db)
         }
     }
     return made;
+}
+
+bool addMissingTable(Database &db, const TableDef &table)
+{
+    if (namesOf(db, Catalogue::Tables).contains(table.name))
+        return false;
+    try {
+        Transaction transaction(db);
+        // Looked up again once the transaction is had: another workstation may have made it.
+        if (namesOf(db, Catalogue::Tables).contains(table.name))
+            return false;
+        for (const QString &sql : createStatements(table, db.engine()))
+            db.exec(sql);
+        transaction.commit();
+    } catch (const StoreError &) {
+        // Two workstations making it at once on the server: the one that lost finds it made.
+        if (namesOf(db, Catalogue::Tables).contains(table.name))
+            return false;
+        throw;
+    }
+    return true;
 }
 
 bool indexExists(Database &db, const QString &name)

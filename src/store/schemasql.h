@@ -17,6 +17,10 @@ void createAllTables(Database &db);
 // version of the program); returns how many were made.
 int addMissingIndexes(Database &db);
 
+// Creates a table of the schema with its index tags where the database (made by an earlier
+// version of the program) lacks it; true when it was made.
+bool addMissingTable(Database &db, const TableDef &table);
+
 // Whether the database already holds an index of that name.
 bool indexExists(Database &db, const QString &name);
 

@@ -19,7 +19,11 @@
 //   skipped <op>                 no report of this workstation's left to work on
 //   done <milliseconds>          the whole work, from the login on
 //   error <op>: <message>        the program failed (never expected)
-// The login comes first: "zalogowany <user>", or, refused, "odmowa: <message>" and exit code 3.
+// The login comes first: "zalogowany <user>", or, refused, "odmowa: <message>" and exit code 3;
+// after it what the login said of a dispatch interrupted earlier: "wznowiona: <message>".
+// The editor, the register and the dispatch hold the report tables shared while they work, as
+// their windows do; a workstation that keeps them for itself makes them wait and give up as the
+// program's error handler has them do: "refused <op>: <its message>".
 // With --reports LOG the reports an earlier run logged (saved or corrected, and not deleted) are
 // this run's to work on too.
 #include "core/clock.h"
@@ -28,7 +32,10 @@
 #include "store/installation.h"
 #include "store/locks.h"
 #include "store/sqlreportlookups.h"
+#include "ui/base/reporttables.h"
 #include "ui/dane_sszua/dane_sszuamodel.h"
+#include "ui/errors/boundary.h"
+#include "ui/errors/storefailure.h"
 #include "ui/kontrol_weja/kontrol_wejamodel.h"
 #include "ui/logow/logowmodel.h"
 #include "ui/nowy_forma/editornames.h"
@@ -171,6 +178,9 @@ public:
         m_login->form().leave();
         if (m_login->outcome() == ui::LoginOutcome::Success) {
             say(QStringLiteral("zalogowany ") + m_context.peluser);
+            for (const QString &text : std::as_const(m_prompter.shown))
+                if (text.startsWith(QStringLiteral("Poprzednia wysyłka danych została przerwana.")))
+                    say(QStringLiteral("wznowiona: ") + text);
             return true;
         }
         say(QStringLiteral("odmowa: ") + m_prompter.last());
@@ -191,6 +201,9 @@ public:
 
     void save()
     {
+        const store::GroupLock tables = useReportTables(QStringLiteral("save"));
+        if (!tables)
+            return;
         ui::nowy_formaModel editor(m_session, Mode::New, m_lookups);
         if (!editor.open())
             return refused(QStringLiteral("save"));
@@ -217,6 +230,9 @@ public:
     void edit()
     {
         const QString op = QStringLiteral("edit");
+        const store::GroupLock tables = useReportTables(op);
+        if (!tables)
+            return;
         const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); });
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
@@ -246,6 +262,9 @@ public:
     void correct()
     {
         const QString op = QStringLiteral("correct");
+        const store::GroupLock tables = useReportTables(op);
+        if (!tables)
+            return;
         const QString number
             = pick([](const store::RegisterRow &row) { return row.wyslany == QLatin1String("X") && row.il_kor == 0; });
         if (number.isEmpty())
@@ -273,6 +292,9 @@ public:
     void remove()
     {
         const QString op = QStringLiteral("delete");
+        const store::GroupLock tables = useReportTables(op);
+        if (!tables)
+            return;
         const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); });
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
@@ -303,6 +325,9 @@ public:
 
     void dispatch()
     {
+        const store::GroupLock tables = useReportTables(QStringLiteral("dispatch"));
+        if (!tables)
+            return;
         NoDialogs dialogs;
         NoMailer mailer;
         ui::wyk_expaModel model(m_session, dialogs, mailer);
@@ -449,6 +474,17 @@ private:
         reg.form().click(QStringLiteral("wykonaj"));
     }
 
+    // The report tables held shared for the operation, as its window holds them; not held, with
+    // the refusal said, when the error handler's retries were given up.
+    store::GroupLock useReportTables(const QString &op)
+    {
+        store::GroupLock tables;
+        ui::runAtBoundary(m_handler, [&] { tables = ui::useReportTables(m_session); });
+        if (!tables)
+            refused(op);
+        return tables;
+    }
+
     void refused(const QString &op)
     {
         const QString last = m_prompter.last();
@@ -461,6 +497,7 @@ private:
     store::LockService m_locks;
     DriverPrompter m_prompter;
     SystemClock m_clock;
+    Blad_prog m_handler{m_prompter, &ui::storeFailure};
     ui::Session m_session;
     store::SqlReportLookups m_lookups;
     std::unique_ptr<ui::logowModel> m_login;

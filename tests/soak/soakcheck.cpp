@@ -5,11 +5,12 @@
 // blanks and letter case aside), a report some log saved that is missing or lacks a child row,
 // a child row without its report, a refusal or login refusal that is none of the program's own
 // messages, an error, a package listed that is not there, an operation begun and not ended, a
-// line no driver writes.
+// line no driver writes, a dispatch resumed at a login where none was interrupted.
 // With --crash one driver was killed: its last operation may be unfinished and must be whole or
 // absent, the database must pass the engine's integrity check, and nothing else may differ from
 // what the logs left: no report beyond the logged ones, the deletion-marked rows and the sent
-// marks as the logs left them, no file in the package folder but the logged packages.
+// marks as the logs left them, no file in the package folder but the logged packages. The log of
+// the killed user's next login comes last: what it finished of a dispatch counts.
 #include "core/error.h"
 #include "store/database.h"
 #include "store/installation.h"
@@ -382,6 +383,10 @@ private:
             QStringLiteral("^refused (save|edit|correct|delete|control|dispatch): (.*)$"));
         static const QRegularExpression login(QStringLiteral("^odmowa: Użytkownik \\S+ już pracuje\\. $"));
         static const QRegularExpression loggedIn(QStringLiteral("^zalogowany \\S+$"));
+        // What the login finished or undid of the dispatch the kill interrupted.
+        static const QRegularExpression resumed(
+            QStringLiteral("^wznowiona: Poprzednia wysyłka danych została przerwana\\.\\|(Powstał plik do wysyłki "
+                           ".+|Plik .+ nie powstał - formularze nie zostały oznaczone jako wysłane\\.)$"));
         static const QRegularExpression done(QStringLiteral("^done (\\d+)$"));
         static const QRegularExpression skipped(QStringLiteral("^skipped (edit|correct|delete)$"));
         static const QRegularExpression error(QStringLiteral("^error \\S+: "));
@@ -461,6 +466,9 @@ private:
             ++m_refusals;
         } else if (loggedIn.match(line).hasMatch()) {
             // the start of a driver's work
+        } else if (resumed.match(line).hasMatch()) {
+            if (!m_inFlight || m_inFlight->op != QLatin1String("dispatch"))
+                fault(where + QStringLiteral("no dispatch was interrupted: ") + line);
         } else if ((m = done.match(line)).hasMatch()) {
             elapsedMs = m.captured(1).toLongLong();
         } else if (skipped.match(line).hasMatch()) {

@@ -1,7 +1,7 @@
 // A workstation killed in the middle of its work: for each kind of operation a driver doing only
 // that is killed (SIGKILL) after a random delay within its run, on a copy of one installation
-// per kind; the checker then finds every operation of its log whole or not at all, and the user
-// logs in again. The seed is printed; the environment sets the rest:
+// per kind; the user logs in again, and the checker then finds every operation of the logs whole
+// or not at all. The seed is printed; the environment sets the rest:
 //   KALVESTRA_CRASH_SEED (repeats a run), KALVESTRA_CRASH_RUNS (kills per kind, 10),
 //   KALVESTRA_CRASH_KINDS (the kinds to run, comma-separated; all of them).
 #include "store/installationrepository.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kalvestra;
@@ -336,18 +337,26 @@ void TstCrash::killedWorkstation()
               qPrintable(driven.finished ? QStringLiteral("(ended) ") + last : last));
 
         const qsizetype failed = failures.size();
-        int exitCode = -1;
-        const QString verdict = check(*run, {fixtureLog, log}, exitCode);
-        if (exitCode != 0)
-            failures << QStringLiteral("run %1 (seed %2):\n%3--- log:\n%4").arg(i).arg(seed).arg(verdict, said);
-
-        // The killed user's next login is not refused.
+        // The killed user's next login is not refused; it finishes or undoes an interrupted
+        // dispatch, so the check comes after it.
         const QString again = run->root() + QStringLiteral("/again.log");
         const Driven login = drive(*run, seed, {}, again);
         const QString loggedIn = logText(again);
-        if (!login.finished || login.exitCode != 0
-            || !loggedIn.startsWith(QStringLiteral("zalogowany %1\ndone ").arg(User)))
+        static const QRegularExpression loginLog(QRegularExpression::anchoredPattern(
+            QStringLiteral("zalogowany %1\n(wznowiona: .*\n)?done \\d+\n").arg(User)));
+        if (const qsizetype at = loggedIn.indexOf(QStringLiteral("wznowiona: ")); at >= 0)
+            qInfo("%s run %d, the next login: %s", qPrintable(kind), i,
+                  qPrintable(loggedIn.mid(at).section(QLatin1Char('\n'), 0, 0)));
+        if (!login.finished || login.exitCode != 0 || !loginLog.match(loggedIn).hasMatch())
             failures << QStringLiteral("run %1 (seed %2), the next login:\n%3").arg(i).arg(seed).arg(loggedIn);
+
+        int exitCode = -1;
+        const QString verdict = check(*run, {fixtureLog, log, again}, exitCode);
+        if (exitCode != 0)
+            failures << QStringLiteral("run %1 (seed %2):\n%3--- log:\n%4--- next login:\n%5")
+                            .arg(i)
+                            .arg(seed)
+                            .arg(verdict, said, loggedIn);
         if (failures.size() == failed)
             ++survived;
         finish(i);

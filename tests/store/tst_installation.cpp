@@ -44,7 +44,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void createsACompleteInstallation();
-    void openingAddsTheIndexesAnOlderInstallationLacks();
+    void openingAddsWhatAnOlderInstallationLacks();
     void refusesAnExistingInstallation();
     void failureLeavesNothingBehind_data();
     void failureLeavesNothingBehind();
@@ -123,7 +123,7 @@ void TstInstallation::createsACompleteInstallation()
         QVERIFY2(tableExists(*db, t.name), qPrintable(t.name));
 }
 
-void TstInstallation::openingAddsTheIndexesAnOlderInstallationLacks()
+void TstInstallation::openingAddsWhatAnOlderInstallationLacks()
 {
     const Installation inst(m_test->folder() + QStringLiteral("/root"));
     createInstallation(inst, connectionFor(inst), password, smallDictionaries());
@@ -131,10 +131,15 @@ void TstInstallation::openingAddsTheIndexesAnOlderInstallationLacks()
         auto db = inst.openDatabase();
         db->exec(QStringLiteral("DROP INDEX %1").arg(Database::quoted(QStringLiteral("statki_niewysl"))));
         QVERIFY(!indexExists(*db, QStringLiteral("statki_niewysl")));
+        db->exec(QStringLiteral("DROP TABLE wysylki"));
     }
     auto db = inst.openDatabase();
     QVERIFY(indexExists(*db, QStringLiteral("statki_niewysl")));
     QCOMPARE(addMissingIndexes(*db), 0);
+    // The dispatches' journal, with its index.
+    QVERIFY(tableExists(*db, QStringLiteral("wysylki")));
+    QVERIFY(indexExists(*db, QStringLiteral("wysylki_uzytstac")));
+    QCOMPARE(addMissingTable(*db, schema::table(u"wysylki")), false);
 }
 
 void TstInstallation::refusesAnExistingInstallation()

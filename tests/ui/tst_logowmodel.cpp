@@ -1,5 +1,6 @@
 #include "core/password.h"
 #include "store/database.h"
+#include "store/dispatchjournal.h"
 #include "store/installer.h"
 #include "store/locks.h"
 #include "store/schemasql.h"
@@ -10,6 +11,8 @@
 #include "testsession.h"
 #include "ui/logow/logowmodel.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -54,6 +57,30 @@ Message agentMismatchMessage(const QString &name)
             QString(), Buttons::Ok, Icon::None, 0};
 }
 
+Message interruptedMessage(const QString &text, Icon icon)
+{
+    return {QStringLiteral("Poprzednia wysyłka danych została przerwana.\r") + text, QStringLiteral("Quirande"),
+            Buttons::Ok, icon, 0};
+}
+
+// A dispatch of the user's on this workstation stopped with the marks committed or not, its
+// work file written or not; returns the package's path.
+QString interruptedDispatch(Database &db, const QString &folder, const QString &user, const QString &name,
+                            bool committed, bool written)
+{
+    const QString package = folder + u'/' + name;
+    DispatchJournal journal(db, user, DispatchJournal::thisWorkstation());
+    const qint64 entry = journal.begin(package);
+    if (committed)
+        journal.commit(entry);
+    if (written) {
+        QFile work(DispatchJournal::workFileOf(package));
+        if (work.open(QIODevice::WriteOnly))
+            work.write("paczka " + name.toLatin1());
+    }
+    return package;
+}
+
 // A clock in March, the month of the fixture's configuration.
 const QDateTime InMarch(QDate(2023, 3, 20), QTime(9, 15, 30));
 
@@ -90,6 +117,8 @@ private Q_SLOTS:
     void firstConfigurationNamesTheAgent();
     void processedMonthMessage_data();
     void processedMonthMessage();
+    void interruptedDispatchesResumed();
+    void anInterruptedDispatchThatCannotBeFinishedWaits();
 
 private:
     // A login model over the fixture, with a short pause between lock attempts.
@@ -632,6 +661,69 @@ void TestLogowModel::processedMonthMessage()
     QCOMPARE(m_s->context.pelmies, month);
     const Record user = *Table(m_s->db(), u"uzyt").first(Query().eq(QStringLiteral("id"), QStringLiteral("admin")));
     QCOMPARE(user.dateTime(u"czas1"), now);
+}
+
+// At the next login on the workstation: a dispatch stopped after its marks' commit is finished,
+// one stopped before it undone, one whose files are gone told; another user's left alone.
+void TestLogowModel::interruptedDispatchesResumed()
+{
+    Database &db = m_s->db();
+    const QString folder = m_s->database.folder() + QStringLiteral("/Wyslij");
+    QVERIFY(QDir().mkpath(folder));
+    const QString finished
+        = interruptedDispatch(db, folder, QStringLiteral("admin"), QStringLiteral("a.pak"), true, true);
+    const QString undone
+        = interruptedDispatch(db, folder, QStringLiteral("admin"), QStringLiteral("b.pak"), false, true);
+    const QString lost = interruptedDispatch(db, folder, QStringLiteral("admin"), QStringLiteral("c.pak"), true, false);
+    const QString others = interruptedDispatch(db, folder, QStringLiteral("adam"), QStringLiteral("d.pak"), true, true);
+
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path).toUpper(); };
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(
+        interruptedMessage(QStringLiteral("Powstał plik do wysyłki ") + shown(finished), Icon::Information));
+    m_s->prompter.expect(
+        interruptedMessage(QStringLiteral("Plik ") + shown(undone)
+                               + QStringLiteral(" nie powstał - formularze nie zostały oznaczone jako wysłane."),
+                           Icon::Exclamation));
+    m_s->prompter.expect(interruptedMessage(
+        QStringLiteral("Brak pliku ") + shown(lost)
+            + QStringLiteral(" - formularze zostały oznaczone jako wysłane.\rProszę ponownie wykonać wysyłkę."),
+        Icon::Exclamation));
+    auto model = makeModel();
+    logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
+
+    QCOMPARE(model->outcome(), LoginOutcome::Success);
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("a.pak"), QStringLiteral("d.pak.tmp")}));
+    QFile package(finished);
+    QVERIFY(package.open(QIODevice::ReadOnly));
+    QCOMPARE(package.readAll(), QByteArray("paczka a.pak"));
+    const QList<Record> left = Table(db, u"wysylki").select();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().text(u"plik"), others);
+}
+
+// A package that cannot be put in place is told, the login goes on, and the entry waits.
+void TestLogowModel::anInterruptedDispatchThatCannotBeFinishedWaits()
+{
+    Database &db = m_s->db();
+    const QString folder = m_s->database.folder() + QStringLiteral("/Wyslij");
+    const QString package
+        = interruptedDispatch(db, folder, QStringLiteral("admin"), QStringLiteral("a.pak"), true, false);
+    QVERIFY(QDir().mkpath(package + QStringLiteral("/w_drodze")));
+    QFile work(DispatchJournal::workFileOf(package));
+    QVERIFY(work.open(QIODevice::WriteOnly));
+    work.close();
+
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
+    m_s->prompter.expect(interruptedMessage(
+        QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(package), Icon::Exclamation));
+    auto model = makeModel();
+    logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
+
+    QCOMPARE(model->outcome(), LoginOutcome::Success);
+    QCOMPARE(Table(db, u"wysylki").count(), 1);
+    QVERIFY(QFileInfo::exists(DispatchJournal::workFileOf(package)));
 }
 
 QTEST_GUILESS_MAIN(TestLogowModel)

@@ -697,8 +697,9 @@ void TstWykExpaModel::nameWithoutDot()
     const QString path = wyslij() + QStringLiteral("/paczka_kwietnia.pak");
     build(closing(path, 1));
     QCOMPARE(form().text(Name), QDir::toNativeSeparators(path));
-    QCOMPARE(QDir(wyslij()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+    QCOMPARE(QDir(wyslij()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("paczka_kwietnia.pak")});
+    QCOMPARE(Table(db(), u"wysylki").count(), 0);
 }
 
 void TstWykExpaModel::build_data()
@@ -856,6 +857,8 @@ void TstWykExpaModel::failedWrite()
     QVERIFY_THROWS_EXCEPTION(kalvestra::Error, form().click(Build));
 
     QCOMPARE(marks(), before);
+    // Nothing left for the next login to finish or undo.
+    QCOMPARE(Table(db(), u"wysylki").count(), 0);
     if (fault == FolderGone)
         QVERIFY(!QFileInfo::exists(wyslij()));
     else

@@ -3,11 +3,14 @@
 #include "core/checksum.h"
 #include "core/password.h"
 #include "core/routines.h"
+#include "store/dispatchjournal.h"
 #include "store/inputrules.h"
 #include "store/installationrepository.h"
+#include "store/storeerror.h"
 #include "store/table.h"
 #include "store/tonnagecorrection.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace kalvestra::ui {
@@ -26,6 +29,7 @@ const QString LoginField = QStringLiteral("Login");
 const QString PasswordField = QStringLiteral("Haslo");
 const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
 const QString KodPortu = QStringLiteral("kod_portu");
+const QString Quirande = QStringLiteral("Quirande");
 
 // The sum of the checksums of a first name and a surname, each trimmed.
 int nameSum(const QString &firstName, const QString &surname)
@@ -124,6 +128,7 @@ Result logowModel::login()
     }
 
     showProcessedMonth();
+    resumeDispatches();
     Q_EMIT hideRequested();
     m_session.refreshCaption();
     // The hidden window lives until the end of the run; the password has no business there.
@@ -224,6 +229,41 @@ void logowModel::showProcessedMonth()
                                                                   : QStringLiteral("Port meldunkowy - ")
             + context.pelport_naz + QStringLiteral("\rZmiana przetwarzanego portu dostępna jest w opcji ADMINISTRACJA");
     m_session.prompter.ask(plainMessage(text, QStringLiteral("Dorventa"), Icon::Information));
+}
+
+// A dispatch of this user's that the program stopped in the middle of, on this workstation, is
+// finished or undone now and the user told which; a file that cannot be moved is told and waits
+// for the next login, which must not be refused for it.
+void logowModel::resumeDispatches()
+{
+    const QString Interrupted = QStringLiteral("Poprzednia wysyłka danych została przerwana.\r");
+    store::DispatchJournal journal(m_session.db, m_session.context.peluser, store::DispatchJournal::thisWorkstation());
+    try {
+        for (const store::DispatchJournal::Resumed &resumed : journal.resume()) {
+            const QString package = QDir::toNativeSeparators(resumed.package).toUpper();
+            switch (resumed.outcome) {
+            case store::DispatchJournal::Outcome::Finished:
+                m_session.prompter.ask(plainMessage(Interrupted + QStringLiteral("Powstał plik do wysyłki ") + package,
+                                                    Quirande, Icon::Information));
+                break;
+            case store::DispatchJournal::Outcome::Undone:
+                m_session.prompter.ask(
+                    plainMessage(Interrupted + QStringLiteral("Plik ") + package
+                                     + QStringLiteral(" nie powstał - formularze nie zostały oznaczone jako wysłane."),
+                                 Quirande, Icon::Exclamation));
+                break;
+            case store::DispatchJournal::Outcome::Lost:
+                m_session.prompter.ask(plainMessage(
+                    Interrupted + QStringLiteral("Brak pliku ") + package
+                        + QStringLiteral(" - formularze zostały oznaczone jako wysłane.\rProszę ponownie wykonać "
+                                         "wysyłkę."),
+                    Quirande, Icon::Exclamation));
+                break;
+            }
+        }
+    } catch (const store::StoreError &e) {
+        m_session.prompter.ask(plainMessage(Interrupted + e.message(), Quirande, Icon::Exclamation));
+    }
 }
 
 } // namespace kalvestra::ui

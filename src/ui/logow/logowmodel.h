@@ -61,6 +61,7 @@ private:
     void takePortName(const store::Record &user);
     bool bindAgent(const store::Record &user);
     void showProcessedMonth();
+    void resumeDispatches();
 
     Session &m_session;
     std::function<bool()> m_runFirstConfiguration;

@@ -1,0 +1,111 @@
+#include "dispatchjournal.h"
+
+#include "storeerror.h"
+#include "table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <filesystem>
+#include <system_error>
+
+namespace kalvestra::store {
+namespace {
+
+const QString JournalTable = QStringLiteral("wysylki");
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QString notWritten(const QString &package)
+{
+    return QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(package);
+}
+
+} // namespace
+
+void putPackageInPlace(const QString &workFile, const QString &package)
+{
+    // A rename within one folder replaces the package of that name as one step.
+    std::error_code error;
+    std::filesystem::rename(fsPath(workFile), fsPath(package), error);
+    if (error)
+        throw StoreError(notWritten(package));
+}
+
+DispatchJournal::DispatchJournal(Database &db, QString user, QString workstation)
+    : m_db(db)
+    , m_user(std::move(user))
+    , m_workstation(std::move(workstation))
+{ }
+
+QString DispatchJournal::thisWorkstation()
+{
+    return QSysInfo::machineHostName().left(schema::table(JournalTable).field(u"stacja").width);
+}
+
+QString DispatchJournal::workFileOf(const QString &package)
+{
+    return package + QStringLiteral(".tmp");
+}
+
+qint64 DispatchJournal::begin(const QString &package)
+{
+    Table journal(m_db, JournalTable);
+    if (workFileOf(package).size() > journal.def().field(u"roboczy").width)
+        throw StoreError(QStringLiteral("Zbyt długa nazwa pliku ") + QDir::toNativeSeparators(package),
+                         StoreError::Kind::Invalid);
+    Record entry(journal.def());
+    entry.set(u"id_uzyt", m_user)
+        .set(u"stacja", m_workstation)
+        .set(u"plik", package)
+        .set(u"roboczy", workFileOf(package))
+        .set(u"zatw", false);
+    Transaction transaction(m_db);
+    journal.insert(entry);
+    transaction.commit();
+    return entry.recno();
+}
+
+void DispatchJournal::commit(qint64 entry)
+{
+    Table(m_db, JournalTable).setFields(Query().record(entry), {{QStringLiteral("zatw"), true}});
+}
+
+void DispatchJournal::end(qint64 entry)
+{
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                  .arg(Database::quoted(JournalTable), Database::quoted(QString::fromLatin1(schema::recnoColumn))),
+              {entry});
+}
+
+QList<DispatchJournal::Resumed> DispatchJournal::resume()
+{
+    QList<Resumed> resumed;
+    const QList<Record> entries
+        = Table(m_db, JournalTable)
+              .select(Query().eq(QStringLiteral("id_uzyt"), m_user).eq(QStringLiteral("stacja"), m_workstation));
+    for (const Record &entry : entries) {
+        const QString package = entry.text(u"plik").trimmed();
+        const QString workFile = entry.text(u"roboczy").trimmed();
+        Outcome outcome = Outcome::Undone;
+        if (!entry.flag(u"zatw")) {
+            if (QFileInfo::exists(workFile) && !QFile::remove(workFile))
+                throw StoreError(QStringLiteral("Nie można usunąć pliku ") + QDir::toNativeSeparators(workFile));
+        } else if (QFileInfo::exists(workFile)) {
+            putPackageInPlace(workFile, package);
+            outcome = Outcome::Finished;
+        } else {
+            // Renamed before the program stopped, or gone since.
+            outcome = QFileInfo::exists(package) ? Outcome::Finished : Outcome::Lost;
+        }
+        end(entry.recno());
+        resumed.append({package, outcome});
+    }
+    return resumed;
+}
+
+} // namespace kalvestra::store

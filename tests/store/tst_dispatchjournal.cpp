@@ -1,0 +1,179 @@
+#include "store/dispatchjournal.h"
+#include "store/schemasql.h"
+#include "store/storeerror.h"
+#include "store/table.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace kalvestra::store;
+
+namespace {
+
+const QString User = QStringLiteral("jan");
+const QString Station = QStringLiteral("stanowisko1");
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The journal's entries as "user station package committed", in the order of their numbers.
+QStringList entries(Database &db)
+{
+    QStringList all;
+    for (const Record &r : Table(db, u"wysylki").select())
+        all << QStringLiteral("%1 %2 %3 %4")
+                   .arg(r.text(u"id_uzyt").trimmed(), r.text(u"stacja").trimmed(),
+                        QFileInfo(r.text(u"plik").trimmed()).fileName())
+                   .arg(r.flag(u"zatw"));
+    return all;
+}
+
+} // namespace
+
+class TstDispatchJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void resume_data();
+    void resume();
+    void aPackageThatCannotBePutInPlaceWaits();
+    void aNameTooLongForTheJournalIsRefused();
+
+private:
+    std::unique_ptr<TestDatabase> m_test;
+};
+
+void TstDispatchJournal::init()
+{
+    if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_test = std::make_unique<TestDatabase>();
+    QVERIFY(addMissingTable(m_test->db(), schema::table(u"wysylki")));
+}
+
+void TstDispatchJournal::cleanup()
+{
+    m_test.reset();
+}
+
+void TstDispatchJournal::resume_data()
+{
+    QTest::addColumn<bool>("committed"); // the sent marks' transaction committed the entry
+    QTest::addColumn<QByteArray>("workFile"); // what the work file holds ("" none)
+    QTest::addColumn<QByteArray>("package"); // what the package holds before ("" none)
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("packageAfter");
+
+    using O = DispatchJournal::Outcome;
+    // clang-format off
+    QTest::newRow("stopped before the work file") << false << QByteArray() << QByteArray() << int(O::Undone) << QByteArray("(none)");
+    QTest::newRow("stopped before the marks' commit") << false << QByteArray("new") << QByteArray() << int(O::Undone) << QByteArray("(none)");
+    QTest::newRow("an earlier package of the name kept") << false << QByteArray("new") << QByteArray("old") << int(O::Undone) << QByteArray("old");
+    QTest::newRow("stopped after the commit") << true << QByteArray("new") << QByteArray() << int(O::Finished) << QByteArray("new");
+    QTest::newRow("an earlier package of the name replaced") << true << QByteArray("new") << QByteArray("old") << int(O::Finished) << QByteArray("new");
+    QTest::newRow("stopped after the rename") << true << QByteArray() << QByteArray("new") << int(O::Finished) << QByteArray("new");
+    QTest::newRow("both files gone since") << true << QByteArray() << QByteArray() << int(O::Lost) << QByteArray("(none)");
+    // clang-format on
+}
+
+// What the next login finds of a dispatch stopped at each point, and what it leaves: the entry
+// gone, no work file, the package as the marks have it; the entries of another user and of
+// another workstation untouched.
+void TstDispatchJournal::resume()
+{
+    QFETCH(bool, committed);
+    QFETCH(QByteArray, workFile);
+    QFETCH(QByteArray, package);
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, packageAfter);
+    Database &db = m_test->db();
+    const QString path = m_test->folder() + QStringLiteral("/Wyslij/paczka.pak");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+
+    DispatchJournal(db, QStringLiteral("ewa"), Station).begin(m_test->folder() + QStringLiteral("/ewa.pak"));
+    DispatchJournal(db, User, QStringLiteral("stanowisko2")).begin(m_test->folder() + QStringLiteral("/inna.pak"));
+    DispatchJournal journal(db, User, Station);
+    const qint64 entry = journal.begin(path);
+    {
+        Transaction marks(db);
+        journal.commit(entry);
+        if (committed)
+            marks.commit();
+    }
+    if (!workFile.isEmpty())
+        write(DispatchJournal::workFileOf(path), workFile);
+    if (!package.isEmpty())
+        write(path, package);
+
+    const QList<DispatchJournal::Resumed> resumed = journal.resume();
+    QCOMPARE(resumed.size(), 1);
+    QCOMPARE(resumed.first().package, path);
+    QCOMPARE(int(resumed.first().outcome), outcome);
+    QCOMPARE(contents(path), packageAfter);
+    QVERIFY(!QFileInfo::exists(DispatchJournal::workFileOf(path)));
+    QCOMPARE(entries(db),
+             (QStringList{QStringLiteral("ewa stanowisko1 ewa.pak 0"), QStringLiteral("jan stanowisko2 inna.pak 0")}));
+    QVERIFY(journal.resume().isEmpty());
+}
+
+void TstDispatchJournal::aPackageThatCannotBePutInPlaceWaits()
+{
+    Database &db = m_test->db();
+    const QString path = m_test->folder() + QStringLiteral("/paczka.pak");
+    DispatchJournal journal(db, User, Station);
+    const qint64 entry = journal.begin(path);
+    {
+        Transaction marks(db);
+        journal.commit(entry);
+        marks.commit();
+    }
+    write(DispatchJournal::workFileOf(path), "new");
+    // A folder of the package's name, not empty, stands in the way.
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/x")));
+    try {
+        journal.resume();
+        QFAIL("the package was put in place over a folder");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(path));
+    }
+    QCOMPARE(entries(db), QStringList{QStringLiteral("jan stanowisko1 paczka.pak 1")});
+    QCOMPARE(contents(DispatchJournal::workFileOf(path)), QByteArray("new"));
+
+    // The way cleared, the next login finishes it.
+    QVERIFY(QDir(path).removeRecursively());
+    const QList<DispatchJournal::Resumed> resumed = journal.resume();
+    QCOMPARE(resumed.size(), 1);
+    QCOMPARE(resumed.first().outcome, DispatchJournal::Outcome::Finished);
+    QCOMPARE(contents(path), QByteArray("new"));
+    QVERIFY(entries(db).isEmpty());
+}
+
+void TstDispatchJournal::aNameTooLongForTheJournalIsRefused()
+{
+    const QString path = m_test->folder() + u'/' + QString(250, u'a') + QStringLiteral(".pak");
+    try {
+        DispatchJournal(m_test->db(), User, Station).begin(path);
+        QFAIL("a name longer than the journal holds was taken");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Zbyt długa nazwa pliku ") + QDir::toNativeSeparators(path));
+    }
+    QVERIFY(entries(m_test->db()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstDispatchJournal)
+#include "tst_dispatchjournal.moc"
