@@ -91,19 +91,23 @@ QList<DispatchJournal::Resumed> DispatchJournal::resume()
     for (const Record &entry : entries) {
         const QString package = entry.text(u"plik").trimmed();
         const QString workFile = entry.text(u"roboczy").trimmed();
-        Outcome outcome = Outcome::Undone;
-        if (!entry.flag(u"zatw")) {
-            if (QFileInfo::exists(workFile) && !QFile::remove(workFile))
-                throw StoreError(QStringLiteral("Nie można usunąć pliku ") + QDir::toNativeSeparators(workFile));
-        } else if (QFileInfo::exists(workFile)) {
-            putPackageInPlace(workFile, package);
-            outcome = Outcome::Finished;
-        } else {
-            // Renamed before the program stopped, or gone since.
-            outcome = QFileInfo::exists(package) ? Outcome::Finished : Outcome::Lost;
+        try {
+            Outcome outcome = Outcome::Undone;
+            if (!entry.flag(u"zatw")) {
+                if (QFileInfo::exists(workFile) && !QFile::remove(workFile))
+                    throw StoreError(QStringLiteral("Nie można usunąć pliku ") + QDir::toNativeSeparators(workFile));
+            } else if (QFileInfo::exists(workFile)) {
+                putPackageInPlace(workFile, package);
+                outcome = Outcome::Finished;
+            } else {
+                // Renamed before the program stopped, or gone since.
+                outcome = QFileInfo::exists(package) ? Outcome::Finished : Outcome::Lost;
+            }
+            end(entry.recno());
+            resumed.append({package, outcome});
+        } catch (const StoreError &e) {
+            resumed.append({package, Outcome::Waiting, e.message()});
         }
-        end(entry.recno());
-        resumed.append({package, outcome});
     }
     return resumed;
 }

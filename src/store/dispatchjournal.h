@@ -36,14 +36,15 @@ public:
         Finished, // the marks were committed: the package has been put in place
         Undone, // the marks were not committed: no package, the work file removed
         Lost, // the marks were committed, but neither the package nor its work file is there
+        Waiting, // a file could not be renamed or removed: the entry stays for the next login
     };
     struct Resumed
     {
         QString package;
         Outcome outcome;
+        QString reason = {}; // why it waits
     };
-    // Finishes or undoes every entry of the user on this workstation. Throws StoreError when a
-    // file cannot be renamed or removed; that entry stays for the next login.
+    // Finishes or undoes every entry of the user on this workstation.
     QList<Resumed> resume();
 
 private:

@@ -2,6 +2,7 @@
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
+#include "support/filebytes.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace kalvestra::store;
+using kalvestra::test::writeFile;
 
 namespace {
 
@@ -19,13 +21,6 @@ QByteArray contents(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // The journal's entries as "user station package committed", in the order of their numbers.
@@ -116,9 +111,9 @@ void TstDispatchJournal::resume()
             marks.commit();
     }
     if (!workFile.isEmpty())
-        write(DispatchJournal::workFileOf(path), workFile);
+        QVERIFY(writeFile(DispatchJournal::workFileOf(path), workFile));
     if (!package.isEmpty())
-        write(path, package);
+        QVERIFY(writeFile(path, package));
 
     const QList<DispatchJournal::Resumed> resumed = journal.resume();
     QCOMPARE(resumed.size(), 1);
@@ -142,15 +137,13 @@ void TstDispatchJournal::aPackageThatCannotBePutInPlaceWaits()
         journal.commit(entry);
         marks.commit();
     }
-    write(DispatchJournal::workFileOf(path), "new");
+    QVERIFY(writeFile(DispatchJournal::workFileOf(path), "new"));
     // A folder of the package's name, not empty, stands in the way.
     QVERIFY(QDir().mkpath(path + QStringLiteral("/x")));
-    try {
-        journal.resume();
-        QFAIL("the package was put in place over a folder");
-    } catch (const StoreError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(path));
-    }
+    const QList<DispatchJournal::Resumed> waiting = journal.resume();
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting.first().outcome, DispatchJournal::Outcome::Waiting);
+    QCOMPARE(waiting.first().reason, QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(path));
     QCOMPARE(entries(db), QStringList{QStringLiteral("jan stanowisko1 paczka.pak 1")});
     QCOMPARE(contents(DispatchJournal::workFileOf(path)), QByteArray("new"));
 

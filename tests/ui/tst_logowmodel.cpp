@@ -703,7 +703,7 @@ void TestLogowModel::interruptedDispatchesResumed()
     QCOMPARE(left.first().text(u"plik"), others);
 }
 
-// A package that cannot be put in place is told, the login goes on, and the entry waits.
+// A package that cannot be put in place is told, the login goes on, and its entry waits.
 void TestLogowModel::anInterruptedDispatchThatCannotBeFinishedWaits()
 {
     Database &db = m_s->db();
@@ -714,16 +714,23 @@ void TestLogowModel::anInterruptedDispatchThatCannotBeFinishedWaits()
     QFile work(DispatchJournal::workFileOf(package));
     QVERIFY(work.open(QIODevice::WriteOnly));
     work.close();
+    // The next one is finished all the same.
+    const QString next = interruptedDispatch(db, folder, QStringLiteral("admin"), QStringLiteral("b.pak"), true, true);
 
     m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     m_s->prompter.expect(interruptedMessage(
         QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(package), Icon::Exclamation));
+    m_s->prompter.expect(interruptedMessage(
+        QStringLiteral("Powstał plik do wysyłki ") + QDir::toNativeSeparators(next).toUpper(), Icon::Information));
     auto model = makeModel();
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 
     QCOMPARE(model->outcome(), LoginOutcome::Success);
-    QCOMPARE(Table(db, u"wysylki").count(), 1);
+    const QList<Record> left = Table(db, u"wysylki").select();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().text(u"plik"), package);
     QVERIFY(QFileInfo::exists(DispatchJournal::workFileOf(package)));
+    QVERIFY(QFileInfo(next).isFile());
 }
 
 QTEST_GUILESS_MAIN(TestLogowModel)

@@ -233,7 +233,7 @@ void logowModel::showProcessedMonth()
 
 // A dispatch of this user's that the program stopped in the middle of, on this workstation, is
 // finished or undone now and the user told which; a file that cannot be moved is told and waits
-// for the next login, which must not be refused for it.
+// for the next login. Nothing of it refuses the login.
 void logowModel::resumeDispatches()
 {
     const QString Interrupted = QStringLiteral("Poprzednia wysyłka danych została przerwana.\r");
@@ -258,6 +258,9 @@ void logowModel::resumeDispatches()
                         + QStringLiteral(" - formularze zostały oznaczone jako wysłane.\rProszę ponownie wykonać "
                                          "wysyłkę."),
                     Quirande, Icon::Exclamation));
+                break;
+            case store::DispatchJournal::Outcome::Waiting:
+                m_session.prompter.ask(plainMessage(Interrupted + resumed.reason, Quirande, Icon::Exclamation));
                 break;
             }
         }
