@@ -112,7 +112,7 @@ if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
     mkdir -p "$home"
     shows() {
         (cd "$home" && env -u LD_LIBRARY_PATH -u XDG_CONFIG_HOME HOME="$home" PATH="$root/usr/bin:$PATH" \
-            QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+            QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
             bash "$here/shows_window.sh" "$1" "$2" "${exec_line[@]}")
     }
     shows 'Wskaż folder instalacji KALVESTRA' 'Logowanie się do systemu' \
