@@ -154,8 +154,7 @@ void writeSnapshot(Database &server, const QString &path)
         for (const QString &sql : createStatements(t, Engine::Sqlite))
             file.exec(sql);
     }
-    Transaction snapshot(server, Transaction::Mode::Read);
-    server.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    Transaction snapshot(server, Transaction::Mode::Snapshot);
     for (const TableDef &t : schema::tables())
         copyTable(server, file, t);
     snapshot.commit();

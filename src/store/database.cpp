@@ -281,7 +281,8 @@ Transaction::Transaction(Database &db, Mode mode)
     if (db.engine() == Engine::Sqlite)
         m_db.exec(mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     else
-        m_db.exec(QStringLiteral("BEGIN"));
+        m_db.exec(mode == Mode::Snapshot ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                                         : QStringLiteral("BEGIN"));
     m_open = true;
 }
 

@@ -83,11 +83,12 @@ private:
 
 // A transaction of the connection; rolled back unless committed. A write transaction on SQLite
 // takes the database's write lock at once, so that a value read inside it (the next report
-// number) cannot be read by another writer before this one commits.
+// number) cannot be read by another writer before this one commits. A snapshot reads one moment
+// of the database throughout: SQLite's read transaction does; on the server it is REPEATABLE READ.
 class Transaction
 {
 public:
-    enum class Mode { Read, Write };
+    enum class Mode { Read, Write, Snapshot };
 
     explicit Transaction(Database &db, Mode mode = Mode::Write);
     ~Transaction();

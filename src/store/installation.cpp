@@ -137,10 +137,8 @@ std::unique_ptr<Database> Installation::openDatabase() const
     if (settings.engine == Engine::Sqlite && !QFileInfo::exists(settings.sqliteFile))
         throw StoreError(QStringLiteral("Brak bazy danych: %1").arg(settings.sqliteFile), StoreError::Kind::NotFound);
     std::unique_ptr<Database> db = Database::open(settings);
-    // An installation made by an earlier version gets the indexes its queries now rely on.
-    addMissingIndexes(*db);
-    // ... and the dispatches' journal, which the dispatch and the login rely on.
-    addMissingTable(*db, schema::table(u"wysylki"));
+    // An installation made by an earlier version gets what the program now relies on.
+    upgradeSchema(*db);
     return db;
 }
 

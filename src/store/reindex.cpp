@@ -105,8 +105,9 @@ ReindexReport reindex(Database &db)
 {
     const bool sqlite = db.engine() == Engine::Sqlite;
     ReindexReport report;
+    const QSet<QString> existing = tableNames(db);
     for (const QString &table : reindexedTables()) {
-        if (!tableExists(db, table)) {
+        if (!existing.contains(table)) {
             report.missing << table;
             continue;
         }

@@ -45,6 +45,18 @@ FieldDef T(const char *name)
     return {QString::fromLatin1(name), FieldType::DateTime, 8};
 }
 
+// A name of up to 10 characters is the dBase name as well.
+QList<TableDef> withDbfNames(QList<TableDef> tables)
+{
+    for (TableDef &table : tables) {
+        for (FieldDef &f : table.fields) {
+            if (f.dbfName.isEmpty())
+                f.dbfName = f.name;
+        }
+    }
+    return tables;
+}
+
 IndexTag tag(const char *name, std::initializer_list<const char *> fields, bool unique = false)
 {
     IndexTag t{QString::fromLatin1(name), {}, unique};
@@ -157,14 +169,7 @@ QList<TableDef> makeTables()
                   {C("id_uzyt", 8), C("stacja", 64), C("plik", 254), C("roboczy", 254), L("zatw")},
                   {tag("uzytstac", {"id_uzyt", "stacja"})}};
 
-    // A name of up to 10 characters is the dBase name as well.
-    for (TableDef &table : t) {
-        for (FieldDef &f : table.fields) {
-            if (f.dbfName.isEmpty())
-                f.dbfName = f.name;
-        }
-    }
-    return t;
+    return withDbfNames(std::move(t));
 }
 
 QList<TableDef> makeWorkTables()
@@ -192,13 +197,7 @@ QList<TableDef> makeWorkTables()
     }
     // The ports offered by the first configuration.
     t << TableDef{QStringLiteral("twybrana"), {C("nazwa", 20), C("kod_portu", 5), L("twyb")}, {}};
-    for (TableDef &table : t) {
-        for (FieldDef &f : table.fields) {
-            if (f.dbfName.isEmpty())
-                f.dbfName = f.name;
-        }
-    }
-    return t;
+    return withDbfNames(std::move(t));
 }
 
 } // namespace

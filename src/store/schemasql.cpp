@@ -95,10 +95,10 @@ QStringList createStatements(const TableDef &table, Engine engine)
     return statements;
 }
 
-int addMissingIndexes(Database &db)
+namespace {
+
+int addMissingIndexes(Database &db, const QSet<QString> &tables)
 {
-    // Two reads of the catalogue, whatever the number of tables: this runs at every opening.
-    const QSet<QString> tables = namesOf(db, Catalogue::Tables);
     const QSet<QString> indexes = namesOf(db, Catalogue::Indexes);
     int made = 0;
     for (const TableDef &table : schema::tables()) {
@@ -114,21 +114,39 @@ int addMissingIndexes(Database &db)
     return made;
 }
 
+} // namespace
+
+int addMissingIndexes(Database &db)
+{
+    return addMissingIndexes(db, namesOf(db, Catalogue::Tables));
+}
+
+void upgradeSchema(Database &db)
+{
+    // Two reads of the catalogue, whatever the number of tables: this runs at every opening.
+    const QSet<QString> tables = namesOf(db, Catalogue::Tables);
+    // The program's own table; a table of the office's data that is missing stays missing.
+    const TableDef &journal = schema::table(u"wysylki");
+    if (!tables.contains(journal.name))
+        addMissingTable(db, journal);
+    addMissingIndexes(db, tables);
+}
+
 bool addMissingTable(Database &db, const TableDef &table)
 {
-    if (namesOf(db, Catalogue::Tables).contains(table.name))
+    if (tableExists(db, table.name))
         return false;
     try {
         Transaction transaction(db);
         // Looked up again once the transaction is had: another workstation may have made it.
-        if (namesOf(db, Catalogue::Tables).contains(table.name))
+        if (tableExists(db, table.name))
             return false;
         for (const QString &sql : createStatements(table, db.engine()))
             db.exec(sql);
         transaction.commit();
     } catch (const StoreError &) {
         // Two workstations making it at once on the server: the one that lost finds it made.
-        if (namesOf(db, Catalogue::Tables).contains(table.name))
+        if (tableExists(db, table.name))
             return false;
         throw;
     }
@@ -151,6 +169,11 @@ void createAllTables(Database &db)
 bool tableExists(Database &db, const QString &name)
 {
     return namesOf(db, Catalogue::Tables).contains(name);
+}
+
+QSet<QString> tableNames(Database &db)
+{
+    return namesOf(db, Catalogue::Tables);
 }
 
 } // namespace kalvestra::store

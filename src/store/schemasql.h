@@ -3,6 +3,7 @@
 #include "database.h"
 #include "schema.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace kalvestra::store {
@@ -21,10 +22,16 @@ int addMissingIndexes(Database &db);
 // version of the program) lacks it; true when it was made.
 bool addMissingTable(Database &db, const TableDef &table);
 
+// What the program needs of a database made by an earlier version, at every opening: the
+// program's own tables (the dispatches' journal) and the index tags of the schema.
+void upgradeSchema(Database &db);
+
 // Whether the database already holds an index of that name.
 bool indexExists(Database &db, const QString &name);
 
 // Whether the database already holds a table of that name.
 bool tableExists(Database &db, const QString &name);
+// The names of the database's tables, read at once.
+QSet<QString> tableNames(Database &db);
 
 } // namespace kalvestra::store

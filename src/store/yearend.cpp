@@ -109,19 +109,16 @@ std::map<ShipKey, Record> latestParticulars(Database &db)
 {
     QStringList fields = registerFields();
     fields << QStringLiteral("data_r");
-    std::map<ShipKey, std::pair<int, Record>> latest;
-    for (const Record &row : Table(db, u"statki").rows(Query().only(fields))) {
-        const int month = row.date(u"data_r").isValid() ? row.date(u"data_r").month() : 0;
-        const ShipKey key = shipKey(row);
-        const auto found = latest.find(key);
-        if (found == latest.end())
-            latest.emplace(key, std::pair{month, row});
-        else if (month >= found->second.first)
-            found->second = {month, row};
-    }
+    const auto monthOf = [](const Record &row) {
+        const QDate day = row.date(u"data_r");
+        return day.isValid() ? day.month() : 0;
+    };
     std::map<ShipKey, Record> ships;
-    for (auto &[key, entry] : latest)
-        ships.emplace(key, std::move(entry.second));
+    for (const Record &row : Table(db, u"statki").rows(Query().only(fields))) {
+        const auto [found, added] = ships.try_emplace(shipKey(row), row);
+        if (!added && monthOf(row) >= monthOf(found->second))
+            found->second = row;
+    }
     return ships;
 }
 
@@ -205,8 +202,7 @@ QString YearEnd::archive(const QString &year)
             exportAll(*copy);
             read.commit();
         } else {
-            Transaction read(m_db, Transaction::Mode::Read);
-            m_db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+            Transaction read(m_db, Transaction::Mode::Snapshot);
             exportAll(m_db);
             read.commit();
         }

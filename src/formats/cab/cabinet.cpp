@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 
 #include <QSet>
+#include <QtEndian>
 
 // GLib's headers use the word "signals", so they come after every Qt header and never into one.
 #include <libgcab.h>
@@ -32,7 +33,7 @@ QString quoted(const QString &name)
 
 [[noreturn]] void damaged(const QString &why)
 {
-    throw Error(QStringLiteral("Archiwum jest uszkodzone: ") + why, Error::Kind::Damaged);
+    throw Error(QStringLiteral("Archiwum jest uszkodzone: ") + why, Error::Kind::Damaged, why);
 }
 
 // A name a reader can create in its target folder and nowhere else: no folder part, no drive,
@@ -81,12 +82,6 @@ QString readReason(const GError *error)
     if (error != nullptr && error->domain == G_IO_ERROR)
         return QStringLiteral("archiwum kończy się przedwcześnie.");
     return QStringLiteral("nie da się rozpakować danych.");
-}
-
-quint32 le32(const QByteArray &bytes, qsizetype offset)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData() + offset);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
 // Names are UTF-8 when the member says so, else in the Windows code page of the offices.
@@ -181,7 +176,7 @@ QList<Member> read(const QByteArray &file, qint64 limit)
         throw Error(QStringLiteral("Plik nie jest archiwum w formacie Microsoft Cabinet."), Error::Kind::NotCabinet);
     if (file.size() < kHeaderSize)
         damaged(QStringLiteral("nagłówek archiwum jest niepełny."));
-    const qint64 declared = le32(file, kLengthOffset);
+    const qint64 declared = qFromLittleEndian<quint32>(file.constData() + kLengthOffset);
     if (declared > file.size())
         damaged(
             QStringLiteral("plik ma %1 bajtów, a według nagłówka archiwum ma ich %2.").arg(file.size()).arg(declared));

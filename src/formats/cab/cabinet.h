@@ -18,14 +18,19 @@ public:
         Damaged, // a cabinet, but unreadable, or with a member name that is not a bare file name
         Io, // the file could not be written or read
     };
-    Error(const QString &message, Kind kind)
+    // `reason` is the message without the sentence it begins with; the whole message by default.
+    Error(const QString &message, Kind kind, const QString &reason = {})
         : kalvestra::Error(message)
         , m_kind(kind)
+        , m_reason(reason.isEmpty() ? message : reason)
     { }
     Kind kind() const { return m_kind; }
+    // What is wrong, for a message of the caller's that says the rest.
+    const QString &reason() const { return m_reason; }
 
 private:
     Kind m_kind;
+    QString m_reason;
 };
 
 struct Member

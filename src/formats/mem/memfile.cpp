@@ -61,7 +61,7 @@ QString quoted(const QString &text)
 
 [[noreturn]] void damaged(const QString &why)
 {
-    throw Error(QStringLiteral("Plik zmiennych jest uszkodzony: ") + why);
+    throw Error(QStringLiteral("Plik zmiennych jest uszkodzony: ") + why, why);
 }
 
 void checkName(const QString &name)

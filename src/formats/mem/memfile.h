@@ -14,7 +14,16 @@ namespace kalvestra::mem {
 class Error : public kalvestra::Error
 {
 public:
-    using kalvestra::Error::Error;
+    // `reason` is the message without the sentence it begins with; the whole message by default.
+    explicit Error(const QString &message, const QString &reason = {})
+        : kalvestra::Error(message)
+        , m_reason(reason.isEmpty() ? message : reason)
+    { }
+    // What is wrong, for a message of the caller's that says the rest.
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // One saved variable: a character value (QString), a date (QDate) or a number (qint64, int or

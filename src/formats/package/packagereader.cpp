@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
+#include <QtEndian>
 #include <cmath>
 #include <optional>
 
@@ -44,13 +45,6 @@ QString quoted(const QString &name)
     return QStringLiteral("„") + name + QStringLiteral("”");
 }
 
-// The lower layers start their damage messages with a sentence of their own; the package's
-// message already says the file is damaged.
-QString reasonOf(const QString &message, const QString &lead)
-{
-    return message.startsWith(lead) ? message.mid(lead.size()) : message;
-}
-
 bool isText(const cab::Member &member)
 {
     return member.name.endsWith(TextExtension, Qt::CaseInsensitive);
@@ -79,17 +73,6 @@ QString tableName(const QString &member)
     return member.left(member.size() - TextExtension.size()).toLower() + TableExtension;
 }
 
-quint32 le16(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8;
-}
-
-quint32 le32(const char *p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
 // A row of the file list: the name trimmed, the size when the field holds a number.
 struct ListedSize
 {
@@ -104,9 +87,9 @@ QList<ListedSize> listedSizes(const QByteArray &table)
     if (table.size() < kHeaderSize + 1)
         throw damaged(QStringLiteral("jest krótszy niż nagłówek tabeli."));
     const char *data = table.constData();
-    const qint64 records = le32(data + 4);
-    const qint64 headerLength = le16(data + 8);
-    const qint64 recordLength = le16(data + 10);
+    const qint64 records = qFromLittleEndian<quint32>(data + 4);
+    const qint64 headerLength = qFromLittleEndian<quint16>(data + 8);
+    const qint64 recordLength = qFromLittleEndian<quint16>(data + 10);
     const auto version = static_cast<unsigned char>(data[0]);
     if ((version != 0x03 && version != 0x30 && version != 0x31) || headerLength < kHeaderSize + 1
         || headerLength > table.size() || recordLength < 1 || records * recordLength > table.size() - headerLength)
@@ -177,8 +160,7 @@ Variables variablesOf(const cab::Member &member)
     try {
         saved = mem::read(member.data);
     } catch (const mem::Error &e) {
-        throw Damage{QStringLiteral("plik %1: %2")
-                         .arg(AgentMem, reasonOf(e.message(), QStringLiteral("Plik zmiennych jest uszkodzony: ")))};
+        throw Damage{QStringLiteral("plik %1: %2").arg(AgentMem, e.reason())};
     }
     Variables variables;
     variables.zm__wys1 = variable(saved, QStringLiteral("zm__wys1"), QMetaType::QString).toString();
@@ -241,9 +223,8 @@ Reading read(const QString &path, const QString &port)
         try {
             members = cab::read(bytes, kLimit);
         } catch (const cab::Error &e) {
-            if (e.kind() == cab::Error::Kind::NotCabinet)
-                return refuse(Reading::Status::NotCabinet, noCabinet);
-            return damaged(reasonOf(e.message(), QStringLiteral("Archiwum jest uszkodzone: ")));
+            // Its signature was seen above: what fails now is a damaged cabinet.
+            return damaged(e.reason());
         }
         // A package without the file list is as good as no archive: nothing of it can be checked.
         const cab::Member *fileList = memberNamed(members, FileList);
