@@ -110,6 +110,25 @@ bool isEncodable(QChar c, CodePage codePage)
     return entryOf(c.unicode(), tablesOf(codePage)) != nullptr;
 }
 
+QString unencodableReason(QStringView text, CodePage codePage)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    // Most texts are ASCII without NUL: one pass the compiler can vectorise settles them.
+    if (std::all_of(units, units + text.size(), [](char16_t c) { return char16_t(c - 1) < 0x7F; }))
+        return {};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = units[i];
+        if (c >= 0x80 ? isEncodable(QChar(c), codePage) : c != 0)
+            continue;
+        if (c == 0)
+            return QStringLiteral("tekst zawiera znak o kodzie 0.");
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(units[i + 1]);
+        return QStringLiteral("znaku „%1” w tekście „%2” nie ma w stronie kodowej %3.")
+            .arg(text.mid(i, pair ? 2 : 1).toString(), text.toString(), codePageName(codePage));
+    }
+    return {};
+}
+
 QByteArray encoded(QStringView text, CodePage codePage)
 {
     QByteArray bytes(encodedLength(text), Qt::Uninitialized);

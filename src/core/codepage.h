@@ -23,6 +23,11 @@ qsizetype encode(QStringView text, CodePage codePage, char *out);
 // Whether the code page holds the character (no code page here holds one outside the BMP).
 bool isEncodable(QChar c, CodePage codePage);
 
+// Why the text cannot be written in the code page, as the end of a sentence: "tekst zawiera znak
+// o kodzie 0." (a reader takes NUL for padding) or "znaku „Ą” w tekście „...” nie ma w stronie
+// kodowej CP437." for the first character it lacks; empty when it can.
+QString unencodableReason(QStringView text, CodePage codePage);
+
 // The text as bytes of the code page.
 QByteArray encoded(QStringView text, CodePage codePage);
 

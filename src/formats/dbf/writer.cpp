@@ -409,26 +409,13 @@ void Writer::writeNumber(int index, const QVariant &value, char *out) const
 
 void Writer::checkCharacters(int index, const QString &text) const
 {
-    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
-    // Most texts are ASCII without NUL: one pass the compiler can vectorise settles them.
-    if (std::all_of(units, units + text.size(), [](char16_t c) { return char16_t(c - 1) < 0x7F; }))
-        return;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = units[i];
-        if (c >= 0x80 ? isEncodable(QChar(c), m_codePage) : c != 0)
-            continue;
-        const QString where = QStringLiteral("Tabela %1, rekord %2, pole %3: ")
-                                  .arg(m_name)
-                                  .arg(m_recordCount + 1)
-                                  .arg(m_fields[index].name);
-        // The reader takes NUL for the padding of the field.
-        if (c == 0)
-            throw Error(where + QStringLiteral("tekst zawiera znak o kodzie 0."));
-        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(units[i + 1]);
-        throw Error(where
-                    + QStringLiteral("znaku „%1” w tekście „%2” nie ma w stronie kodowej %3.")
-                          .arg(text.mid(i, pair ? 2 : 1), text, codePageName(m_codePage)));
-    }
+    const QString why = unencodableReason(text, m_codePage);
+    if (!why.isEmpty())
+        throw Error(QStringLiteral("Tabela %1, rekord %2, pole %3: ")
+                        .arg(m_name)
+                        .arg(m_recordCount + 1)
+                        .arg(m_fields[index].name)
+                    + why);
 }
 
 char *Writer::reserve(qsizetype size)

@@ -95,18 +95,8 @@ QByteArray doubleBytes(double value)
 
 void appendText(QByteArray &out, const QString &name, const QString &text)
 {
-    const QChar *units = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = units[i].unicode();
-        if (c == 0)
-            refused(name, QStringLiteral("tekst zawiera znak o kodzie 0."));
-        if (c >= 0x80 && !isEncodable(QChar(c), CodePage::Cp1250)) {
-            const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && units[i + 1].isLowSurrogate();
-            refused(name,
-                    QStringLiteral("znaku %1 w tekście %2 nie ma w stronie kodowej %3.")
-                        .arg(quoted(text.mid(i, pair ? 2 : 1)), quoted(text), codePageName(CodePage::Cp1250)));
-        }
-    }
+    if (const QString why = unencodableReason(text, CodePage::Cp1250); !why.isEmpty())
+        refused(name, why);
     const QByteArray bytes = encoded(text, CodePage::Cp1250);
     if (bytes.size() > kMaxTextBytes)
         refused(name,
