@@ -9,6 +9,12 @@ Context::Context(const QString &programFolder)
     : kat_glow(QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath()))
 { }
 
+void Context::returnToProgramFolder() const
+{
+    if (QFileInfo(kat_glow).isDir())
+        QDir::setCurrent(kat_glow);
+}
+
 QString Context::rootFolder() const
 {
     return QFileInfo(kat_glow).path();

@@ -25,6 +25,9 @@ struct Context
     QString rootFolder() const;
     // The file named by `inifile` in the program folder; empty while no file is named.
     QString iniFilePath() const;
+    // Makes the program folder the current folder again, whatever a dialog or a printout did to
+    // it; nothing when the folder is gone.
+    void returnToProgramFolder() const;
 
     QString kat_glow; // the program folder: absolute, '/' separators, no trailing '/'
     QString pelport; // reporting port, a code of up to 5 characters ("PLGDY")

@@ -77,8 +77,7 @@ void archiwizacjaModel::reorganise()
 
 void archiwizacjaModel::wyjscie()
 {
-    if (QFileInfo(m_session.context.kat_glow).isDir())
-        QDir::setCurrent(m_session.context.kat_glow);
+    m_session.context.returnToProgramFolder();
     m_form.close(true);
 }
 

@@ -244,9 +244,7 @@ void kontrol_wejaModel::wydruk()
 void kontrol_wejaModel::wyjscie()
 {
     m_listWej.clear();
-    // Whatever the printout did to the current folder, the program goes on from its own.
-    if (QFileInfo(m_session.context.kat_glow).isDir())
-        QDir::setCurrent(m_session.context.kat_glow);
+    m_session.context.returnToProgramFolder();
     m_form.close(true);
 }
 

@@ -168,9 +168,7 @@ void listowModel::print()
 
 void listowModel::leave()
 {
-    // Whatever the printout did to the current folder, the program goes on from its own.
-    if (QFileInfo(m_session.context.kat_glow).isDir())
-        QDir::setCurrent(m_session.context.kat_glow);
+    m_session.context.returnToProgramFolder();
     m_form.close(true);
 }
 

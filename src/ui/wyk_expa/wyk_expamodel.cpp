@@ -39,26 +39,11 @@ const std::array<QString, 12> MonthNames{
     QStringLiteral("Maj"),      QStringLiteral("Czerwiec"),    QStringLiteral("Lipiec"),   QStringLiteral("Sierpień"),
     QStringLiteral("Wrzesień"), QStringLiteral("Październik"), QStringLiteral("Listopad"), QStringLiteral("Grudzień")};
 
-// The last day of the date's month. February has 29 days in every year divisible by 4; a year
-// of the Gregorian exceptions (2100), which has no such day, keeps the 28th.
+// The last day of the date's month. February has 29 days in every year divisible by 4 but the
+// Gregorian exceptions (2100), which keep the 28th: the calendar's own month end.
 QDate monthEnd(const QDate &date)
 {
-    int day = 31;
-    switch (date.month()) {
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-        day = 30;
-        break;
-    case 2:
-        day = date.year() % 4 == 0 ? 29 : 28;
-        break;
-    default:
-        break;
-    }
-    const QDate end(date.year(), date.month(), day);
-    return end.isValid() ? end : QDate(date.year(), date.month(), date.daysInMonth());
+    return QDate(date.year(), date.month(), date.daysInMonth());
 }
 
 bool fourDigits(const QString &text)
@@ -163,7 +148,7 @@ void wyk_expaModel::optionClickedAgain()
 
 void wyk_expaModel::proposeDate()
 {
-    programFolder();
+    m_session.context.returnToProgramFolder();
     const Context &context = m_session.context;
     const bool byMonth = m_form.value(Options).toInt() != ByDate;
     m_form.setVisible(DateBox, !byMonth);
@@ -213,8 +198,7 @@ void wyk_expaModel::proposeName(bool withTime)
     const QString file = withTime ? m_symb_agent + u'_' + m_session.context.pelport + u'_' + day + u'_'
             + m_session.clock.now().time().toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".pak")
                                   : m_symb_agent + day + QStringLiteral(".pak");
-    const QString folder = QDir(m_session.context.rootFolder()).filePath(QStringLiteral("Wyslij"));
-    m_form.setValue(Name, native(QDir(folder).filePath(file.toLower())));
+    m_form.setValue(Name, native(QDir(m_session.installation.sendFolder()).filePath(file.toLower())));
 }
 
 void wyk_expaModel::monthChanged()
@@ -275,7 +259,7 @@ void wyk_expaModel::zapisz()
 
 void wyk_expaModel::wykonaj()
 {
-    programFolder();
+    m_session.context.returnToProgramFolder();
     const Context &context = m_session.context;
     if (!store::DispatchRepository(m_session.db).hasReports(context.pel_nipag)) {
         m_session.prompter.ask(plainMessage(QStringLiteral("Nie masz danych do wysyłki")));
@@ -426,7 +410,7 @@ void wyk_expaModel::wyslij()
 
 void wyk_expaModel::wyjscie()
 {
-    programFolder();
+    m_session.context.returnToProgramFolder();
     m_form.close(true);
 }
 
@@ -444,13 +428,6 @@ void wyk_expaModel::tell(const QString &text)
 bool wyk_expaModel::confirmed(const QString &question)
 {
     return m_session.prompter.ask(Message{question, Quirande, Buttons::YesNoCancel, Icon::Question, 0}) == Answer::Yes;
-}
-
-void wyk_expaModel::programFolder()
-{
-    // Whatever a dialog did to the current folder, the program goes on from its own.
-    if (QFileInfo(m_session.context.kat_glow).isDir())
-        QDir::setCurrent(m_session.context.kat_glow);
 }
 
 } // namespace kalvestra::ui

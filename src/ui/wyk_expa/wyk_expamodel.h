@@ -84,7 +84,6 @@ private:
     qsizetype writePackage(const QString &path, const QDate &date);
     void tell(const QString &text);
     bool confirmed(const QString &question);
-    void programFolder();
 
     Session &m_session;
     DispatchDialogs &m_dialogs;

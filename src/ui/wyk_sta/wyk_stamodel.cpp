@@ -98,7 +98,7 @@ void wyk_staModel::open()
 
 void wyk_staModel::choose()
 {
-    const QString chosen = m_dialog.choose(m_session.context.rootFolder() + QStringLiteral("/Wyslij"));
+    const QString chosen = m_dialog.choose(m_session.installation.sendFolder());
     if (!chosen.isEmpty())
         m_form.setValue(NameBox, QDir::toNativeSeparators(chosen));
     m_form.focus(NameBox);
@@ -106,7 +106,7 @@ void wyk_staModel::choose()
 
 void wyk_staModel::run()
 {
-    goHome();
+    m_session.context.returnToProgramFolder();
     Context &context = m_session.context;
     const QString name = m_form.text(NameBox).trimmed();
     if (name.isEmpty()) {
@@ -235,7 +235,7 @@ reports::RowSet wyk_staModel::shipList(const QString &wykExpPath, const QString 
 
 void wyk_staModel::leave()
 {
-    goHome();
+    m_session.context.returnToProgramFolder();
     m_form.close(true);
 }
 
@@ -246,13 +246,6 @@ void wyk_staModel::setWorking(bool working)
         m_form.setEnabled(field, !working);
     if (!working)
         Q_EMIT progressChanged(-1);
-}
-
-// Whatever the printout or the dialogs did to the current folder, the program works from its own.
-void wyk_staModel::goHome() const
-{
-    if (QFileInfo(m_session.context.kat_glow).isDir())
-        QDir::setCurrent(m_session.context.kat_glow);
 }
 
 void wyk_staModel::tell(const QString &text)

@@ -59,7 +59,6 @@ private:
     // The package's tables decoded and their ships listed; the message of a refusal, or empty.
     QString list(const QString &name, const package::Reading &reading);
     void setWorking(bool working);
-    void goHome() const;
     void tell(const QString &text);
 
     Session &m_session;
