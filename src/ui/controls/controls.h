@@ -10,6 +10,7 @@ class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -21,6 +22,9 @@ QPushButton *namedButton(const QString &text, const QString &name, QWidget *pare
 
 // A label of a window, named "lbl_<field>" where it marks a field.
 QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent);
+
+// A text box of a window, named after its field.
+QLineEdit *namedEdit(const QString &name, QWidget *parent);
 
 // The option buttons of a field, in a group named after it, numbered from 1 and named
 // "<field><n>", added to the layout in order. An empty caption is left to the field's model (a

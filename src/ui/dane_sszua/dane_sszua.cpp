@@ -19,17 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kalvestra::ui {
-namespace {
-
-QLineEdit *edit(const QString &name, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(name);
-    return field;
-}
-
-} // namespace
-
 dane_sszua::dane_sszua(Session &session, QWidget *parent)
     : mform(parent)
     , m_session(session)
@@ -59,19 +48,19 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
         conditions->addWidget(namedLabel(QString(), QStringLiteral("lbl_") + field, this), at, 0);
         conditions->addWidget(control, at, 1, Qt::AlignLeft);
     };
-    row(0, QStringLiteral("nr_form"), edit(QStringLiteral("nr_form"), this));
-    row(1, QStringLiteral("nr_statku"), edit(QStringLiteral("nr_statku"), this));
-    row(2, QStringLiteral("nr_wywolaw"), edit(QStringLiteral("nr_wywolaw"), this));
+    row(0, QStringLiteral("nr_form"), namedEdit(QStringLiteral("nr_form"), this));
+    row(1, QStringLiteral("nr_statku"), namedEdit(QStringLiteral("nr_statku"), this));
+    row(2, QStringLiteral("nr_wywolaw"), namedEdit(QStringLiteral("nr_wywolaw"), this));
     auto *flags = new QComboBox(this);
     flags->setObjectName(QStringLiteral("bandera"));
     flags->setMinimumContentsLength(30);
     row(3, QStringLiteral("bandera"), flags);
-    row(4, QStringLiteral("nazwa_stat"), edit(QStringLiteral("nazwa_stat"), this));
-    row(5, QStringLiteral("typ_statku"), edit(QStringLiteral("typ_statku"), this));
+    row(4, QStringLiteral("nazwa_stat"), namedEdit(QStringLiteral("nazwa_stat"), this));
+    row(5, QStringLiteral("typ_statku"), namedEdit(QStringLiteral("typ_statku"), this));
     auto *date = new QHBoxLayout;
     for (const QString &part : {QStringLiteral("dz"), QStringLiteral("mc"), QStringLiteral("rok")}) {
         date->addWidget(namedLabel(QString(), QStringLiteral("lbl_") + part, this));
-        date->addWidget(edit(part, this));
+        date->addWidget(namedEdit(part, this));
     }
     date->addStretch();
     conditions->addWidget(namedLabel(QString(), QStringLiteral("lbl_data"), this), 6, 0);

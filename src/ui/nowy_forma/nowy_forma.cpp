@@ -29,8 +29,7 @@ namespace {
 
 QLineEdit *edit(const QString &name, QWidget *parent, bool display = false)
 {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(name);
+    QLineEdit *field = namedEdit(name, parent);
     field->setReadOnly(display);
     return field;
 }

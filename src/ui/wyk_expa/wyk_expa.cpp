@@ -17,17 +17,6 @@
 
 namespace kalvestra::ui {
 
-namespace {
-
-QLineEdit *namedEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-} // namespace
-
 wyk_expa::wyk_expa(Session &session, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_handler(session.prompter, storeFailure)

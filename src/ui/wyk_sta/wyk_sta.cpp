@@ -31,8 +31,7 @@ wyk_sta::wyk_sta(Session &session, QWidget *parent)
     setModal(true);
     setWindowTitle(mform::DefaultCaption);
 
-    auto *name = new QLineEdit(this);
-    name->setObjectName(QStringLiteral("nazwa_pliku"));
+    QLineEdit *name = namedEdit(QStringLiteral("nazwa_pliku"), this);
     // Room for a whole path.
     name->setMinimumWidth(name->fontMetrics().averageCharWidth() * 60);
     auto *form = new QGridLayout;
