@@ -47,7 +47,8 @@ QString ballastCount(qint64 calls)
 // The port columns of a row of the form: name, country in the report's language, code.
 QVariantList portColumns(const store::SqlReportLookups &lookups, const QString &id, report::Language language)
 {
-    const std::optional<report::PortEntry> port = lookups.port(id);
+    // A row without a port names none, whatever the dictionary holds under a blank code.
+    const std::optional<report::PortEntry> port = id.trimmed().isEmpty() ? std::nullopt : lookups.port(id);
     if (!port)
         return {QString(), QString(), QString()};
     return {port->port, port->country(language), port->kod_portu};
