@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSysInfo>
 #include <filesystem>
 #include <system_error>
@@ -50,6 +51,40 @@ QString DispatchJournal::thisWorkstation()
 QString DispatchJournal::workFileOf(const QString &package)
 {
     return package + QStringLiteral(".tmp");
+}
+
+void DispatchJournal::dispatch(const QString &package, const std::function<QByteArray()> &build)
+{
+    // A folder of the package's name cannot be replaced: refused before anything is changed.
+    if (QFileInfo(package).exists() && !QFileInfo(package).isFile())
+        throw Error(notWritten(package));
+    const QString workFile = workFileOf(package);
+    const qint64 entry = begin(package);
+    try {
+        Transaction transaction(m_db);
+        const QByteArray bytes = build();
+        QSaveFile file(workFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw Error(notWritten(package));
+        commit(entry);
+        transaction.commit();
+    } catch (...) {
+        // Nothing committed: no package either.
+        QFile::remove(workFile);
+        try {
+            end(entry);
+        } catch (const Error &) {
+            // The entry stays, and the next login finds nothing to finish.
+        }
+        throw;
+    }
+    // Should the rename fail, the entry stays committed and the next login puts the package in place.
+    putPackageInPlace(workFile, package);
+    try {
+        end(entry);
+    } catch (const Error &) {
+        // The package is in place: the next login finds it so and only ends the entry.
+    }
 }
 
 qint64 DispatchJournal::begin(const QString &package)

@@ -2,8 +2,10 @@
 
 #include "database.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace kalvestra::store {
 
@@ -24,7 +26,14 @@ public:
     // The work file written before it is renamed to the package.
     static QString workFileOf(const QString &package);
 
-    // An entry for the package, committed in a transaction of its own; returns its number.
+    // Puts the package in place with what building it changed in the database, by the steps
+    // above: `build` runs inside the write transaction and returns the package's bytes. Throws
+    // what `build` throws, and Error naming the package when it cannot be written (a folder of
+    // its name, no room); then nothing is changed and no file is left.
+    void dispatch(const QString &package, const std::function<QByteArray()> &build);
+
+    // The steps one by one. An entry for the package, committed in a transaction of its own;
+    // returns its number.
     qint64 begin(const QString &package);
     // Marks the entry committed: within the caller's transaction of the sent marks.
     void commit(qint64 entry);

@@ -7,9 +7,7 @@
 #include "store/inputrules.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 
 namespace kalvestra::ui {
@@ -332,59 +330,31 @@ void wyk_expaModel::wykonaj()
     m_form.focus(Leave);
 }
 
-// The copies, the marks and the package file as one: the package is written beside its place
-// and renamed into it only once the marks are committed; the journal's entry lets the next login
-// finish or undo what a program stopped in between left.
+// The copies, the marks and the package file as one (the journal puts the package in place only
+// with the marks committed, and lets the next login finish what a stopped program left).
 qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
 {
     const Context &context = m_session.context;
-    // A folder of the package's name cannot be replaced: refused before anything is marked.
-    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Nie można zapisać pliku ") + native(path));
     store::DispatchRepository repository(m_session.db);
-    store::DispatchJournal journal(m_session.db, context.peluser, store::DispatchJournal::thisWorkstation());
-    const QString workFile = store::DispatchJournal::workFileOf(path);
-    const qint64 entry = journal.begin(path);
     qsizetype listed = 0;
-    try {
-        store::Transaction transaction(m_session.db);
-        // The copies show the reports as they were before this dispatch marked any of them.
-        const QList<package::TableFile> copies = repository.tableCopies(context.pel_nipag);
-        Q_EMIT progressChanged(40);
-        const store::DispatchSelection selection = repository.markSent(context.pelport, context.pel_nipag, day);
-        Q_EMIT progressChanged(60);
-        const package::Variables variables{.zm__wys1 = context.pelport,
-                                           .zm__wys2 = m_symb_agent,
-                                           .zm__wys3 = day,
-                                           .zm__wys5 = package::reportCount(selection.listed.size()),
-                                           .zm__wys6 = m_symb_spraw};
-        const QByteArray cabinet
-            = cab::write(package::members(copies, package::wykExp(selection.listed), variables, m_session.clock.now()));
-        Q_EMIT progressChanged(90);
-
-        QSaveFile file(workFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(cabinet) != cabinet.size() || !file.commit())
-            throw Error(QStringLiteral("Nie można zapisać pliku ") + native(path));
-        journal.commit(entry);
-        transaction.commit();
-        listed = selection.listed.size();
-    } catch (...) {
-        // Nothing committed: the reports stay unsent, so no package either.
-        QFile::remove(workFile);
-        try {
-            journal.end(entry);
-        } catch (const Error &) {
-            // The entry stays, and the next login finds nothing to finish.
-        }
-        throw;
-    }
-    // Should the rename fail, the entry stays committed and the next login puts the package in place.
-    store::putPackageInPlace(workFile, path);
-    try {
-        journal.end(entry);
-    } catch (const Error &) {
-        // The package is in place: the next login finds it so and only ends the entry.
-    }
+    store::DispatchJournal(m_session.db, context.peluser, store::DispatchJournal::thisWorkstation())
+        .dispatch(path, [&] {
+            // The copies show the reports as they were before this dispatch marked any of them.
+            const QList<package::TableFile> copies = repository.tableCopies(context.pel_nipag);
+            Q_EMIT progressChanged(40);
+            const store::DispatchSelection selection = repository.markSent(context.pelport, context.pel_nipag, day);
+            Q_EMIT progressChanged(60);
+            const package::Variables variables{.zm__wys1 = context.pelport,
+                                               .zm__wys2 = m_symb_agent,
+                                               .zm__wys3 = day,
+                                               .zm__wys5 = package::reportCount(selection.listed.size()),
+                                               .zm__wys6 = m_symb_spraw};
+            const QByteArray cabinet = cab::write(
+                package::members(copies, package::wykExp(selection.listed), variables, m_session.clock.now()));
+            Q_EMIT progressChanged(90);
+            listed = selection.listed.size();
+            return cabinet;
+        });
     return listed;
 }
 
