@@ -1,5 +1,6 @@
 #include "controlrepository.h"
 
+#include "sqlreportlookups.h"
 #include "table.h"
 
 namespace kalvestra::store {
@@ -101,14 +102,10 @@ void ControlRepository::pack()
 control::ControlDictionaries ControlRepository::dictionaries() const
 {
     control::ControlDictionaries d;
-    d.pl_porty = codes<report::PortLimits>(
-        m_db, u"pl_porty", kodPortu,
-        {kodPortu, QStringLiteral("nazwa_port"), QStringLiteral("dwt_u"), QStringLiteral("dwt_k"),
-         QStringLiteral("gt_u"), QStringLiteral("gt_k")},
-        [](const Record &row) {
-            return report::PortLimits{row.text(u"kod_portu"), row.text(u"nazwa_port"), row.integer(u"dwt_u"),
-                                      row.integer(u"dwt_k"),  row.integer(u"gt_u"),    row.integer(u"gt_k")};
-        });
+    d.pl_porty = codes<report::PortLimits>(m_db, u"pl_porty", kodPortu,
+                                           {kodPortu, QStringLiteral("nazwa_port"), QStringLiteral("dwt_u"),
+                                            QStringLiteral("dwt_k"), QStringLiteral("gt_u"), QStringLiteral("gt_k")},
+                                           portLimitsOf);
     d.bandery = names(m_db, u"bandery", QStringLiteral("kod_ban4"), QStringLiteral("kraj"));
     d.kraje = names(m_db, u"kraje", QStringLiteral("kod_ban2"), QStringLiteral("kraj_pol"));
     d.typystat = names(m_db, u"typystat", QStringLiteral("typ_statku"), QStringLiteral("opis"));

@@ -92,13 +92,18 @@ SqlReportLookups::SqlReportLookups(Database &db)
     , m_hasRegister(tableExists(db, QStringLiteral("statki_wyk")))
 { }
 
+report::PortLimits portLimitsOf(const Record &row)
+{
+    return report::PortLimits{row.text(u"kod_portu"), row.text(u"nazwa_port"), row.integer(u"dwt_u"),
+                              row.integer(u"dwt_k"),  row.integer(u"gt_u"),    row.integer(u"gt_k")};
+}
+
 std::optional<report::PortLimits> SqlReportLookups::portLimits(const QString &port) const
 {
     const std::optional<Record> row = Table(m_db, u"pl_porty").first(Query().eq(kodPortu, port));
     if (!row)
         return std::nullopt;
-    return report::PortLimits{row->text(u"kod_portu"), row->text(u"nazwa_port"), row->integer(u"dwt_u"),
-                              row->integer(u"dwt_k"),  row->integer(u"gt_u"),    row->integer(u"gt_k")};
+    return portLimitsOf(*row);
 }
 
 Query SqlReportLookups::shipQuery(report::ShipKey key, const QString &value)

@@ -5,6 +5,9 @@
 
 namespace kalvestra::store {
 
+// A row of `pl_porty` as the limits of its port.
+report::PortLimits portLimitsOf(const Record &row);
+
 // The report editor's look-ups answered from the installation's tables, each dictionary read
 // when it is asked for.
 class SqlReportLookups final : public report::ReportLookups
