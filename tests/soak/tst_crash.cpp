@@ -9,6 +9,7 @@
 #include "store/schema.h"
 #include "store/table.h"
 #include "store/testdatabase.h"
+#include "support/serverdatabases.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,36 +60,6 @@ bool copyFolder(const QString &from, const QString &to)
     }
     return true;
 }
-
-// The databases of the runs on the PostgreSQL server, dropped however the test ends.
-class ServerDatabases
-{
-public:
-    ~ServerDatabases()
-    {
-        for (const QString &name : QStringList(m_names))
-            drop(name);
-    }
-    // A new database, empty or as a copy of another; returns its connection string.
-    QString create(const QString &name, const QString &templateName = {})
-    {
-        auto admin = Database::open({Engine::Postgresql, {}, qEnvironmentVariable("KALVESTRA_TEST_PG")});
-        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        m_names << name;
-        admin->exec(templateName.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(name)
-                                           : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, templateName));
-        return qEnvironmentVariable("KALVESTRA_TEST_PG") + QStringLiteral(" dbname=") + name;
-    }
-    void drop(const QString &name)
-    {
-        auto admin = Database::open({Engine::Postgresql, {}, qEnvironmentVariable("KALVESTRA_TEST_PG")});
-        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        m_names.removeAll(name);
-    }
-
-private:
-    QStringList m_names;
-};
 
 struct Driven
 {
@@ -254,7 +225,7 @@ void TstCrash::killedWorkstation()
     const QString kind = QString::fromLatin1(QTest::currentDataTag());
     const QString base = m_dir.path() + QLatin1Char('/') + kind;
     const QString prefix = QStringLiteral("kvcrash_%1_%2_").arg(QCoreApplication::applicationPid()).arg(kind);
-    ServerDatabases server;
+    test::ServerDatabases server;
 
     const Installation origin(base + QStringLiteral("/fixture"));
     ConnectionSettings connection{Engine::Sqlite, origin.sqliteFile(), {}};

@@ -5,6 +5,7 @@
 #include "store/table.h"
 #include "store/yearend.h"
 #include "support/filebytes.h"
+#include "support/serverdatabases.h"
 #include "testdatabase.h"
 
 #include <QCryptographicHash>
@@ -392,39 +393,6 @@ bool waitForLine(QProcess &worker, const QByteArray &prefix)
             return worker.canReadLine() && waitForLine(worker, prefix);
     }
 }
-
-// The databases of the crash test on the PostgreSQL server, dropped however the test ends.
-class ServerDatabases
-{
-public:
-    ~ServerDatabases()
-    {
-        if (m_names.isEmpty())
-            return;
-        auto admin = Database::open({Engine::Postgresql, {}, qEnvironmentVariable("KALVESTRA_TEST_PG")});
-        for (const QString &name : std::as_const(m_names))
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
-    // A new database, empty or as a copy of another; returns its connection string.
-    QString create(const QString &name, const QString &templateName = {})
-    {
-        auto admin = Database::open({Engine::Postgresql, {}, qEnvironmentVariable("KALVESTRA_TEST_PG")});
-        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        m_names << name;
-        admin->exec(templateName.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(name)
-                                           : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, templateName));
-        return qEnvironmentVariable("KALVESTRA_TEST_PG") + QStringLiteral(" dbname=") + name;
-    }
-    void drop(const QString &name)
-    {
-        auto admin = Database::open({Engine::Postgresql, {}, qEnvironmentVariable("KALVESTRA_TEST_PG")});
-        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        m_names.removeAll(name);
-    }
-
-private:
-    QStringList m_names;
-};
 
 } // namespace
 
@@ -817,7 +785,7 @@ void TstYearEnd::crashLeavesOneYearWhole()
     const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/yearend_worker");
     const QString base = m_test->folder() + QStringLiteral("/crash");
     const QString prefix = QStringLiteral("kvye_%1_").arg(QCoreApplication::applicationPid());
-    ServerDatabases server;
+    kalvestra::test::ServerDatabases server;
 
     // The installation every run starts from.
     const Installation fixture(base + QStringLiteral("/fixture"));
