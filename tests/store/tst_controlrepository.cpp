@@ -2,6 +2,7 @@
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
+#include "support/tablerows.h"
 #include "testdatabase.h"
 
 #include <QTest>
@@ -19,18 +20,8 @@ const QString otherAgent = QStringLiteral("586-000-12-35");
 const QString star = QStringLiteral("*");
 const QString cross = QStringLiteral("X");
 
-using Fields = QList<std::pair<const char16_t *, QVariant>>;
-
-Record insert(Database &db, QStringView table, const Fields &fields, bool marked = false)
-{
-    Table t(db, table);
-    Record r(t.def());
-    for (const auto &[field, value] : fields)
-        r.set(field, value);
-    r.setStored(0, marked);
-    t.insert(r);
-    return r;
-}
+using kalvestra::test::Fields;
+using kalvestra::test::insert;
 
 // A report header of the agent's kind: the key and the agent, then whatever else the case needs.
 Fields header(const QString &port, const QString &nip, const char *number, const Fields &more = {})

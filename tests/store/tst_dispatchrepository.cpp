@@ -4,6 +4,7 @@
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
+#include "support/tablerows.h"
 #include "testdatabase.h"
 
 #include <QFile>
@@ -23,18 +24,8 @@ const QString otherNip = QStringLiteral("586-000-12-35");
 const QString star = QStringLiteral("*");
 const QString cross = QStringLiteral("X");
 
-using Fields = QList<std::pair<const char16_t *, QVariant>>;
-
-Record insert(Database &db, QStringView table, const Fields &fields, bool marked = false)
-{
-    Table t(db, table);
-    Record r(t.def());
-    for (const auto &[field, value] : fields)
-        r.set(field, value);
-    r.setStored(0, marked);
-    t.insert(r);
-    return r;
-}
+using kalvestra::test::Fields;
+using kalvestra::test::insert;
 
 // A value as a test line shows it: texts in quotes, numbers bare, dates as yyyy-MM-dd ("-" when
 // missing), so that a value of the wrong type shows as well as a wrong value.

@@ -1,5 +1,6 @@
 #include "store/schemasql.h"
 #include "store/sqlreportlookups.h"
+#include "support/tablerows.h"
 #include "testdatabase.h"
 
 #include <QTest>
@@ -13,19 +14,8 @@ using report::ShipKey;
 
 namespace {
 
-using Fields = QList<std::pair<const char16_t *, QVariant>>;
-
-// Appends a row of the given fields to a table; every other field empty.
-Record insert(Database &db, QStringView table, const Fields &fields, bool deleted = false)
-{
-    Table t(db, table);
-    Record r(t.def());
-    for (const auto &[field, value] : fields)
-        r.set(field, value);
-    r.setStored(0, deleted);
-    t.insert(r);
-    return r;
-}
+using kalvestra::test::Fields;
+using kalvestra::test::insert;
 
 // A stored report of one ship: its particulars as on `page`, then the fields given.
 void insertReport(Database &db, const Page1 &page, const QDate &date, const Fields &fields)

@@ -2,6 +2,7 @@
 #include "store/reportrepository.h"
 #include "store/schemasql.h"
 #include "store/table.h"
+#include "support/tablerows.h"
 #include "testdatabase.h"
 
 #include <QTest>
@@ -67,18 +68,8 @@ const QList<Stored> fixture{
 };
 // clang-format on
 
-using Fields = QList<std::pair<const char16_t *, QVariant>>;
-
-Record insert(Database &db, QStringView table, const Fields &fields, bool deleted = false)
-{
-    Table t(db, table);
-    Record r(t.def());
-    for (const auto &[field, value] : fields)
-        r.set(field, value);
-    r.setStored(0, deleted);
-    t.insert(r);
-    return r;
-}
+using kalvestra::test::Fields;
+using kalvestra::test::insert;
 
 void insertReport(Database &db, const Stored &s)
 {
