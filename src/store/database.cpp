@@ -62,8 +62,11 @@ StoreError::Kind kindOf(const QSqlError &error, Engine engine)
     } else {
         if (code == QLatin1String("23505"))
             return StoreError::Kind::Duplicate;
-        if (code == QLatin1String("55P03") || code == QLatin1String("40P01") || code == QLatin1String("40001"))
+        if (code == QLatin1String("55P03"))
             return StoreError::Kind::Busy;
+        // deadlock, serialization failure: run the transaction again
+        if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+            return StoreError::Kind::Transient;
     }
     return StoreError::Kind::General;
 }
@@ -278,11 +281,15 @@ QString Database::quoted(const QString &identifier)
 Transaction::Transaction(Database &db, Mode mode)
     : m_db(db)
 {
+    const bool writes = mode == Mode::Write || mode == Mode::WriteSnapshot;
     if (db.engine() == Engine::Sqlite)
-        m_db.exec(mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_db.exec(writes ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    else if (mode == Mode::Snapshot)
+        m_db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    else if (mode == Mode::WriteSnapshot)
+        m_db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
     else
-        m_db.exec(mode == Mode::Snapshot ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
-                                         : QStringLiteral("BEGIN"));
+        m_db.exec(QStringLiteral("BEGIN"));
     m_open = true;
 }
 

@@ -85,10 +85,13 @@ private:
 // takes the database's write lock at once, so that a value read inside it (the next report
 // number) cannot be read by another writer before this one commits. A snapshot reads one moment
 // of the database throughout: SQLite's read transaction does; on the server it is REPEATABLE READ.
+// A write snapshot reads one moment and writes only rows still as they were then: SQLite's write
+// lock holds everyone else off; on the server, REPEATABLE READ fails the transaction (a transient
+// conflict, to be run again) where it would change a row another one changed since.
 class Transaction
 {
 public:
-    enum class Mode { Read, Write, Snapshot };
+    enum class Mode { Read, Write, Snapshot, WriteSnapshot };
 
     explicit Transaction(Database &db, Mode mode = Mode::Write);
     ~Transaction();

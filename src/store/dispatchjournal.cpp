@@ -1,5 +1,6 @@
 #include "dispatchjournal.h"
 
+#include "retry.h"
 #include "storeerror.h"
 #include "table.h"
 
@@ -61,13 +62,18 @@ void DispatchJournal::dispatch(const QString &package, const std::function<QByte
     const QString workFile = workFileOf(package);
     const qint64 entry = begin(package);
     try {
-        Transaction transaction(m_db);
-        const QByteArray bytes = build();
-        QSaveFile file(workFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Error(notWritten(package));
-        commit(entry);
-        transaction.commit();
+        // The copies and the marks see one moment of the database: a report stored or changed by
+        // another workstation meanwhile is neither marked nor carried, or the whole dispatch is
+        // run again.
+        retryTransient([&] {
+            Transaction transaction(m_db, Transaction::Mode::WriteSnapshot);
+            const QByteArray bytes = build();
+            QSaveFile file(workFile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                throw Error(notWritten(package));
+            commit(entry);
+            transaction.commit();
+        });
     } catch (...) {
         // Nothing committed: no package either.
         QFile::remove(workFile);

@@ -27,7 +27,9 @@ public:
     static QString workFileOf(const QString &package);
 
     // Puts the package in place with what building it changed in the database, by the steps
-    // above: `build` runs inside the write transaction and returns the package's bytes. Throws
+    // above: `build` runs inside the write transaction, which reads one moment of the database
+    // (a snapshot the marks are held to), and returns the package's bytes; it is run again, from
+    // the start, when the transaction meets another workstation's change of a row it marks. Throws
     // what `build` throws, and Error naming the package when it cannot be written (a folder of
     // its name, no room); then nothing is changed and no file is left.
     void dispatch(const QString &package, const std::function<QByteArray()> &build);

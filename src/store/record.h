@@ -20,6 +20,8 @@ public:
     const TableDef &table() const { return *m_table; }
     qint64 recno() const { return m_recno; }
     bool isDeleted() const { return m_deleted; }
+    // The row's version as it was read; 0 for a new record.
+    qint64 version() const { return m_version; }
     const QVariantList &values() const { return m_values; }
 
     QVariant value(QStringView field) const { return m_values.at(index(field)); }
@@ -43,6 +45,7 @@ public:
         m_recno = recno;
         m_deleted = deleted;
     }
+    void setVersion(qint64 version) { m_version = version; }
 
     // The value converted to the type of a field of `table`. Throws StoreError (Invalid) when it
     // does not fit: a text longer than the width, or a number that cannot be written in the
@@ -58,6 +61,7 @@ private:
     QVariantList m_values;
     qint64 m_recno = 0;
     bool m_deleted = false;
+    qint64 m_version = 0;
 };
 
 } // namespace kalvestra::store

@@ -1,7 +1,7 @@
 #include "reportrepository.h"
 
+#include "retry.h"
 #include "stablehash.h"
-#include "storeerror.h"
 
 namespace kalvestra::store {
 namespace {
@@ -12,6 +12,7 @@ const QString usuniety = QStringLiteral("usuniety");
 const QString ilKor = QStringLiteral("il_kor");
 const QString nrForkor = QStringLiteral("nr_forkor");
 const QString wyslany = QStringLiteral("wyslany");
+const QString rok = QStringLiteral("rok");
 
 Query keyQuery(const QString &port, const QString &number)
 {
@@ -28,6 +29,35 @@ QString reportingPort(const Report &report)
 }
 
 } // namespace
+
+namespace {
+
+QString changedMessage(ReportChanged::Reason reason, const QString &number, const QString &detail)
+{
+    using Reason = ReportChanged::Reason;
+    switch (reason) {
+    case Reason::Deleted:
+        return QStringLiteral("Formularz nr %1 został w międzyczasie usunięty na innym stanowisku.").arg(number);
+    case Reason::Sent:
+        return QStringLiteral("Formularz nr %1 został w międzyczasie wysłany z innego stanowiska.").arg(number);
+    case Reason::Corrected:
+        return QStringLiteral("Formularz nr %1 został w międzyczasie skorygowany na innym stanowisku.").arg(number);
+    case Reason::YearClosed:
+        return QStringLiteral("Rok %1 został zamknięty na innym stanowisku.").arg(detail);
+    case Reason::Changed:
+        break;
+    }
+    return QStringLiteral("Formularz nr %1 został w międzyczasie zmieniony na innym stanowisku.").arg(number);
+}
+
+} // namespace
+
+ReportChanged::ReportChanged(Reason reason, const QString &number, const QString &detail)
+    : StoreError(changedMessage(reason, number, detail), Kind::Conflict)
+    , m_reason(reason)
+    , m_number(number)
+    , m_detail(detail)
+{ }
 
 Report::Report()
     : statki(schema::table(u"statki"))
@@ -94,6 +124,7 @@ void ReportRepository::insertChildren(Report &report)
 
 QString ReportRepository::numberAndInsert(Report &report, const QString &year)
 {
+    refuseClosedYear(year);
     const QString number = allocateNumber(reportingPort(report), year);
     report.statki.set(nrForm, number);
     m_statki.insert(report.statki);
@@ -101,70 +132,122 @@ QString ReportRepository::numberAndInsert(Report &report, const QString &year)
     return number;
 }
 
+void ReportRepository::refuseClosedYear(const QString &year) const
+{
+    // Read inside the writing transaction: a year-end committed on another workstation since this
+    // one read its context is seen here.
+    const std::optional<Record> configuration = Table(m_db, u"konfigur").first(Query().only({rok}));
+    if (!configuration)
+        return;
+    bool numeric = false;
+    const int processed = configuration->text(rok).trimmed().toInt(&numeric);
+    if (numeric && year.trimmed().toInt() < processed)
+        throw ReportChanged(ReportChanged::Reason::YearClosed, QString(), year.trimmed());
+}
+
+ReportChanged ReportRepository::changedReport(const QString &port, const QString &number,
+                                              std::optional<qint64> recno) const
+{
+    Query q = keyQuery(port, number).withDeleted();
+    if (recno)
+        q.record(*recno);
+    const std::optional<Record> row = m_statki.first(q);
+    using Reason = ReportChanged::Reason;
+    if (!row || row->isDeleted() || !row->text(usuniety).isEmpty())
+        return ReportChanged(Reason::Deleted, number);
+    if (row->integer(ilKor) != 0) {
+        const std::optional<Record> correcting
+            = m_statki.first(Query().eq(kodPortu, port).eq(nrForkor, number).eq(usuniety, QString()).only({nrForm}));
+        return ReportChanged(Reason::Corrected, number, correcting ? correcting->text(nrForm) : QString());
+    }
+    if (!row->text(wyslany).isEmpty())
+        return ReportChanged(Reason::Sent, number);
+    return ReportChanged(Reason::Changed, number);
+}
+
 QString ReportRepository::append(Report &report, const QString &year)
 {
-    Transaction transaction(m_db, Transaction::Mode::Write);
-    const QString number = numberAndInsert(report, year);
-    transaction.commit();
-    return number;
+    return retryTransient([&] {
+        Transaction transaction(m_db, Transaction::Mode::Write);
+        const QString number = numberAndInsert(report, year);
+        transaction.commit();
+        return number;
+    });
 }
 
 void ReportRepository::rewrite(Report &report)
 {
     const QString port = reportingPort(report);
     const QString number = report.statki.text(nrForm);
-    Transaction transaction(m_db, Transaction::Mode::Write);
-    // The row is taken for this transaction where it still is the live report of its key, in
-    // one statement: a report deleted or packed away meanwhile is not brought back by a rewrite,
-    // and a rewrite of the same report on another workstation waits, then deletes the child
-    // rows written here too, not only the ones it read.
-    if (m_statki.setFields(keyQuery(port, number).record(report.statki.recno()), {{nrForm, number}}) == 0)
-        throw StoreError(QStringLiteral("Nie znaleziono formularza nr %1 portu %2.").arg(number, port),
-                         StoreError::Kind::NotFound);
-    m_statki.update(report.statki);
-    for (Table *t : {&m_pasazero, &m_balasty, &m_przewozy})
-        t->markDeleted(keyQuery(port, number));
-    insertChildren(report);
-    transaction.commit();
+    if (report.statki.recno() == 0)
+        throw StoreError(QStringLiteral("Formularz nr %1 portu %2 nie był zapisany.").arg(number, port),
+                         StoreError::Kind::Invalid);
+    const qint64 readVersion = report.statki.version();
+    retryTransient([&] {
+        report.statki.setVersion(readVersion);
+        Transaction transaction(m_db, Transaction::Mode::Write);
+        // The row as read must have been live and unsent, and must be so still: one sent since
+        // would no longer match the package the office has, one deleted would come back. The
+        // version holds the row, key and status alike, for this transaction (a rewrite of the
+        // same report on another workstation waits, then finds the version changed).
+        const bool writable = report.statki.text(usuniety).isEmpty() && report.statki.text(wyslany).isEmpty()
+            && report.statki.text(kodPortu) == port;
+        if (!writable || !m_statki.updateUnchanged(report.statki))
+            throw changedReport(port, number, report.statki.recno());
+        for (Table *t : {&m_pasazero, &m_balasty, &m_przewozy})
+            t->markDeleted(keyQuery(port, number));
+        insertChildren(report);
+        transaction.commit();
+    });
 }
 
 QString ReportRepository::correct(Report &correcting, const QString &corrected, const QString &year)
 {
     const QString port = reportingPort(correcting);
-    Transaction transaction(m_db, Transaction::Mode::Write);
-    // The row stays locked until the commit: a second correction of the report, here or on
-    // another workstation, finds `il_kor` raised already and changes nothing.
-    const Query uncorrected = keyQuery(port, corrected).eq(ilKor, 0).eq(usuniety, QString());
-    if (m_statki.setFields(uncorrected, {{ilKor, 1}}) == 0)
-        throw StoreError(QStringLiteral("Formularz nr %1 został już skorygowany.").arg(corrected),
-                         StoreError::Kind::Duplicate);
-    correcting.statki.set(nrForkor, corrected);
-    const QString number = numberAndInsert(correcting, year);
-    transaction.commit();
-    return number;
+    return retryTransient([&] {
+        Transaction transaction(m_db, Transaction::Mode::Write);
+        // The row stays locked until the commit: a second correction of the report, here or on
+        // another workstation, finds `il_kor` raised already and changes nothing.
+        const Query uncorrected = keyQuery(port, corrected).eq(ilKor, 0).eq(usuniety, QString());
+        if (m_statki.setFields(uncorrected, {{ilKor, 1}}) == 0)
+            throw changedReport(port, corrected, std::nullopt);
+        correcting.statki.set(nrForkor, corrected);
+        const QString number = numberAndInsert(correcting, year);
+        transaction.commit();
+        return number;
+    });
 }
 
-bool ReportRepository::markDeleted(const QString &port, const QString &number)
+void ReportRepository::markDeleted(const QString &port, const QString &number)
 {
-    Transaction transaction(m_db, Transaction::Mode::Write);
-    const Query key = keyQuery(port, number);
-    // Only a live report not sent yet: one sent or deleted on another workstation meanwhile
-    // stays as it is.
-    const Query deletable = Query(key).eq(usuniety, QString()).eq(wyslany, QString());
-    const std::optional<Record> row = m_statki.first(deletable);
-    const QList<std::pair<QString, QVariant>> deleted{{usuniety, QStringLiteral("*")}};
-    if (!row || m_statki.setFields(deletable, deleted) == 0)
-        return false;
-    for (Table *t : {&m_statki, &m_pasazero, &m_balasty, &m_przewozy}) {
-        if (t != &m_statki)
-            t->setFields(key, deleted);
-        t->markDeleted(key);
-    }
-    // A deleted correction gives the corrected report back its chance to be corrected.
-    if (const QString corrected = row->text(nrForkor); !corrected.isEmpty())
-        m_statki.setFields(keyQuery(port, corrected), {{ilKor, 0}});
-    transaction.commit();
-    return true;
+    retryTransient([&] {
+        Transaction transaction(m_db, Transaction::Mode::Write);
+        const Query key = keyQuery(port, number);
+        // Only a live report not sent yet: one sent or deleted on another workstation meanwhile
+        // stays as it is.
+        const Query deletable = Query(key).eq(usuniety, QString()).eq(wyslany, QString());
+        const std::optional<Record> row = m_statki.first(Query(deletable).only({nrForkor}));
+        if (!row)
+            throw changedReport(port, number, std::nullopt);
+        const QString corrected = row->text(nrForkor);
+        // The corrected report, a sent one, is taken before this unsent one, in the order a
+        // dispatch takes the rows it marks (the sent ones it sends again first), so that the two
+        // never wait for each other.
+        if (!corrected.isEmpty())
+            m_statki.lockRows(keyQuery(port, corrected));
+        const QList<std::pair<QString, QVariant>> deleted{{usuniety, QStringLiteral("*")}};
+        if (m_statki.setFields(deletable, deleted) == 0)
+            throw changedReport(port, number, std::nullopt);
+        for (Table *t : {&m_statki, &m_pasazero, &m_balasty, &m_przewozy}) {
+            if (t != &m_statki)
+                t->setFields(key, deleted);
+            t->markDeleted(key);
+        }
+        // A deleted correction gives the corrected report back its chance to be corrected.
+        if (!corrected.isEmpty())
+            m_statki.setFields(keyQuery(port, corrected), {{ilKor, 0}});
+        transaction.commit();
+    });
 }
 
 int ReportRepository::pack()

@@ -60,9 +60,12 @@ const QStringList &reportingPorts();
 // for the port.
 QString portColumn(QStringView port);
 
-// Names of the record number and deletion mark columns that every table carries besides its fields.
+// Names of the record number, deletion mark and row version columns that every table carries
+// besides its fields. The version grows with every change of the row, so that a write can be
+// made conditional on the row being still as it was read.
 inline constexpr auto recnoColumn = "recno";
 inline constexpr auto deletedColumn = "delmark";
+inline constexpr auto versionColumn = "rowver";
 
 } // namespace schema
 } // namespace kalvestra::store

@@ -51,6 +51,55 @@ QSet<QString> namesOf(Database &db, Catalogue what)
     return names;
 }
 
+QString versionColumnDefinition()
+{
+    return Database::quoted(QString::fromLatin1(schema::versionColumn)) + QStringLiteral(" BIGINT NOT NULL DEFAULT 0");
+}
+
+// The tables that carry the row version column already.
+QSet<QString> versionedTables(Database &db)
+{
+    QSqlQuery q = db.engine() == Engine::Sqlite
+        ? db.exec(QStringLiteral("SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                 "WHERE m.type = 'table' AND p.name = ?"),
+                  {QString::fromLatin1(schema::versionColumn)})
+        : db.exec(QStringLiteral("SELECT table_name FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND column_name = ?"),
+                  {QString::fromLatin1(schema::versionColumn)});
+    QSet<QString> names;
+    while (q.next())
+        names.insert(q.value(0).toString());
+    return names;
+}
+
+// Gives the row version column to the schema's tables of a database made before there was one.
+void addVersionColumns(Database &db, const QSet<QString> &tables)
+{
+    const auto lacking = [&db, &tables] {
+        const QSet<QString> versioned = versionedTables(db);
+        QStringList names;
+        for (const TableDef &table : schema::tables()) {
+            if (tables.contains(table.name) && !versioned.contains(table.name))
+                names << table.name;
+        }
+        return names;
+    };
+    if (lacking().isEmpty())
+        return;
+    try {
+        Transaction transaction(db);
+        // Looked up again once the transaction is had: another workstation may have added them.
+        for (const QString &name : lacking())
+            db.exec(
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Database::quoted(name), versionColumnDefinition()));
+        transaction.commit();
+    } catch (const StoreError &) {
+        // Two workstations adding them at once on the server: the one that lost finds them added.
+        if (!lacking().isEmpty())
+            throw;
+    }
+}
+
 QString indexName(const TableDef &table, const IndexTag &tag)
 {
     return table.name + QLatin1Char('_') + tag.name;
@@ -84,6 +133,7 @@ QStringList createStatements(const TableDef &table, Engine engine)
     columns << Database::quoted(QString::fromLatin1(schema::deletedColumn))
             + (sqlite ? QStringLiteral(" INTEGER NOT NULL DEFAULT 0")
                       : QStringLiteral(" BOOLEAN NOT NULL DEFAULT FALSE"));
+    columns << versionColumnDefinition();
     for (const FieldDef &f : table.fields)
         columns << Database::quoted(f.name) + QLatin1Char(' ') + columnType(f, engine);
 
@@ -123,12 +173,15 @@ int addMissingIndexes(Database &db)
 
 void upgradeSchema(Database &db)
 {
-    // Two reads of the catalogue, whatever the number of tables: this runs at every opening.
+    // Three reads of the catalogue, whatever the number of tables: this runs at every opening.
     const QSet<QString> tables = namesOf(db, Catalogue::Tables);
-    // The program's own table; a table of the office's data that is missing stays missing.
-    const TableDef &journal = schema::table(u"wysylki");
-    if (!tables.contains(journal.name))
-        addMissingTable(db, journal);
+    addVersionColumns(db, tables);
+    // The program's own tables; a table of the office's data that is missing stays missing.
+    for (const QStringView name : {u"wysylki", u"kopie_rok"}) {
+        const TableDef &journal = schema::table(name);
+        if (!tables.contains(journal.name))
+            addMissingTable(db, journal);
+    }
     addMissingIndexes(db, tables);
 }
 

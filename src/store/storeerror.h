@@ -8,7 +8,18 @@ namespace kalvestra::store {
 class StoreError : public kalvestra::Error
 {
 public:
-    enum class Kind { General, Busy, Duplicate, NotFound, Invalid };
+    enum class Kind {
+        General,
+        Busy, // another user holds what the operation needs; the user may retry
+        Duplicate,
+        NotFound,
+        Invalid,
+        // The row is no longer as the operation read it (another workstation changed, sent or
+        // deleted it meanwhile); nothing was written, and the caller shows its own refusal.
+        Conflict,
+        // A deadlock or serialization failure that outlasted the store's own retries.
+        Transient,
+    };
 
     explicit StoreError(const QString &message, Kind kind = Kind::General)
         : kalvestra::Error(message)

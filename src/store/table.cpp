@@ -10,6 +10,10 @@ namespace {
 
 const QString recnoName = QString::fromLatin1(schema::recnoColumn);
 const QString deletedName = QString::fromLatin1(schema::deletedColumn);
+const QString versionName = QString::fromLatin1(schema::versionColumn);
+// The assignment that every write of a row carries.
+const QString nextVersion
+    = Database::quoted(versionName) + QLatin1String(" = ") + Database::quoted(versionName) + QLatin1String(" + 1");
 const QString sqliteDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
 // The first text above every text that begins with `prefix`, in code point order (SQLite's
@@ -103,21 +107,26 @@ Table::Table(Database &db, const TableDef &def)
     : m_db(db)
     , m_def(&def)
 {
-    QStringList columns{Database::quoted(recnoName), Database::quoted(deletedName)};
+    QStringList inserted{Database::quoted(deletedName)};
     QStringList marks{QStringLiteral("?")};
-    QStringList sets{Database::quoted(deletedName) + QLatin1String(" = ?")};
+    QStringList sets{nextVersion, Database::quoted(deletedName) + QLatin1String(" = ?")};
     for (const FieldDef &f : def.fields) {
-        columns << Database::quoted(f.name);
+        inserted << Database::quoted(f.name);
         marks << QStringLiteral("?");
         sets << Database::quoted(f.name) + QLatin1String(" = ?");
     }
-    m_columns = columns.join(QLatin1String(", "));
+    m_columns
+        = QStringList{Database::quoted(recnoName), Database::quoted(deletedName), Database::quoted(versionName)}.join(
+            QLatin1String(", "));
+    for (const FieldDef &f : def.fields)
+        m_columns += QLatin1String(", ") + Database::quoted(f.name);
     const QString name = Database::quoted(def.name);
     m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                      .arg(name, columns.mid(1).join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
+                      .arg(name, inserted.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
                            Database::quoted(recnoName));
     m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                       .arg(name, sets.join(QLatin1String(", ")), Database::quoted(recnoName));
+    m_updateUnchangedSql = m_updateSql + QLatin1String(" AND ") + Database::quoted(versionName) + QLatin1String(" = ?");
 }
 
 Table::Table(Database &db, QStringView name)
@@ -138,11 +147,12 @@ Record Table::fromRow(const QSqlQuery &row, const QList<int> &fields) const
 {
     Record r(*m_def);
     r.setStored(row.value(0).toLongLong(), row.value(1).toBool());
+    r.setVersion(row.value(2).toLongLong());
     const bool sqlite = m_db.engine() == Engine::Sqlite;
     for (int column = 0; column < fields.size(); ++column) {
         const int i = fields[column];
         const FieldDef &f = m_def->fields[i];
-        const QVariant v = row.value(column + 2);
+        const QVariant v = row.value(column + 3);
         switch (f.type) {
         case FieldType::Date:
             r.set(i, sqlite ? QVariant(QDate::fromString(v.toString(), Qt::ISODate)) : QVariant(v.toDate()));
@@ -242,6 +252,10 @@ QString Table::whereClause(const Query &query, QVariantList &params) const
         parts << Database::quoted(recnoName) + QLatin1String(" = ?");
         params << *query.recno;
     }
+    if (query.rowVersion) {
+        parts << Database::quoted(versionName) + QLatin1String(" = ?");
+        params << *query.rowVersion;
+    }
     for (const Condition &c : query.where) {
         const FieldDef &f = m_def->field(c.field);
         const QString column = Database::quoted(f.name);
@@ -310,7 +324,7 @@ QString Table::selectSql(const Query &query, QVariantList &params) const
 {
     QString columns = m_columns;
     if (!query.fields.isEmpty()) {
-        QStringList read{Database::quoted(recnoName), Database::quoted(deletedName)};
+        QStringList read{Database::quoted(recnoName), Database::quoted(deletedName), Database::quoted(versionName)};
         for (int i : readFields(query))
             read << Database::quoted(m_def->fields[i].name);
         columns = read.join(QLatin1String(", "));
@@ -342,22 +356,37 @@ void Table::insert(Record &record)
     record.setStored(q.value(0).toLongLong(), record.isDeleted());
 }
 
-void Table::update(const Record &record)
+QVariantList Table::updateParams(const Record &record) const
 {
     QVariantList params{deletionMark(record.isDeleted())};
-    params.reserve(m_def->fields.size() + 2);
+    params.reserve(m_def->fields.size() + 3);
     for (int i = 0; i < m_def->fields.size(); ++i)
         params << storedForm(m_def->fields[i], record.value(i), m_db.engine());
     params << record.recno();
-    if (m_db.run(m_updateSql, params).query().numRowsAffected() != 1)
+    return params;
+}
+
+void Table::update(const Record &record)
+{
+    if (m_db.run(m_updateSql, updateParams(record)).query().numRowsAffected() != 1)
         throw StoreError(
             QStringLiteral("Nie znaleziono zapisu nr %1 w tabeli %2.").arg(record.recno()).arg(m_def->name),
             StoreError::Kind::NotFound);
 }
 
+bool Table::updateUnchanged(Record &record)
+{
+    QVariantList params = updateParams(record);
+    params << record.version();
+    if (m_db.run(m_updateUnchangedSql, params).query().numRowsAffected() != 1)
+        return false;
+    record.setVersion(record.version() + 1);
+    return true;
+}
+
 int Table::setFields(const Query &query, const QList<std::pair<QString, QVariant>> &values)
 {
-    QStringList sets;
+    QStringList sets{nextVersion};
     QVariantList params;
     for (const auto &[name, value] : values) {
         const FieldDef &f = m_def->field(name);
@@ -437,12 +466,25 @@ qint64 Table::count(const Query &query) const
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
+void Table::lockRows(const Query &query)
+{
+    if (m_db.engine() == Engine::Sqlite)
+        return;
+    QVariantList params;
+    const QString sql
+        = QStringLiteral("SELECT %1 FROM %2").arg(Database::quoted(recnoName), Database::quoted(m_def->name))
+        + whereClause(query, params) + QStringLiteral(" ORDER BY %1 FOR UPDATE").arg(Database::quoted(recnoName));
+    const Database::Statement statement = m_db.run(sql, params);
+    while (statement.query().next()) { }
+}
+
 int Table::markDeleted(const Query &query)
 {
     QVariantList params{deletionMark(true)};
     const QString where = whereClause(query, params);
     return m_db
-        .run(QStringLiteral("UPDATE %1 SET %2 = ?").arg(Database::quoted(m_def->name), Database::quoted(deletedName))
+        .run(QStringLiteral("UPDATE %1 SET %2, %3 = ?")
+                     .arg(Database::quoted(m_def->name), nextVersion, Database::quoted(deletedName))
                  + where,
              params)
         .query()

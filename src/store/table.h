@@ -34,6 +34,8 @@ struct Query
     std::optional<Record> beyond;
     // Only the row of this record number.
     std::optional<qint64> recno;
+    // Only a row still at this version (as it was read).
+    std::optional<qint64> rowVersion;
     // Only these fields read, the others left at their empty values (a list that shows a few
     // columns of many rows); empty: every field.
     QStringList fields;
@@ -95,6 +97,13 @@ struct Query
         recno = number;
         return *this;
     }
+    // The row of a record as it was read: its record number, at the version it had then.
+    Query &unchanged(const Record &row)
+    {
+        recno = row.recno();
+        rowVersion = row.version();
+        return *this;
+    }
     Query &only(const QStringList &names)
     {
         fields = names;
@@ -118,7 +127,12 @@ public:
     void insert(Record &record);
     // Rewrites every field of a stored record (found by its record number).
     void update(const Record &record);
-    // Changes some fields of the rows a query selects; returns the number of rows changed.
+    // Rewrites every field of a stored record only while the row is still at the version the
+    // record was read at; false, changing nothing, when another write came between. The record
+    // takes the row's new version.
+    bool updateUnchanged(Record &record);
+    // Changes some fields of the rows a query selects; returns the number of rows changed. Every
+    // write of a row (this, update, markDeleted) gives it a new version.
     int setFields(const Query &query, const QList<std::pair<QString, QVariant>> &values);
 
     QList<Record> select(const Query &query = {}) const;
@@ -126,6 +140,11 @@ public:
     RowStream rows(const Query &query = {}) const;
     std::optional<Record> first(const Query &query) const;
     qint64 count(const Query &query = {}) const;
+
+    // Holds the rows a query selects for the caller's write transaction (in record-number order),
+    // so that two transactions that change some of the same rows can take them in one order and
+    // not deadlock. On SQLite the write transaction holds the whole database already.
+    void lockRows(const Query &query);
 
     // Gives the deletion mark to the rows a query selects; returns how many.
     int markDeleted(const Query &query);
@@ -149,6 +168,8 @@ private:
     QString keyMark(const FieldDef &field) const;
     QVariant deletionMark(bool deleted) const;
     QVariant toSql(const FieldDef &field, const QVariant &value) const;
+    // The parameters of the rewrite of a stored record: deletion mark, fields, record number.
+    QVariantList updateParams(const Record &record) const;
     // The schema positions of the fields a query reads, in the order its statement gives them.
     QList<int> readFields(const Query &query) const;
     Record fromRow(const QSqlQuery &row, const QList<int> &fields) const;
@@ -158,6 +179,7 @@ private:
     QString m_columns; // quoted field list in schema order
     QString m_insertSql;
     QString m_updateSql;
+    QString m_updateUnchangedSql;
 };
 
 // The rows of a query, read from the engine one at a time as the loop over them goes on, so that

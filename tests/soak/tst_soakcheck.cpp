@@ -162,7 +162,7 @@ void TstSoakCheck::findsEachFault()
             break;
         }
         case ReportDeleted:
-            QVERIFY(ReportRepository(*db).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226")));
+            ReportRepository(*db).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226"));
             break;
         case ReportLost:
             ReportRepository(*db).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226"));

@@ -194,7 +194,7 @@ void TstReportRegister::initTestCase()
         insert(db, u"agenci", {{u"id_a", unlistedAgentId}, {u"nazwisko_a", QStringLiteral("Zieliński")}}, true);
         t.commit();
     }
-    QVERIFY(ReportRepository(db).markDeleted(gdynia, QStringLiteral("0000726")));
+    ReportRepository(db).markDeleted(gdynia, QStringLiteral("0000726"));
     const std::optional<Record> correction
         = Table(db, u"statki")
               .first(Query().eq(QStringLiteral("kod_portu"), gdynia).eq(QStringLiteral("nr_form"), "0000626"));

@@ -63,6 +63,17 @@ void storeNumber(Database &db, const QString &port, const QString &number, bool 
     statki.insert(r);
 }
 
+// Why a write of a report was refused; none when it was not.
+template <typename Write> std::optional<ReportChanged::Reason> refusalOf(Write &&write)
+{
+    try {
+        write();
+    } catch (const ReportChanged &e) {
+        return e.reason();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // The call report tables: numbering per port and year, a report written with its rows in one
@@ -209,7 +220,7 @@ void TstReports::deletedReportKeepsItsNumber()
     ReportRepository reports(m_test->db());
     Report r = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
     const QString number = reports.append(r, QStringLiteral("2024"));
-    QVERIFY(reports.markDeleted(QStringLiteral("PLGDY"), number));
+    reports.markDeleted(QStringLiteral("PLGDY"), number);
     QVERIFY(!reports.find(QStringLiteral("PLGDY"), number));
     const Report deleted = *reports.find(QStringLiteral("PLGDY"), number, true);
     QVERIFY(deleted.statki.isDeleted());
@@ -219,7 +230,7 @@ void TstReports::deletedReportKeepsItsNumber()
         QVERIFY(row.isDeleted());
         QCOMPARE(row.text(u"usuniety"), QStringLiteral("*"));
     }
-    QVERIFY(!reports.markDeleted(QStringLiteral("PLGDY"), number));
+    QCOMPARE(refusalOf([&] { reports.markDeleted(QStringLiteral("PLGDY"), number); }), ReportChanged::Reason::Deleted);
     Report next = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
     QCOMPARE(reports.append(next, QStringLiteral("2024")), QStringLiteral("0000224"));
 }
@@ -233,7 +244,7 @@ void TstReports::deletedCorrectionMakesTheCorrectedOneCorrectableAgain()
     Report correcting = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
     const QString number = reports.correct(correcting, corrected, QStringLiteral("2024"));
 
-    QVERIFY(reports.markDeleted(QStringLiteral("PLGDY"), number));
+    reports.markDeleted(QStringLiteral("PLGDY"), number);
     QCOMPARE(reports.find(QStringLiteral("PLGDY"), corrected)->statki.integer(u"il_kor"), 0);
     Report again = makeReport(QStringLiteral("PLGDY"), QStringLiteral("NORD"));
     QCOMPARE(reports.correct(again, corrected, QStringLiteral("2024")), QStringLiteral("0000324"));
@@ -246,7 +257,7 @@ void TstReports::sentReportIsNotDeleted()
     sent.statki.set(u"wyslany", QStringLiteral("X"));
     const QString number = reports.append(sent, QStringLiteral("2024"));
     const QList<QVariantList> before = allReportRows(m_test->db());
-    QVERIFY(!reports.markDeleted(QStringLiteral("PLGDY"), number));
+    QCOMPARE(refusalOf([&] { reports.markDeleted(QStringLiteral("PLGDY"), number); }), ReportChanged::Reason::Sent);
     QCOMPARE(allReportRows(m_test->db()), before);
 }
 
@@ -374,9 +385,10 @@ void TstReports::rewriteOfAGoneReportChangesNothing()
     try {
         reports.rewrite(edited);
         QFAIL("a report no longer there was rewritten");
-    } catch (const StoreError &e) {
-        QCOMPARE(e.kind(), StoreError::Kind::NotFound);
-        QCOMPARE(e.message(), QStringLiteral("Nie znaleziono formularza nr 0000124 portu PLGDY."));
+    } catch (const ReportChanged &e) {
+        QCOMPARE(e.reason(), ReportChanged::Reason::Deleted);
+        QCOMPARE(e.message(),
+                 QStringLiteral("Formularz nr 0000124 został w międzyczasie usunięty na innym stanowisku."));
     }
     QCOMPARE(allReportRows(m_test->db()), before);
 }
@@ -434,17 +446,25 @@ void TstReports::correctionIsANewReportLinkedToTheCorrectedOne()
 
 void TstReports::correctionRefusedChangesNothing_data()
 {
+    using Reason = ReportChanged::Reason;
     QTest::addColumn<QString>("state"); // of the report to be corrected
-    QTest::newRow("corrected already") << "corrected";
-    QTest::newRow("deleted") << "deleted";
-    QTest::newRow("deleted, mark not packed yet") << "usuniety";
-    QTest::newRow("no such report") << "none";
-    QTest::newRow("same number at another port") << "other port";
+    QTest::addColumn<Reason>("reason");
+    QTest::addColumn<QString>("message");
+    const QString gone = QStringLiteral("Formularz nr 0000124 został w międzyczasie usunięty na innym stanowisku.");
+    QTest::newRow("corrected already")
+        << "corrected" << Reason::Corrected
+        << QStringLiteral("Formularz nr 0000124 został w międzyczasie skorygowany na innym stanowisku.");
+    QTest::newRow("deleted") << "deleted" << Reason::Deleted << gone;
+    QTest::newRow("deleted, mark not packed yet") << "usuniety" << Reason::Deleted << gone;
+    QTest::newRow("no such report") << "none" << Reason::Deleted << gone;
+    QTest::newRow("same number at another port") << "other port" << Reason::Deleted << gone;
 }
 
 void TstReports::correctionRefusedChangesNothing()
 {
     QFETCH(QString, state);
+    QFETCH(ReportChanged::Reason, reason);
+    QFETCH(QString, message);
     ReportRepository reports(m_test->db());
     Report sent = makeReport(state == QLatin1String("other port") ? QStringLiteral("PLSZZ") : QStringLiteral("PLGDY"),
                              QStringLiteral("NORD"));
@@ -467,9 +487,12 @@ void TstReports::correctionRefusedChangesNothing()
     try {
         reports.correct(second, QStringLiteral("0000124"), QStringLiteral("2024"));
         QFAIL("the report was corrected");
-    } catch (const StoreError &e) {
-        QCOMPARE(e.kind(), StoreError::Kind::Duplicate);
-        QCOMPARE(e.message(), QStringLiteral("Formularz nr 0000124 został już skorygowany."));
+    } catch (const ReportChanged &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Conflict);
+        QCOMPARE(e.reason(), reason);
+        QCOMPARE(e.message(), message);
+        // The register names the correction that came first.
+        QCOMPARE(e.detail(), reason == ReportChanged::Reason::Corrected ? QStringLiteral("0000224") : QString());
     }
     QCOMPARE(allReportRows(m_test->db()), before);
 }

@@ -10,6 +10,7 @@ namespace {
 
 namespace Exit = fieldflow::Exit;
 using fieldflow::Field;
+using Reason = store::ReportChanged::Reason;
 using fieldflow::Input;
 using fieldflow::Label;
 
@@ -203,6 +204,12 @@ void dane_sszuaModel::afterChange()
     m_form.focus(lista);
 }
 
+void dane_sszuaModel::refuse(ReportCommand command, store::ReportChanged::Reason reason, const store::RegisterRow &row,
+                             const QString &detail)
+{
+    m_session.prompter.ask(reportRefusal(command, reason, row.nr_form, detail));
+}
+
 Answer dane_sszuaModel::ask(const QString &text, Buttons buttons, Icon icon)
 {
     return m_session.prompter.ask(dorventa(text, buttons, icon));
@@ -253,9 +260,9 @@ void dane_sszuaModel::openEditor(const QString &mode, const store::RegisterRow &
 void dane_sszuaModel::edit(const store::RegisterRow &row)
 {
     if (row.usuniety == QLatin1String("*")) {
-        ask(QStringLiteral("Formularz został usunięty !!! Nie podlega edycji"));
+        refuse(ReportCommand::Edit, Reason::Deleted, row);
     } else if (row.wyslany == QLatin1String("X")) {
-        ask(QStringLiteral("Formularz został już wysłany.\rW celu wprowadzenia zmian należy wybrać opcję KOREKTA !!!"));
+        refuse(ReportCommand::Edit, Reason::Sent, row);
     } else {
         openEditor(QStringLiteral("E"), row);
     }
@@ -265,19 +272,16 @@ void dane_sszuaModel::remove(const store::RegisterRow &row)
 {
     const QString number = row.nr_form.trimmed();
     if (row.usuniety == QLatin1String("*")) {
-        ask(QStringLiteral("Formularz: ") + row.nr_form + QStringLiteral(" już wcześniej został SKASOWANY"),
-            Buttons::Ok, Icon::None);
+        refuse(ReportCommand::Delete, Reason::Deleted, row);
         return;
     }
     if (row.wyslany == QLatin1String("X")) {
-        ask(QStringLiteral("Nie można usunąć formularza: ") + number + QStringLiteral(" został JUŻ WYSŁANY"),
-            Buttons::Ok, Icon::None);
+        refuse(ReportCommand::Delete, Reason::Sent, row);
         return;
     }
     if (ask(QStringLiteral("Czy chcesz usunąć formularz: ") + number, Buttons::OkCancel, Icon::Exclamation)
         != Answer::Ok)
         return;
-    m_session.context.pel_kontr = ControlVerdict::NotValid;
     if (!row.nr_forkor.isEmpty()
         && ask(QStringLiteral("Formularz ") + row.nr_form + QStringLiteral(" jest korektą dla formularza ")
                    + row.nr_forkor + QStringLiteral("\rczy chcesz go jednak skasować?"),
@@ -285,20 +289,29 @@ void dane_sszuaModel::remove(const store::RegisterRow &row)
             != Answer::Ok)
         return;
     // The report, its rows and a corrected report's chance of a new correction: all or nothing.
-    store::ReportRepository(m_session.db).markDeleted(m_session.context.pelport, row.nr_form);
+    // Another workstation may have sent or deleted it since the list was read: then nothing
+    // changed, and the verdict stands.
+    try {
+        store::ReportRepository(m_session.db).markDeleted(m_session.context.pelport, row.nr_form);
+    } catch (const store::ReportChanged &refused) {
+        m_session.prompter.ask(reportRefusal(ReportCommand::Delete, refused.reason(), row.nr_form));
+        afterChange();
+        return;
+    }
+    m_session.context.pel_kontr = ControlVerdict::NotValid;
     afterChange();
 }
 
 void dane_sszuaModel::correct(const store::RegisterRow &row)
 {
     if (row.usuniety == QLatin1String("*")) {
-        ask(QStringLiteral("Formularz został usunięty !!! Nie można go korygować"));
+        refuse(ReportCommand::Correct, Reason::Deleted, row);
     } else if (row.wyslany != QLatin1String("X")) {
         ask(QStringLiteral("Formularz nie został jeszcze wysłany.\rW celu wprowadzenia zmian wystarczy wybrać opcję "
                            "EDYCJA !!!"));
     } else if (row.il_kor != 0) {
-        ask(QStringLiteral("Formularz posiada już korektę.\rNumer formularza korygującego - ")
-            + m_register.correctionOf(m_session.context.pelport, row.nr_form) + QStringLiteral(" !!!"));
+        refuse(ReportCommand::Correct, Reason::Corrected, row,
+               m_register.correctionOf(m_session.context.pelport, row.nr_form));
         m_form.focus(lista);
     } else {
         openEditor(QStringLiteral("K"), row);

@@ -2,6 +2,7 @@
 
 #include "core/fieldflow/formmodel.h"
 #include "store/reportregister.h"
+#include "ui/base/reportrefusals.h"
 #include "ui/dane_sszua/registerlist.h"
 #include "ui/session.h"
 #include "ui/wyb_rap/reportjob.h"
@@ -63,6 +64,9 @@ private:
     void showCaption();
     void afterChange(); // the list read again and focused, nothing selected
     Answer ask(const QString &text, Buttons buttons = Buttons::Ok, Icon icon = Icon::Information);
+    // Tells why the report under the cursor cannot take the command.
+    void refuse(ReportCommand command, store::ReportChanged::Reason reason, const store::RegisterRow &row,
+                const QString &detail = {});
     void edit(const store::RegisterRow &row);
     void remove(const store::RegisterRow &row);
     void correct(const store::RegisterRow &row);

@@ -19,6 +19,8 @@ std::optional<Failure> storeFailure(const std::exception_ptr &error)
             return Failure(e.message(), storecode::NotFound);
         case Kind::Invalid:
             return Failure(e.message(), storecode::Invalid);
+        case Kind::Conflict:
+        case Kind::Transient:
         case Kind::General:
             break;
         }

@@ -1,5 +1,6 @@
 #include "ui/nowy_forma/nowy_formamodel.h"
 
+#include "ui/base/reportrefusals.h"
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/zapis.h"
 
@@ -337,13 +338,43 @@ void nowy_formaModel::close()
         m_form.focus(Zapisz);
 }
 
+namespace {
+
+// The command whose refusal a save of the mode meets.
+ReportCommand commandOf(Mode mode)
+{
+    switch (mode) {
+    case Mode::Edit:
+        return ReportCommand::Edit;
+    case Mode::Correction:
+        return ReportCommand::Correct;
+    case Mode::New:
+    case Mode::View:
+        break;
+    }
+    return ReportCommand::New;
+}
+
+} // namespace
+
 void nowy_formaModel::save()
 {
     if (m_state.koniec)
         return;
     m_page1.sync();
     m_env.today = m_session.clock.today();
-    const Outcome outcome = zapisz(m_state, m_env, m_reports);
+    std::optional<Outcome> saved;
+    try {
+        saved = zapisz(m_state, m_env, m_reports);
+    } catch (const store::ReportChanged &refused) {
+        // Another workstation got there first: nothing was written, and the editor stays as it
+        // is, for the user to look at what was typed.
+        m_page1.show();
+        m_session.prompter.ask(reportRefusal(commandOf(m_mode), refused));
+        m_form.focus(Zapisz);
+        return;
+    }
+    const Outcome &outcome = *saved;
     m_page1.show();
     if (!outcome.passed()) {
         // A page 1 that passed its check inside the save sets pages 2 and 3 up for its counts.
