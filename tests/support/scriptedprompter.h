@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 
 namespace kalvestra::test {
 
@@ -23,6 +24,11 @@ public:
     }
 
     void expect(const Message &message, Answer answer = Answer::Ok) { m_steps.append(Step{false, message, answer, 0}); }
+    // The message, and what happens elsewhere while the user reads it (another workstation's work).
+    void expect(const Message &message, Answer answer, std::function<void()> whileShown)
+    {
+        m_steps.append(Step{false, message, answer, 0, std::move(whileShown)});
+    }
 
     void expectNotice(const QString &text, int timeoutMs)
     {
@@ -36,7 +42,10 @@ public:
             mismatch(shown);
             return escapeAnswer(message.buttons);
         }
-        return m_steps.takeFirst().answer;
+        const Step step = m_steps.takeFirst();
+        if (step.whileShown)
+            step.whileShown();
+        return step.answer;
     }
 
     void notify(const QString &text, int timeoutMs) override
@@ -61,6 +70,7 @@ private:
         Message message;
         Answer answer;
         int timeoutMs;
+        std::function<void()> whileShown = {};
     };
 
     static bool matches(const Step &expected, const Step &shown)

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void viewLeavesTheVerdict();
     void deleteOfAPlainReport_data();
     void deleteOfAPlainReport();
+    void deleteOfAReportChangedElsewhere_data();
+    void deleteOfAReportChangedElsewhere();
     void deleteOfACorrection_data();
     void deleteOfACorrection();
     void printHandsBothFormsToTheOutput();
@@ -402,6 +404,50 @@ void TstDaneSszuaModel::deleteOfAPlainReport()
         QCOMPARE(m_model->list().report(0)->nr_form, QStringLiteral("0000226"));
         QCOMPARE(m_model->form().current(), QStringLiteral("lista"));
     }
+}
+
+void TstDaneSszuaModel::deleteOfAReportChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what another workstation did after the list was read
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("sent") << "wyslany" << QStringLiteral("Nie można usunąć formularza: 0000126 został JUŻ WYSŁANY");
+    QTest::newRow("deleted") << "usuniety" << QStringLiteral("Formularz: 0000126 już wcześniej został SKASOWANY");
+}
+
+void TstDaneSszuaModel::deleteOfAReportChangedElsewhere()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, refusal);
+    addReport(QStringLiteral("0000126"));
+    open();
+    command(dane_sszuaModel::Usuwanie);
+    choose(QStringLiteral("0000126"));
+    const auto other = m_s->session.database.connect();
+    // While the user reads the question, the other workstation sends or deletes the report.
+    std::optional<Record> before;
+    const auto elsewhere = [&] {
+        if (meanwhile == QLatin1String("wyslany"))
+            Table(*other, u"statki")
+                .setFields(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000126")),
+                           {{QStringLiteral("wyslany"), QStringLiteral("X")}});
+        else
+            ReportRepository(*other).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000126"));
+        before = stored(QStringLiteral("0000126"));
+    };
+    m_s->session.prompter.expect(question(QStringLiteral("Czy chcesz usunąć formularz: 0000126")), Answer::Ok,
+                                 elsewhere);
+    m_s->session.prompter.expect(plain(refusal));
+    m_model->form().click(QStringLiteral("wykonaj"));
+
+    // Nothing changed here, so the verdict stands; the list shows the report as it is now.
+    QVERIFY(before);
+    QCOMPARE(stored(QStringLiteral("0000126")).values(), before->values());
+    QCOMPARE(stored(QStringLiteral("0000126")).version(), before->version());
+    QCOMPARE(
+        Table(m_s->session.db(), u"pasazero").count(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000126"))),
+        meanwhile == QLatin1String("wyslany") ? 1 : 0);
+    QCOMPARE(m_s->session.context.pel_kontr, ControlVerdict::Clean);
+    QCOMPARE(m_model->form().current(), QStringLiteral("lista"));
 }
 
 void TstDaneSszuaModel::deleteOfACorrection_data()

@@ -409,6 +409,63 @@ private Q_SLOTS:
         QCOMPARE(store::Table(f.session.db(), u"przewozy").count(), 1);
     }
 
+    void editOfAReportChangedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what another workstation did while the editor was open
+        QTest::addColumn<Message>("refusal");
+        QTest::newRow("sent") << "sent"
+                              << dorventa(QStringLiteral("Formularz został już wysłany.\rW celu wprowadzenia zmian "
+                                                         "należy wybrać opcję KOREKTA !!!"),
+                                          Buttons::Ok, Icon::Information);
+        QTest::newRow("deleted") << "deleted"
+                                 << dorventa(QStringLiteral("Formularz został usunięty !!! Nie podlega edycji"),
+                                             Buttons::Ok, Icon::Information);
+        QTest::newRow("edited") << "edited"
+                                << dorventa(QStringLiteral("Formularz nr 0000126 został w międzyczasie zmieniony na "
+                                                           "innym stanowisku.\rZmiany nie zostały zapisane; proszę "
+                                                           "otworzyć formularz ponownie."),
+                                            Buttons::Ok, Icon::Exclamation);
+    }
+
+    void editOfAReportChangedElsewhereIsRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(Message, refusal);
+        Fixture f;
+        const QString number = f.storeReport(QDate(2026, 12, 3));
+        auto editor = f.editor(Mode::Edit, number);
+        QVERIFY(editor->open());
+        editor->form().setValue(Nazwa_statku, QStringLiteral("DAR MŁODZIEŻY"));
+
+        const auto other = f.session.database.connect();
+        store::ReportRepository elsewhere(*other);
+        if (meanwhile == QLatin1String("sent")) {
+            store::Table(*other, u"statki")
+                .setFields(store::Query().eq(QStringLiteral("nr_form"), number),
+                           {{QStringLiteral("wyslany"), QStringLiteral("X")}});
+        } else if (meanwhile == QLatin1String("deleted")) {
+            elsewhere.markDeleted(QStringLiteral("PLGDY"), number);
+        } else {
+            store::Report changed = *elsewhere.find(QStringLiteral("PLGDY"), number);
+            changed.statki.set(u"nosnosc", 2500);
+            elsewhere.rewrite(changed);
+        }
+        const store::Report before = *elsewhere.find(QStringLiteral("PLGDY"), number, true);
+
+        f.session.prompter.expect(refusal);
+        editor->form().click(Zapisz);
+        QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
+        // Nothing written, and the editor still open with what the user typed.
+        QVERIFY(!editor->form().isClosed());
+        QCOMPARE(editor->form().text(Nazwa_statku), QStringLiteral("DAR MŁODZIEŻY"));
+        const store::Report after
+            = *store::ReportRepository(f.session.db()).find(QStringLiteral("PLGDY"), number, true);
+        QCOMPARE(after.statki.values(), before.statki.values());
+        QCOMPARE(after.statki.version(), before.statki.version());
+        QCOMPARE(after.pasazero.size(), before.pasazero.size());
+        QCOMPARE(after.przewozy.size(), before.przewozy.size());
+    }
+
     void correctionSaveLinksBothReports()
     {
         Fixture f;
