@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <thread>
 
 using namespace kalvestra;
 using namespace kalvestra::store;
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void writeAfterAnotherWorkstationsChangeIsRefused();
     void dispatchMarksExactlyWhatItsPackageCarries();
     void saveOfAClosedYearIsRefused();
+    void deletionOfACorrectionBesideADispatch();
 
 private:
     std::unique_ptr<TestDatabase> m_test;
@@ -274,6 +276,79 @@ void TstWorkstations::saveOfAClosedYearIsRefused()
     // The new year's reports are stored as before.
     Report january = makeReport(QStringLiteral("SUD"));
     QCOMPARE(reports.append(january, QStringLiteral("2027")), QStringLiteral("0000227"));
+}
+
+// How many of the test database's sessions wait for a lock.
+int waitingSessions(Database &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND wait_event_type IN ('Lock', 'Advisory')"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void TstWorkstations::deletionOfACorrectionBesideADispatch()
+{
+    if (TestDatabase::engine() == Engine::Sqlite)
+        QSKIP("SQLite admits one writer at a time: two writes never hold rows the other one wants");
+    ReportRepository reports(m_test->db());
+    Report sent = makeReport(QStringLiteral("NORD"));
+    sent.statki.set(u"wyslany", QStringLiteral("X"));
+    const QString corrected = reports.append(sent, QStringLiteral("2026"));
+    Report correcting = makeReport(QStringLiteral("NORD II"));
+    const QString correction = reports.correct(correcting, corrected, QStringLiteral("2026"));
+
+    // The deletion of the correction stops when it marks the correction's passenger rows, after
+    // the correction's own row and before the corrected one, for as long as the test holds the
+    // lock 4711.
+    m_test->db().exec(QStringLiteral("CREATE FUNCTION hold_rows() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                     "IF OLD.usuniety = '' AND NEW.usuniety = '*' THEN PERFORM pg_advisory_lock(4711); "
+                                     "PERFORM pg_advisory_unlock(4711); END IF; RETURN NEW; END$$"));
+    m_test->db().exec(
+        QStringLiteral("CREATE TRIGGER hold BEFORE UPDATE ON pasazero FOR EACH ROW EXECUTE FUNCTION hold_rows()"));
+    const auto holder = m_test->connect();
+    holder->exec(QStringLiteral("SELECT pg_advisory_lock(4711)"));
+
+    const ConnectionSettings settings = m_test->settings();
+    QString deletionFailure;
+    QString dispatchFailure;
+    QTemporaryDir folder;
+    std::thread deletion([&] {
+        try {
+            auto db = Database::open(settings);
+            ReportRepository(*db).markDeleted(Port, correction);
+        } catch (const Error &e) {
+            deletionFailure = e.message();
+        }
+    });
+    const auto waitFor = [&](int sessions) {
+        for (int i = 0; i < 600 && waitingSessions(*holder) < sessions; ++i)
+            QTest::qWait(50);
+        return waitingSessions(*holder) >= sessions;
+    };
+    const bool deletionHeld = waitFor(1);
+    std::thread dispatch([&] {
+        try {
+            auto db = Database::open(settings);
+            dispatchFrom(*db, folder.path());
+        } catch (const Error &e) {
+            dispatchFailure = e.message();
+        }
+    });
+    // The dispatch waits for a row the deletion holds; then the deletion goes on.
+    const bool dispatchHeld = waitFor(2);
+    holder->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)"));
+    deletion.join();
+    dispatch.join();
+    QVERIFY(deletionHeld);
+    QVERIFY(dispatchHeld);
+
+    // Both done, neither told anything.
+    QCOMPARE(deletionFailure, QString());
+    QCOMPARE(dispatchFailure, QString());
+    QVERIFY(!reports.find(Port, correction));
+    const Report back = *reports.find(Port, corrected);
+    QCOMPARE(back.statki.integer(u"il_kor"), 0);
+    QCOMPARE(back.statki.text(u"wyslany"), QStringLiteral("X"));
 }
 
 QTEST_GUILESS_MAIN(TstWorkstations)
