@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "store/backup.h"
 #include "store/schemasql.h"
+#include "store/serverclock.h"
 #include "store/storeerror.h"
 #include "ui/archiwizacja/archiwizacja.h"
 #include "ui/base/reporttables.h"
@@ -29,6 +30,7 @@
 #include "ui/wyk_sta/wyk_sta.h"
 #include "ui/zmhasla/zmhasla.h"
 
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -54,7 +56,8 @@ Application::Application(ui::GuardedApplication &qapp, const QString &programFol
     : m_qapp(qapp)
     , m_context(programFolder)
     , m_installation(store::Installation::fromProgramFolder(programFolder))
-    , m_errorHandler(m_prompter, &ui::storeFailure)
+    // A session taken over ends every event loop at once, without asking any window to close.
+    , m_errorHandler(m_prompter, ui::endingTakenSession(m_prompter, [] { QCoreApplication::exit(1); }))
     , m_mainWindow(std::make_unique<MainWindow>(m_context))
 { }
 
@@ -74,8 +77,10 @@ bool Application::start()
         return false;
     m_qapp.setErrorHandler(&m_errorHandler);
     m_locks = std::make_unique<store::LockService>(m_installation.dataFolder(), m_installation.connection());
+    // A server that dropped the program's connection dropped the session's locks too.
+    m_db->setReconnectListener([this] { m_locks->confirmHeld(); });
     m_session = std::make_unique<ui::Session>(
-        ui::Session{m_context, m_installation, *m_db, *m_locks, m_prompter, m_clock, [this] {
+        ui::Session{m_context, m_installation, *m_db, *m_locks, m_prompter, *m_clock, [this] {
                         // The windows call this whenever they change the context.
                         refreshCaption();
                         mirrorContext(m_context, m_prompter);
@@ -89,6 +94,7 @@ bool Application::openDatabase()
 {
     try {
         m_db = m_installation.openDatabase();
+        m_clock = store::sessionClock(m_installation.connection());
     } catch (const store::StoreError &e) {
         if (e.kind() == store::StoreError::Kind::NotFound) {
             ui::TransientNotice().showAndWait(noUsersTable, 0);

@@ -55,11 +55,11 @@ private:
     ui::GuardedApplication &m_qapp;
     Context m_context;
     store::Installation m_installation;
-    SystemClock m_clock;
     ui::QtPrompter m_prompter;
     Blad_prog m_errorHandler;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<store::Database> m_db;
+    std::unique_ptr<const Clock> m_clock; // the server's on PostgreSQL, this computer's on SQLite
     std::unique_ptr<store::LockService> m_locks;
     std::unique_ptr<ui::Session> m_session;
     std::unique_ptr<ui::logow> m_login; // hidden after the login, holding the user's lock

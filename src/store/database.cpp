@@ -3,8 +3,10 @@
 #include "storeerror.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <libpq-fe.h>
@@ -16,6 +18,9 @@ namespace {
 // Statements kept prepared per connection: the program runs a few dozen texts over and over; a
 // text beyond these is prepared for each run.
 constexpr std::size_t keptStatements = 64;
+
+// Another workstation may hold the write lock for a moment: wait for it rather than fail.
+const QString sqliteOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000");
 
 QString nextConnectionName()
 {
@@ -50,25 +55,100 @@ bool mayQuoteSecret(const QString &conninfo)
     return conninfo.contains(QLatin1String("password"), Qt::CaseInsensitive) || conninfo.contains(QLatin1String("://"));
 }
 
-StoreError::Kind kindOf(const QSqlError &error, Engine engine)
+// What a failure of the engine means to the user, read from the engine's codes.
+struct Diagnosis
 {
+    Diagnosis(StoreError::Kind kind = StoreError::Kind::General, const QString &cause = {}, bool lost = false)
+        : kind(kind)
+        , cause(cause)
+        , lost(lost)
+    { }
+
+    StoreError::Kind kind;
+    QString cause; // in Polish, for the failures the user can act on; empty for the others
+    bool lost; // the connection is of no more use: the next statement opens it again
+};
+
+Diagnosis sqliteDiagnosis(const QSqlError &error)
+{
+    using Kind = StoreError::Kind;
     const QString code = error.nativeErrorCode();
-    if (engine == Engine::Sqlite) {
-        // SQLITE_BUSY, SQLITE_LOCKED; SQLITE_CONSTRAINT (unique)
-        if (code == QLatin1String("5") || code == QLatin1String("6"))
-            return StoreError::Kind::Busy;
-        if (code == QLatin1String("19") || code == QLatin1String("2067") || code == QLatin1String("1555"))
-            return StoreError::Kind::Duplicate;
-    } else {
-        if (code == QLatin1String("23505"))
-            return StoreError::Kind::Duplicate;
-        if (code == QLatin1String("55P03"))
-            return StoreError::Kind::Busy;
-        // deadlock, serialization failure: run the transaction again
-        if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
-            return StoreError::Kind::Transient;
+    // The driver gives the extended result code; its low byte is the primary one.
+    const int extended = code.toInt();
+    switch (extended & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {Kind::Busy};
+    case SQLITE_CONSTRAINT:
+        if (extended == SQLITE_CONSTRAINT || extended == SQLITE_CONSTRAINT_UNIQUE
+            || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return {Kind::Duplicate};
+        break;
+    case SQLITE_FULL:
+        return {Kind::Exhausted, QStringLiteral("Brak miejsca na dysku, na którym leży baza danych.")};
+    case SQLITE_READONLY:
+        if (extended == SQLITE_READONLY_DBMOVED)
+            return {Kind::Unreachable,
+                    QStringLiteral("Plik bazy danych został przeniesiony lub usunięty w czasie pracy programu."), true};
+        // A file that was opened read-only stays so until it is opened again, once it may be written.
+        return {Kind::ReadOnly,
+                QStringLiteral("Baza danych jest tylko do odczytu: brak prawa zapisu do jej pliku lub folderu."), true};
+    case SQLITE_CANTOPEN:
+        return {Kind::Unreachable, QStringLiteral("Plik bazy danych lub jego folder jest niedostępny."), true};
+    case SQLITE_IOERR:
+        return {Kind::Unreachable, QStringLiteral("Błąd odczytu lub zapisu pliku bazy danych."), true};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return {Kind::Damaged, QStringLiteral("Plik bazy danych jest uszkodzony.")};
+    case SQLITE_ERROR:
+        // SQLite has no code of its own for a missing table; its text is fixed.
+        if (error.databaseText().startsWith(QLatin1String("no such table:")))
+            return {Kind::MissingTable, QStringLiteral("W bazie danych brak tabeli potrzebnej programowi.")};
+        break;
     }
-    return StoreError::Kind::General;
+    return {};
+}
+
+// `open` is false when libpq found the connection broken.
+Diagnosis serverDiagnosis(const QSqlError &error, bool open)
+{
+    using Kind = StoreError::Kind;
+    const QString state = error.nativeErrorCode(); // SQLSTATE
+    // connection exception (08); the server shutting down or starting, the database dropped (57P..)
+    if (!open || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return {Kind::Unreachable, QStringLiteral("Połączenie z serwerem bazy danych zostało przerwane."), true};
+    if (state == QLatin1String("23505"))
+        return {Kind::Duplicate};
+    if (state == QLatin1String("55P03"))
+        return {Kind::Busy};
+    // deadlock, serialization failure: run the transaction again
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return {Kind::Transient};
+    if (state == QLatin1String("53100"))
+        return {Kind::Exhausted, QStringLiteral("Brak miejsca na dysku serwera bazy danych.")};
+    if (state.startsWith(QLatin1String("53")))
+        return {Kind::Exhausted, QStringLiteral("Serwerowi bazy danych zabrakło zasobów (pamięci lub połączeń).")};
+    if (state == QLatin1String("25006"))
+        return {Kind::ReadOnly, QStringLiteral("Serwer bazy danych przyjmuje teraz tylko odczyt danych.")};
+    if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+        return {Kind::Damaged, QStringLiteral("Dane na serwerze bazy danych są uszkodzone.")};
+    if (state == QLatin1String("42P01"))
+        return {Kind::MissingTable, QStringLiteral("W bazie danych brak tabeli potrzebnej programowi.")};
+    return {};
+}
+
+// The engine's own account of a failure, on one line.
+QString engineText(const QSqlError &error)
+{
+    const QString text = error.databaseText().simplified();
+    return text.isEmpty() ? error.driverText().simplified() : text;
+}
+
+// The cause, and the engine's text on a line of its own where the engine gave one.
+QString withDetail(const QString &cause, const QSqlError &error)
+{
+    const QString detail = engineText(error);
+    return detail.isEmpty() ? cause : cause + QStringLiteral("\rSzczegóły: ") + detail;
 }
 
 // kv_lower(text): the text in lower case; a value that is no text (NULL, a number) as it is.
@@ -135,10 +215,10 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
     std::unique_ptr<Database> db(new Database(settings.engine, name));
     QStringList shown; // the connection string as parsed, for a message: it holds no password
     if (settings.engine == Engine::Sqlite) {
+        db->m_target = QFileInfo(settings.sqliteFile).absoluteFilePath();
         db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db->m_db.setDatabaseName(settings.sqliteFile);
-        // Another workstation may hold the write lock for a moment: wait for it rather than fail.
-        db->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        db->m_db.setConnectOptions(sqliteOptions);
     } else {
         db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         QStringList options;
@@ -161,22 +241,93 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
             }
         }
         db->m_db.setConnectOptions(options.join(QLatin1Char(';')));
+        db->m_target = shown.join(QLatin1Char(' '));
     }
-    if (!db->m_db.open()) {
-        const QString reason = db->m_db.lastError().text();
-        throw StoreError(
-            QStringLiteral("Nie można otworzyć bazy danych %1: %2")
-                .arg(settings.engine == Engine::Sqlite ? settings.sqliteFile : shown.join(QLatin1Char(' ')), reason));
-    }
-    if (settings.engine == Engine::Sqlite) {
-        // The data folder may lie on a shared network folder, where WAL does not work.
-        db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        db->exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        db->addSqliteFunctions();
-    } else {
-        db->exec(QStringLiteral("SET client_min_messages TO warning"));
-    }
+    if (!db->m_db.open())
+        db->failOpening();
+    db->setUp();
     return db;
+}
+
+// What every connection is given as it opens, the first one and each one opened again.
+void Database::setUp()
+{
+    if (m_engine == Engine::Sqlite) {
+        // The data folder may lie on a shared network folder, where WAL does not work.
+        exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        addSqliteFunctions();
+    } else {
+        exec(QStringLiteral("SET client_min_messages TO warning"));
+    }
+}
+
+void Database::failOpening() const
+{
+    const QString cause = m_engine == Engine::Sqlite
+        ? QStringLiteral("brak dostępu do pliku bazy danych lub jego folderu.")
+        : QStringLiteral("brak połączenia z serwerem bazy danych.");
+    throw StoreError(
+        withDetail(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(m_target, cause), m_db.lastError()),
+        StoreError::Kind::Unreachable);
+}
+
+void Database::setReconnectListener(std::function<void()> listener)
+{
+    m_reconnected = std::move(listener);
+}
+
+bool Database::isLost() const
+{
+    // Qt's driver for the server reports the connection closed once libpq found it broken.
+    return m_lost || (m_engine == Engine::Postgresql && !m_db.isOpen());
+}
+
+void Database::reopenIfLost()
+{
+    // A transaction's statements belong to the connection it began on: with that one lost, they
+    // fail, its COMMIT too, which on a new connection would end nothing and pass for a success.
+    if (!m_inTransaction && isLost())
+        reopen();
+}
+
+void Database::reopen()
+{
+    m_statements.clear(); // prepared on the old connection
+    ++m_connection;
+    m_db.close();
+    if (m_engine == Engine::Sqlite) {
+        // Only a file that is there: one still away must not come back as a new, empty database.
+        m_db.setConnectOptions(sqliteOptions + QStringLiteral(";QSQLITE_OPEN_URI"));
+        m_db.setDatabaseName(QUrl::fromLocalFile(m_target).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    }
+    if (!m_db.open())
+        failOpening();
+    m_lost = false;
+    try {
+        setUp();
+        if (m_reconnected)
+            m_reconnected();
+    } catch (...) {
+        // Closed again, so that nothing runs on a connection whose set-up or listener failed.
+        m_lost = true;
+        m_statements.clear();
+        m_db.close();
+        throw;
+    }
+}
+
+void Database::ensureConnected()
+{
+    const bool knownLost = isLost();
+    try {
+        exec(QStringLiteral("SELECT 1"));
+    } catch (const StoreError &) {
+        // This round trip found the connection lost; the next one opens it again.
+        if (knownLost || !isLost())
+            throw;
+        exec(QStringLiteral("SELECT 1"));
+    }
 }
 
 void Database::addSqliteFunctions()
@@ -206,6 +357,7 @@ Database::~Database()
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
 {
+    reopenIfLost();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     bool ok;
@@ -224,14 +376,21 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
     return query;
 }
 
-void Database::fail(const QSqlQuery &query) const
+void Database::fail(const QSqlQuery &query)
 {
     const QSqlError error = query.lastError();
-    throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()), kindOf(error, m_engine));
+    const Diagnosis diagnosis
+        = m_engine == Engine::Sqlite ? sqliteDiagnosis(error) : serverDiagnosis(error, m_db.isOpen());
+    if (diagnosis.lost)
+        m_lost = true;
+    if (diagnosis.cause.isEmpty())
+        throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()), diagnosis.kind);
+    throw StoreError(withDetail(diagnosis.cause, error), diagnosis.kind);
 }
 
 Database::Statement Database::run(const QString &sql, const QVariantList &params)
 {
+    reopenIfLost();
     std::unique_ptr<QSqlQuery> query;
     if (const auto kept = m_statements.find(sql); kept != m_statements.end()) {
         query = std::move(kept->second);
@@ -252,8 +411,11 @@ Database::Statement Database::run(const QString &sql, const QVariantList &params
     return statement;
 }
 
-void Database::keep(const QString &sql, std::unique_ptr<QSqlQuery> query)
+void Database::keep(const QString &sql, std::unique_ptr<QSqlQuery> query, quint64 connection)
 {
+    // A statement of a connection since closed is of no use on the new one.
+    if (connection != m_connection)
+        return;
     query->finish();
     if (m_statements.size() < keptStatements)
         m_statements.try_emplace(sql, std::move(query));
@@ -263,12 +425,13 @@ Database::Statement::Statement(Database &db, const QString &sql, std::unique_ptr
     : m_db(&db)
     , m_sql(sql)
     , m_query(std::move(query))
+    , m_connection(db.m_connection)
 { }
 
 Database::Statement::~Statement()
 {
     if (m_query)
-        m_db->keep(m_sql, std::move(m_query));
+        m_db->keep(m_sql, std::move(m_query), m_connection);
 }
 
 QString Database::quoted(const QString &identifier)
@@ -291,6 +454,7 @@ Transaction::Transaction(Database &db, Mode mode)
     else
         m_db.exec(QStringLiteral("BEGIN"));
     m_open = true;
+    m_db.m_inTransaction = true;
 }
 
 Transaction::~Transaction()
@@ -301,6 +465,7 @@ Transaction::~Transaction()
         } catch (const StoreError &) {
             // The connection is gone; the engine discards the transaction by itself.
         }
+        m_db.m_inTransaction = false;
     }
 }
 
@@ -308,6 +473,7 @@ void Transaction::commit()
 {
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
+    m_db.m_inTransaction = false;
 }
 
 } // namespace kalvestra::store

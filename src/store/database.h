@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -23,8 +24,15 @@ struct ConnectionSettings
     QString conninfo; // libpq connection string, for PostgreSQL; never holds a password
 };
 
-// One open connection to the installation's database. Not copyable; every query that fails
-// throws StoreError with the engine's message.
+// One open connection to the installation's database. Not copyable. Every query that fails
+// throws StoreError: a failure the user can act on (a full disk, a read-only or damaged database,
+// a missing table, a database out of reach) with its cause in Polish and the engine's own text
+// as detail, read from the engine's error codes; any other with the engine's message.
+//
+// A connection found lost (the server restarted or broke it, the database file moved away or
+// could not be read) is opened again, with the same settings, by the next statement that runs
+// outside a transaction. The statement that found it lost fails: a commit whose answer never came
+// may have landed, and running it again could write it twice.
 class Database
 {
 public:
@@ -35,6 +43,15 @@ public:
     Database &operator=(const Database &) = delete;
 
     Engine engine() const { return m_engine; }
+
+    // Called whenever the connection has been opened again, before the statement that opened it
+    // runs; a failure thrown from it fails that statement, and the next one opens the connection
+    // anew. The session takes its locks back through it.
+    void setReconnectListener(std::function<void()> listener);
+
+    // A round trip to the database outside a transaction: a connection that the server dropped
+    // while it stood idle is found lost by it and opened again at once.
+    void ensureConnected();
 
     // Runs one statement with positional parameters ('?') and returns the query positioned
     // before its first row. The statement is prepared for this run only.
@@ -59,6 +76,7 @@ public:
         Database *m_db;
         QString m_sql;
         std::unique_ptr<QSqlQuery> m_query;
+        quint64 m_connection; // the opening of the connection it was prepared on
     };
 
     // Runs one statement as exec() does, on a statement prepared once for the connection: a
@@ -70,15 +88,27 @@ public:
     static QString quoted(const QString &identifier);
 
 private:
+    friend class Transaction;
+
     Database(Engine engine, const QString &connectionName);
+    void setUp();
     void addSqliteFunctions();
-    [[noreturn]] void fail(const QSqlQuery &query) const;
-    void keep(const QString &sql, std::unique_ptr<QSqlQuery> query);
+    bool isLost() const;
+    void reopenIfLost();
+    void reopen();
+    [[noreturn]] void failOpening() const;
+    [[noreturn]] void fail(const QSqlQuery &query);
+    void keep(const QString &sql, std::unique_ptr<QSqlQuery> query, quint64 connection);
 
     Engine m_engine;
     QString m_connectionName;
+    QString m_target; // the database as a message names it: the file, or the parsed connection string
     QSqlDatabase m_db;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements; // prepared, not lent
+    quint64 m_connection = 0; // how many times the connection was opened again
+    bool m_lost = false; // found lost by a failure; the server's connection tells by itself too
+    bool m_inTransaction = false;
+    std::function<void()> m_reconnected;
 };
 
 // A transaction of the connection; rolled back unless committed. A write transaction on SQLite

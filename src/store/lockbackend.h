@@ -17,6 +17,8 @@ public:
     virtual void unlockUser(const QString &userId) noexcept = 0;
     virtual bool tryLockGroup(TableGroup group, LockMode mode) = 0;
     virtual void unlockGroup(TableGroup group, LockMode mode) noexcept = 0;
+    // See LockService::confirmHeld.
+    virtual void confirmHeld() = 0;
 };
 
 // Who holds one lock inside this process. The operating system or the server is asked only for
@@ -27,6 +29,8 @@ class LocalHolders
 public:
     bool isEmpty() const { return m_shared == 0 && !m_exclusive; }
     bool admits(LockMode mode) const { return !m_exclusive && (mode == LockMode::Shared || m_shared == 0); }
+    // The mode the lock is held in; only while it is held.
+    LockMode mode() const { return m_exclusive ? LockMode::Exclusive : LockMode::Shared; }
     void add(LockMode mode);
     void remove(LockMode mode);
 

@@ -78,6 +78,8 @@ public:
     void unlockUser(const QString &userId) noexcept override { unlock(userFile(userId), LockMode::Exclusive); }
     bool tryLockGroup(TableGroup group, LockMode mode) override { return tryLock(groupFile(group), mode); }
     void unlockGroup(TableGroup group, LockMode mode) noexcept override { unlock(groupFile(group), mode); }
+    // The system keeps a file's lock for as long as this process has the file open.
+    void confirmHeld() override { }
 
 private:
     QString userFile(const QString &userId) const

@@ -177,6 +177,11 @@ UserLock LockService::userLock(const QString &userId) const
     return UserLock(m_backend, id);
 }
 
+void LockService::confirmHeld() const
+{
+    m_backend->confirmHeld();
+}
+
 GroupLock LockService::lockGroup(TableGroup group, LockMode mode, std::chrono::milliseconds retryFor) const
 {
     const QDeadlineTimer deadline(retryFor.count());

@@ -109,6 +109,15 @@ public:
     [[nodiscard]] GroupLock lockGroup(TableGroup group, LockMode mode,
                                       std::chrono::milliseconds retryFor = std::chrono::milliseconds(0)) const;
 
+    // Makes sure the locks are still this process's once the program's connection to the server
+    // was opened again: the server may have dropped the service's own connection, idle till then,
+    // with it. A connection found dropped is opened again, and every lock the process holds taken
+    // back on it before anything else, as whenever the service's connection is opened again.
+    // Throws StoreError: SessionTaken (and at every later request) when another workstation took
+    // one of them meanwhile, Unreachable when the server cannot be reached. Lock files need
+    // nothing: the system keeps them for as long as the process lives.
+    void confirmHeld() const;
+
 private:
     std::shared_ptr<LockBackend> m_backend;
 };

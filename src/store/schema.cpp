@@ -168,6 +168,14 @@ QList<TableDef> makeTables()
     t << TableDef{QStringLiteral("wysylki"),
                   {C("id_uzyt", 8), C("stacja", 64), C("plik", 254), C("roboczy", 254), L("zatw")},
                   {tag("uzytstac", {"id_uzyt", "stacja"})}};
+    // The dBase files of the year copies that a year-end reorganisation puts in place: written to
+    // `roboczy` before the reorganisation commits together with `zatw`, then renamed to `plik`; a
+    // row left by a program that stopped midway is finished from the year copy table `tabela` +
+    // `rok`, or its work file removed, at the user's next login on that workstation.
+    t << TableDef{
+        QStringLiteral("kopie_rok"),
+        {C("id_uzyt", 8), C("stacja", 64), C("tabela", 8), C("rok", 4), C("plik", 254), C("roboczy", 254), L("zatw")},
+        {tag("uzytstac", {"id_uzyt", "stacja"})}};
 
     return withDbfNames(std::move(t));
 }

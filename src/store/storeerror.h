@@ -19,6 +19,22 @@ public:
         Conflict,
         // A deadlock or serialization failure that outlasted the store's own retries.
         Transient,
+        // The disk of the database is full (on the server also: no memory or connection left);
+        // the failed statement wrote nothing, and the work may go on once room is made.
+        Exhausted,
+        // The database takes no writes: a file or folder without the right to write, a server
+        // that only reads.
+        ReadOnly,
+        // The database file or the server's data are damaged; repeating does not help.
+        Damaged,
+        // A table the program needs is not in the database.
+        MissingTable,
+        // The database is out of reach: its file moved away or cannot be opened, the server cannot
+        // be reached or broke the connection. The next statement opens the connection again.
+        Unreachable,
+        // While the connection to the server was down, another workstation took a lock that this
+        // session held (the same user logged in there): the session ends, writing nothing more.
+        SessionTaken,
     };
 
     explicit StoreError(const QString &message, Kind kind = Kind::General)

@@ -2,6 +2,7 @@
 
 #include "backup.h"
 #include "dbfexport.h"
+#include "dispatchjournal.h"
 #include "schemasql.h"
 #include "storeerror.h"
 #include "table.h"
@@ -65,21 +66,6 @@ int checkedYear(const QString &year)
     if (year.size() != 4 || !ok || value < 1000 || value > 9998)
         throw StoreError(QStringLiteral("Błędny rok do zamknięcia: „%1”.").arg(year), StoreError::Kind::Invalid);
     return value;
-}
-
-// The year copy of a report table: the same fields under the name followed by the year, with the
-// one index of port code and report number.
-TableDef yearCopy(const QString &table, const QString &year)
-{
-    TableDef copy = schema::table(table);
-    copy.name = table + year;
-    QList<IndexTag> tags;
-    for (const IndexTag &tag : std::as_const(copy.tags)) {
-        if (tag.fields == QStringList{QStringLiteral("kod_portu"), QStringLiteral("nr_form")})
-            tags << tag;
-    }
-    copy.tags = tags;
-    return copy;
 }
 
 QVariant liveMark(Engine engine)
@@ -154,9 +140,10 @@ int updateRegister(Database &db)
 
 } // namespace
 
-YearEnd::YearEnd(const Installation &installation, Database &db)
+YearEnd::YearEnd(const Installation &installation, Database &db, QString user)
     : m_installation(installation)
     , m_db(db)
+    , m_user(std::move(user))
 { }
 
 std::optional<QString> YearEnd::closingYear() const
@@ -215,19 +202,20 @@ QString YearEnd::archive(const QString &year)
     return folder;
 }
 
-int YearEnd::reorganise(const QString &year)
+YearEnd::Reorganisation YearEnd::reorganise(const QString &year)
 {
     const QString nextYear = QString::number(checkedYear(year) + 1);
-    QList<TableDef> copies;
+    QList<YearEndJournal::YearFile> files;
     for (const QString &table : reportTables())
-        copies << yearCopy(table, year);
+        files.append({table, year,
+                      m_installation.dataFolder() + QLatin1Char('/') + yearCopy(table, year).name.toUpper()
+                          + QStringLiteral(".DBF")});
 
-    int ships = 0;
-    {
-        Transaction transaction(m_db);
-        for (int i = 0; i < copies.size(); ++i)
-            copyLiveRows(m_db, schema::table(reportTables().at(i)), copies.at(i));
-        ships = updateRegister(m_db);
+    Reorganisation done;
+    const auto change = [&] {
+        for (const YearEndJournal::YearFile &file : std::as_const(files))
+            copyLiveRows(m_db, schema::table(file.table), yearCopy(file.table, year));
+        done.ships = updateRegister(m_db);
         // Every row, marked ones too: the year starts with empty tables.
         for (const QString &table : emptiedTables())
             m_db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(table)));
@@ -238,21 +226,13 @@ int YearEnd::reorganise(const QString &year)
         if (configured == 0)
             throw StoreError(QStringLiteral("Brak zapisu konfiguracji w tabeli konfigur: rok nie został zamknięty."),
                              StoreError::Kind::NotFound);
-        transaction.commit();
+    };
+    YearEndJournal journal(m_db, m_user, DispatchJournal::thisWorkstation());
+    for (const YearEndJournal::Resumed &file : journal.write(files, change, m_stepHook)) {
+        if (file.outcome != YearEndJournal::Outcome::Finished)
+            done.waiting << file;
     }
-
-    for (const TableDef &copy : std::as_const(copies)) {
-        const QString path
-            = m_installation.dataFolder() + QLatin1Char('/') + copy.name.toUpper() + QStringLiteral(".DBF");
-        try {
-            exportTable(m_db, copy, path);
-        } catch (const StoreError &e) {
-            throw StoreError(QStringLiteral("Rok %1 został zamknięty, lecz nie zapisano pliku %2. %3")
-                                 .arg(year, QDir::toNativeSeparators(path), e.message()),
-                             e.kind());
-        }
-    }
-    return ships;
+    return done;
 }
 
 } // namespace kalvestra::store

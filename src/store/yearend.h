@@ -2,8 +2,10 @@
 
 #include "database.h"
 #include "installation.h"
+#include "yearendjournal.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kalvestra::store {
@@ -14,7 +16,8 @@ namespace kalvestra::store {
 class YearEnd
 {
 public:
-    YearEnd(const Installation &installation, Database &db);
+    // `user` runs it on this workstation: the journal of the year's files is kept under both.
+    YearEnd(const Installation &installation, Database &db, QString user);
 
     // The year being closed: `rok` of the first live `statki` row in physical order; none when
     // the table holds no report.
@@ -40,13 +43,29 @@ public:
     //    row of the same code number and call sign, or are appended;
     //  - `statki`, `balasty`, `pasazero`, `przewozy` emptied;
     //  - `konfigur`: `rok` the next year, `mc` "01".
-    // After the commit the year copies are also written as dBase files `STATKI<year>.DBF`, ...
-    // in the data folder (replacing older ones). Returns the number of ships of the year.
-    int reorganise(const QString &year);
+    // The year copies go to the data folder as dBase files `STATKI<year>.DBF`, ... (replacing
+    // older ones) through the journal: written beside their place before the commit, renamed into
+    // it after. Throws StoreError before the commit, and then nothing has changed; once committed
+    // it returns, whatever becomes of the files.
+    struct Reorganisation
+    {
+        int ships = 0; // of the year
+        // The files that could not be put in place, each with its reason: the user's next login
+        // on this workstation writes them from their year copy tables.
+        QList<YearEndJournal::Resumed> waiting;
+    };
+    Reorganisation reorganise(const QString &year);
+
+    // Hears of the reorganisation's steps (YearEndJournal::write); the crash tests stop the
+    // program there. A hook that throws at Committed leaves the files to the next login, as a
+    // stopped program does.
+    void setStepHook(std::function<void(YearEndJournal::Step)> hook) { m_stepHook = std::move(hook); }
 
 private:
     Installation m_installation;
     Database &m_db;
+    QString m_user;
+    std::function<void(YearEndJournal::Step)> m_stepHook = [](YearEndJournal::Step) {};
 };
 
 } // namespace kalvestra::store

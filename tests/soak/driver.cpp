@@ -31,6 +31,7 @@
 #include "core/prompter.h"
 #include "store/installation.h"
 #include "store/locks.h"
+#include "store/serverclock.h"
 #include "store/sqlreportlookups.h"
 #include "ui/base/reporttables.h"
 #include "ui/dane_sszua/dane_sszuamodel.h"
@@ -158,7 +159,8 @@ public:
         , m_installation(store::Installation::fromProgramFolder(programFolder))
         , m_db(m_installation.openDatabase())
         , m_locks(m_installation)
-        , m_session{m_context, m_installation, *m_db, m_locks, m_prompter, m_clock}
+        , m_clock(store::sessionClock(m_installation.connection()))
+        , m_session{m_context, m_installation, *m_db, m_locks, m_prompter, *m_clock}
         , m_lookups(*m_db)
         , m_random(seed)
         , m_seed(seed)
@@ -496,7 +498,7 @@ private:
     std::unique_ptr<store::Database> m_db;
     store::LockService m_locks;
     DriverPrompter m_prompter;
-    SystemClock m_clock;
+    std::unique_ptr<const Clock> m_clock; // as the program chooses it
     Blad_prog m_handler{m_prompter, &ui::storeFailure};
     ui::Session m_session;
     store::SqlReportLookups m_lookups;

@@ -1,9 +1,11 @@
 #include "formats/dbf/reader.h"
+#include "store/dispatchjournal.h"
 #include "store/installer.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
 #include "store/table.h"
 #include "store/yearend.h"
+#include "store/yearendjournal.h"
 #include "support/filebytes.h"
 #include "support/serverdatabases.h"
 #include "testdatabase.h"
@@ -25,6 +27,8 @@ using kalvestra::test::writeFile;
 namespace {
 
 const QString year = QStringLiteral("2026");
+// Who closes the year, as the worker does.
+const QString User = QStringLiteral("admin");
 const QStringList reportTables{QStringLiteral("statki"), QStringLiteral("pasazero"), QStringLiteral("przewozy"),
                                QStringLiteral("balasty")};
 
@@ -380,6 +384,60 @@ QString yearState(Database &db)
     return lines.join(QLatin1Char('\n'));
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+// The year's dBase files of a data folder and their work files (a link too), by name.
+QStringList yearFilesOf(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*2026.DBF"), QStringLiteral("*2026.DBF.tmp")},
+                                  QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+// The next login of the user on this workstation: what it finished of the year's files.
+QList<YearEndJournal::Resumed> nextLogin(Database &db)
+{
+    return YearEndJournal(db, User, DispatchJournal::thisWorkstation()).resume();
+}
+
+// Each file's name and what became of it.
+QStringList outcomes(const QList<YearEndJournal::Resumed> &files)
+{
+    static const char *const names[] = {"finished", "undone", "lost", "waiting"};
+    QStringList lines;
+    for (const YearEndJournal::Resumed &file : files)
+        lines << QFileInfo(file.file).fileName() + QLatin1Char(' ') + QLatin1String(names[int(file.outcome)]);
+    return lines;
+}
+
+QStringList outcomesOfAll(const QString &outcome)
+{
+    QStringList lines;
+    for (const QString &table : reportTables)
+        lines << table.toUpper() + year + QStringLiteral(".DBF ") + outcome;
+    return lines;
+}
+
+// Where a year copy's rows differ from what a dBase file of it holds as dbf::Reader reads it (the
+// report numbers) and as GDAL counts its records; empty when they agree.
+QString fileDiffersFromCopy(Database &db, const QString &file, const QString &table)
+{
+    QStringList numbers;
+    for (const Record &r : Table(db, yearTable(table)).select(Query().withDeleted()))
+        numbers << r.text(u"nr_form");
+    if (!QFileInfo(file).isFile())
+        return file + QStringLiteral(": no file");
+    if (dbfReports(file) != numbers)
+        return file + QStringLiteral(": ") + dbfReports(file).join(u',') + QStringLiteral(" instead of ")
+            + numbers.join(u',');
+    if (featureCount(file) != QString::number(numbers.size()))
+        return file + QStringLiteral(": GDAL counts ") + featureCount(file);
+    return {};
+}
+
 // Reads the worker's output until a line that begins with `prefix`; false when the worker ends
 // first.
 bool waitForLine(QProcess &worker, const QByteArray &prefix)
@@ -419,6 +477,10 @@ private Q_SLOTS:
     void failureChangesNothing();
     void refusesWhatIsNoYear_data();
     void refusesWhatIsNoYear();
+    void stoppedYearEndFinishedAtNextLogin_data();
+    void stoppedYearEndFinishedAtNextLogin();
+    void fileNotPlacedAfterTheCommitWaits();
+    void openingAddsTheJournalToAnOlderDatabase();
     void crashLeavesOneYearWhole();
 
 private:
@@ -494,7 +556,7 @@ void TstYearEnd::closingYear()
                          QDate(years[i].toInt(), 6, 1), years[i]),
                   deleted[i]);
 
-    const std::optional<QString> closing = YearEnd(*m_inst, *m_db).closingYear();
+    const std::optional<QString> closing = YearEnd(*m_inst, *m_db, User).closingYear();
 
     if (expected.isEmpty())
         QCOMPARE(closing, std::nullopt);
@@ -505,7 +567,7 @@ void TstYearEnd::closingYear()
 void TstYearEnd::secondRunFindsNoYear()
 {
     fillYear();
-    YearEnd yearEnd(*m_inst, *m_db);
+    YearEnd yearEnd(*m_inst, *m_db, User);
     QCOMPARE(yearEnd.closingYear(), std::optional<QString>(year));
     QCOMPARE(yearEnd.archiveFolder(year), m_inst->root() + QStringLiteral("/Archiwizacja/31.12.2026"));
     yearEnd.reorganise(year);
@@ -548,7 +610,7 @@ void TstYearEnd::registerTakesEachShipsLatestMonth()
         t.commit();
     }
 
-    QCOMPARE(YearEnd(*m_inst, *m_db).reorganise(year), 4);
+    QCOMPARE(YearEnd(*m_inst, *m_db, User).reorganise(year).ships, 4);
 
     // The renamed ship updated in its own row in all nine fields, the others appended by code
     // number and call sign; a ship not seen this year and the marked row as they were.
@@ -574,7 +636,7 @@ void TstYearEnd::yearCopiesHoldTheLiveRows()
     const QStringList register_ = {QStringLiteral("1||SQXY|ŁOSOŚ|PL|20|800|700|300|PL"),
                                    QStringLiteral("2|9123456|SPAB|ŻEGLUGA ŚWIT|PA|10|12000|9000|5000|PA")};
 
-    QCOMPARE(YearEnd(*m_inst, *m_db).reorganise(year), 2);
+    QCOMPARE(YearEnd(*m_inst, *m_db, User).reorganise(year).ships, 2);
 
     for (const QString &table : reportTables) {
         // The live rows in their order, numbered anew; the deleted report left out.
@@ -596,13 +658,13 @@ void TstYearEnd::yearCopiesHoldTheLiveRows()
 void TstYearEnd::olderYearCopyIsReplaced()
 {
     fillYear();
-    YearEnd yearEnd(*m_inst, *m_db);
+    YearEnd yearEnd(*m_inst, *m_db, User);
     yearEnd.reorganise(year);
     // Reports of the same year entered after all, and the year closed once more.
     addReport(*m_db, report(QStringLiteral("0000426"), nordica, QDate(2026, 12, 30)));
     const QStringList live = liveRows(*m_db, QStringLiteral("przewozy"));
 
-    QCOMPARE(yearEnd.reorganise(year), 1);
+    QCOMPARE(yearEnd.reorganise(year).ships, 1);
 
     QCOMPARE(rows(*m_db, yearTable(QStringLiteral("przewozy")), false), live);
     QCOMPARE(dbfReports(dataFile(QStringLiteral("STATKI2026.DBF"))), QStringList{QStringLiteral("0000426")});
@@ -613,7 +675,7 @@ void TstYearEnd::olderYearCopyIsReplaced()
 void TstYearEnd::filesReadByAnotherReader()
 {
     fillYear();
-    YearEnd yearEnd(*m_inst, *m_db);
+    YearEnd yearEnd(*m_inst, *m_db, User);
     const QString folder = yearEnd.archive(year);
     yearEnd.reorganise(year);
 
@@ -654,7 +716,7 @@ void TstYearEnd::archiveHoldsTheDataBeforeTheChange()
     QVERIFY(writeFile(dataFile(QStringLiteral("statki.dbf")), "stary plik"));
     // The name of another workstation's lock: never opened, never copied.
     QVERIFY(writeFile(dataFile(QStringLiteral("uzytkownik-JKOWAL.lck")), {}));
-    YearEnd yearEnd(*m_inst, *m_db);
+    YearEnd yearEnd(*m_inst, *m_db, User);
     yearEnd.archive(year);
     // A second archive of the year replaces the first as a whole.
     QVERIFY(QFile::remove(dataFile(QStringLiteral("notatka.txt"))));
@@ -707,6 +769,12 @@ void TstYearEnd::failureChangesNothing_data()
     QTest::newRow("no configuration row")
         << QStringLiteral("noconfig")
         << QStringLiteral("Brak zapisu konfiguracji w tabeli konfigur: rok nie został zamknięty.");
+    // A work file's name taken, by a file or by a link to a file elsewhere: neither is written
+    // through, and the work files made before it are removed.
+    QTest::newRow("work file name taken")
+        << QStringLiteral("workfile") << QStringLiteral("PRZEWOZY2026.DBF.tmp: plik już istnieje.");
+    QTest::newRow("a link in a work file's place")
+        << QStringLiteral("link") << QStringLiteral("PRZEWOZY2026.DBF.tmp: plik już istnieje.");
 }
 
 void TstYearEnd::failureChangesNothing()
@@ -723,13 +791,20 @@ void TstYearEnd::failureChangesNothing()
         refuse(*m_db, QStringLiteral("DELETE"), QStringLiteral("przewozy"));
     else if (failure == QLatin1String("update"))
         refuse(*m_db, QStringLiteral("UPDATE"), QStringLiteral("konfigur"));
-    else
+    else if (failure == QLatin1String("noconfig"))
         Table(*m_db, u"konfigur").markDeleted({});
+    const QString workFile = dataFile(QStringLiteral("PRZEWOZY2026.DBF.tmp"));
+    const QString elsewhere = m_test->folder() + QStringLiteral("/cudzy.txt");
+    QVERIFY(writeFile(elsewhere, "cudzy"));
+    if (failure == QLatin1String("workfile"))
+        QVERIFY(writeFile(workFile, "cudzy"));
+    else if (failure == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, workFile));
     const QMap<QString, QStringList> before = everything(*m_db);
     const QStringList files = filesOf(m_inst->dataFolder());
 
     try {
-        YearEnd(*m_inst, *m_db).reorganise(year);
+        YearEnd(*m_inst, *m_db, User).reorganise(year);
         QFAIL("the reorganisation succeeded");
     } catch (const StoreError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
@@ -740,7 +815,10 @@ void TstYearEnd::failureChangesNothing()
          {QStringLiteral("statki2026"), QStringLiteral("pasazero2026"), QStringLiteral("przewozy2026")})
         QVERIFY2(!tableExists(*m_db, table), qPrintable(table));
     QCOMPARE(filesOf(m_inst->dataFolder()), files);
-    QCOMPARE(YearEnd(*m_inst, *m_db).closingYear(), std::optional<QString>(year));
+    QCOMPARE(contents(elsewhere), QByteArray("cudzy"));
+    if (failure == QLatin1String("workfile"))
+        QCOMPARE(contents(workFile), QByteArray("cudzy"));
+    QCOMPARE(YearEnd(*m_inst, *m_db, User).closingYear(), std::optional<QString>(year));
 }
 
 void TstYearEnd::refusesWhatIsNoYear_data()
@@ -759,7 +837,7 @@ void TstYearEnd::refusesWhatIsNoYear()
     fillYear();
     const QMap<QString, QStringList> before = everything(*m_db);
     const QString message = QStringLiteral("Błędny rok do zamknięcia: „%1”.").arg(text);
-    YearEnd yearEnd(*m_inst, *m_db);
+    YearEnd yearEnd(*m_inst, *m_db, User);
 
     const QList<std::function<void()>> steps{[&] { yearEnd.archive(text); }, [&] { yearEnd.reorganise(text); }};
     for (const std::function<void()> &step : steps) {
@@ -774,6 +852,136 @@ void TstYearEnd::refusesWhatIsNoYear()
 
     QCOMPARE(filesOf(m_inst->archiveFolder()), QStringList());
     QCOMPARE(everything(*m_db), before);
+}
+
+void TstYearEnd::stoppedYearEndFinishedAtNextLogin_data()
+{
+    QTest::addColumn<QString>("step"); // where the worker kills itself
+    QTest::addColumn<QString>("meanwhile"); // what befalls the data folder before the login
+    QTest::addColumn<QStringList>("expected"); // what the login makes of each file
+
+    QStringList folderInPlace = outcomesOfAll(QStringLiteral("finished"));
+    folderInPlace[0] = QStringLiteral("STATKI2026.DBF waiting");
+    QStringList copyGone = outcomesOfAll(QStringLiteral("finished"));
+    copyGone[0] = QStringLiteral("STATKI2026.DBF lost");
+    // clang-format off
+    QTest::newRow("stopped before the commit")                      << "staged" << "" << outcomesOfAll("undone");
+    QTest::newRow("stopped before the commit, an older file kept")  << "staged" << "older file" << outcomesOfAll("undone");
+    QTest::newRow("stopped after the commit")                       << "committed" << "" << outcomesOfAll("finished");
+    QTest::newRow("stopped after the commit, an older file replaced") << "committed" << "older file" << outcomesOfAll("finished");
+    QTest::newRow("stopped after the commit, a work file gone since") << "committed" << "work file gone" << outcomesOfAll("finished");
+    QTest::newRow("stopped after the commit, a folder in a file's place") << "committed" << "folder" << folderInPlace;
+    QTest::newRow("stopped after the commit, a year copy gone")     << "committed" << "copy gone" << copyGone;
+    // clang-format on
+}
+
+// The worker killed between its work files and its commit, or between the commit and the files
+// in place; the next login of the user on the workstation finishes the files from the year copy
+// tables (read back by two readers) or removes the work files, and says which.
+void TstYearEnd::stoppedYearEndFinishedAtNextLogin()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, expected);
+    fillYear();
+    const QByteArray older = "starszy plik";
+    if (meanwhile == QLatin1String("older file"))
+        QVERIFY(writeFile(dataFile(QStringLiteral("STATKI2026.DBF")), older));
+    const bool committed = step == QLatin1String("committed");
+
+    QProcess worker;
+    worker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/yearend_worker"),
+                 {m_inst->root(), year, step});
+    QVERIFY(worker.waitForFinished(60000));
+    QVERIFY2(worker.exitStatus() == QProcess::CrashExit, worker.readAllStandardError().constData());
+    QVERIFY(waitForLine(worker, "step 2 archived"));
+
+    // What the stopped program left: the work files, and the year closed or not.
+    QCOMPARE(configuration(*m_db), committed ? QStringLiteral("2027/01/PLGDY") : QStringLiteral("2026/12/PLGDY"));
+    QStringList left;
+    for (const QString &table : reportTables)
+        left << table.toUpper() + year + QStringLiteral(".DBF.tmp");
+    if (meanwhile == QLatin1String("older file"))
+        left << QStringLiteral("STATKI2026.DBF");
+    left.sort();
+    QCOMPARE(yearFilesOf(m_inst->dataFolder()), left);
+    if (meanwhile == QLatin1String("work file gone"))
+        QVERIFY(QFile::remove(dataFile(QStringLiteral("STATKI2026.DBF.tmp"))));
+    else if (meanwhile == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(dataFile(QStringLiteral("STATKI2026.DBF/zajety"))));
+    else if (meanwhile == QLatin1String("copy gone"))
+        m_db->exec(QStringLiteral("DROP TABLE statki2026"));
+
+    const QList<YearEndJournal::Resumed> resumed = nextLogin(*m_db);
+
+    QCOMPARE(outcomes(resumed), expected);
+    for (const YearEndJournal::Resumed &file : resumed) {
+        if (file.outcome == YearEndJournal::Outcome::Waiting)
+            QCOMPARE(file.reason,
+                     QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(file.file)
+                         + QStringLiteral(": w jego miejscu jest folder."));
+        else
+            QCOMPARE(file.reason, QString());
+    }
+    for (const QString &table : reportTables) {
+        const QString file = dataFile(table.toUpper() + year + QStringLiteral(".DBF"));
+        const QString outcome = expected.at(reportTables.indexOf(table)).section(u' ', 1);
+        if (outcome == QLatin1String("finished"))
+            QCOMPARE(fileDiffersFromCopy(*m_db, file, table), QString());
+        else if (outcome == QLatin1String("waiting"))
+            QVERIFY(QFileInfo(file).isDir());
+        else if (table == QLatin1String("statki") && meanwhile == QLatin1String("older file"))
+            QCOMPARE(contents(file), older);
+        else
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    }
+    // Only a file that waits keeps its entry and its work file, for the login after.
+    const int waiting = int(expected.filter(QStringLiteral(" waiting")).size());
+    QCOMPARE(Table(*m_db, u"kopie_rok").count(), waiting);
+    QCOMPARE(QDir(m_inst->dataFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files).size(), waiting);
+    QCOMPARE(nextLogin(*m_db).size(), waiting);
+}
+
+// A file whose place is taken by a folder: the year is closed all the same, the other files are
+// in place, and the file waits for a login after the folder has gone.
+void TstYearEnd::fileNotPlacedAfterTheCommitWaits()
+{
+    fillYear();
+    const QString statki = dataFile(QStringLiteral("STATKI2026.DBF"));
+    QVERIFY(QDir().mkpath(statki + QStringLiteral("/zajety")));
+
+    const YearEnd::Reorganisation done = YearEnd(*m_inst, *m_db, User).reorganise(year);
+
+    QCOMPARE(done.ships, 2);
+    QCOMPARE(outcomes(done.waiting), QStringList{QStringLiteral("STATKI2026.DBF waiting")});
+    QCOMPARE(done.waiting.first().file, statki);
+    QCOMPARE(done.waiting.first().reason,
+             QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(statki)
+                 + QStringLiteral(": w jego miejscu jest folder."));
+    QCOMPARE(configuration(*m_db), QStringLiteral("2027/01/PLGDY"));
+    QCOMPARE(Table(*m_db, u"statki").count(Query().withDeleted()), 0);
+    for (const QString &table : reportTables.mid(1))
+        QCOMPARE(fileDiffersFromCopy(*m_db, dataFile(table.toUpper() + year + QStringLiteral(".DBF")), table),
+                 QString());
+
+    // The same at the next login while the folder is still there.
+    QCOMPARE(outcomes(nextLogin(*m_db)), QStringList{QStringLiteral("STATKI2026.DBF waiting")});
+    QVERIFY(QDir(statki).removeRecursively());
+    QCOMPARE(outcomes(nextLogin(*m_db)), QStringList{QStringLiteral("STATKI2026.DBF finished")});
+    QCOMPARE(fileDiffersFromCopy(*m_db, statki, QStringLiteral("statki")), QString());
+    QCOMPARE(Table(*m_db, u"kopie_rok").count(), 0);
+    QCOMPARE(QDir(m_inst->dataFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+}
+
+void TstYearEnd::openingAddsTheJournalToAnOlderDatabase()
+{
+    m_db->exec(QStringLiteral("DROP TABLE kopie_rok"));
+    m_db = m_inst->openDatabase();
+    QVERIFY(tableExists(*m_db, QStringLiteral("kopie_rok")));
+    QVERIFY(indexExists(*m_db, QStringLiteral("kopie_rok_uzytstac")));
+    fillYear();
+    QCOMPARE(YearEnd(*m_inst, *m_db, User).reorganise(year).waiting.size(), 0);
+    QVERIFY(QFileInfo(dataFile(QStringLiteral("STATKI2026.DBF"))).isFile());
 }
 
 // The archive and the reorganisation killed at random points, each time on a fresh copy of one
@@ -817,7 +1025,9 @@ void TstYearEnd::crashLeavesOneYearWhole()
             server.drop(prefix + QStringLiteral("run%1").arg(run));
         QDir(base + QStringLiteral("/run%1").arg(run)).removeRecursively();
     };
-    // The database of a run as the next start of the program finds it, checked by the engine.
+    // The database of a run as the next start of the program finds it, checked by the engine,
+    // once the next login has finished or undone the year's files: with the new year every file
+    // holds its year copy, with the old one there is none, nor a work file.
     auto stateAfter = [&](const Installation &run) {
         const std::unique_ptr<Database> db = Database::open(run.connection());
         if (sqlite) {
@@ -825,6 +1035,24 @@ void TstYearEnd::crashLeavesOneYearWhole()
             if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
                 return QStringLiteral("integrity check failed");
         }
+        for (const YearEndJournal::Resumed &file : nextLogin(*db)) {
+            if (file.outcome == YearEndJournal::Outcome::Waiting || file.outcome == YearEndJournal::Outcome::Lost)
+                return QStringLiteral("not finished: ") + outcomes({file}).join(QString()) + u' ' + file.reason;
+        }
+        const bool closed = tableExists(*db, yearTable(QStringLiteral("statki")).name);
+        QStringList expected;
+        for (const QString &table : reportTables) {
+            const QString name = table.toUpper() + year + QStringLiteral(".DBF");
+            if (!closed)
+                continue;
+            expected << name;
+            if (const QString differs = fileDiffersFromCopy(*db, run.dataFolder() + u'/' + name, table);
+                !differs.isEmpty())
+                return differs;
+        }
+        expected.sort();
+        if (const QStringList files = yearFilesOf(run.dataFolder()); files != expected)
+            return QStringLiteral("year files: ") + files.join(u',');
         return yearState(*db);
     };
 
@@ -874,7 +1102,8 @@ void TstYearEnd::crashLeavesOneYearWhole()
         QVERIFY(p.waitForStarted());
         clock.start();
         // A quarter of the kills fall before the reorganisation, half in its first half (the
-        // transaction; the year files follow it) and a quarter anywhere in it.
+        // copies and the register; the year files are written after them, before the commit, and
+        // renamed into place after it) and a quarter anywhere in it.
         const int phase = int(random.bounded(4));
         const bool inReorganisation = phase != 0;
         if (inReorganisation)
@@ -894,7 +1123,7 @@ void TstYearEnd::crashLeavesOneYearWhole()
         if (state == oldState) {
             ++oldYears;
             // The year files follow the commit only.
-            QCOMPARE(QDir(run.dataFolder()).entryList({QStringLiteral("*2026.DBF")}, QDir::Files), QStringList());
+            QCOMPARE(yearFilesOf(run.dataFolder()), QStringList());
         } else {
             ++newYears;
         }

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "store/installation.h"
 #include "store/locks.h"
+#include "store/serverclock.h"
 #include "ui/session.h"
 
 #include <cstdio>
@@ -25,7 +26,8 @@ public:
         , m_installation(store::Installation::fromProgramFolder(programFolder))
         , m_db(m_installation.openDatabase())
         , m_locks(m_installation)
-        , m_session{m_context, m_installation, *m_db, m_locks, *this, m_clock}
+        , m_clock(store::sessionClock(m_installation.connection()))
+        , m_session{m_context, m_installation, *m_db, m_locks, *this, *m_clock}
     { }
 
     ui::Session &session() { return m_session; }
@@ -69,7 +71,7 @@ private:
     store::Installation m_installation;
     std::unique_ptr<store::Database> m_db;
     store::LockService m_locks;
-    SystemClock m_clock;
+    std::unique_ptr<const Clock> m_clock; // as the program chooses it
     ui::Session m_session;
 };
 

@@ -11,8 +11,10 @@
 #include "ui/archiwizacja/archiwizacjamodel.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 using namespace kalvestra;
 using namespace kalvestra::store;
@@ -22,6 +24,35 @@ namespace {
 
 const QString Archive = QStringLiteral("Archiwum");
 const QString Leave = QStringLiteral("Wyjscie");
+
+// Another workstation where a user is logged in: the lock holder keeps the user's login lock
+// until its standard input closes.
+class OtherLogin
+{
+public:
+    ~OtherLogin() { logOut(); }
+
+    // The holder's word: "locked" once the user is logged in there.
+    QByteArray logIn(const QString &installationRoot, const QString &user)
+    {
+        m_process.start(QStringLiteral(KALVESTRA_LOCK_HOLDER),
+                        {QStringLiteral("--installation"), installationRoot, QStringLiteral("--user"), user});
+        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000))
+            return QByteArrayLiteral("not started");
+        return m_process.readLine().trimmed();
+    }
+
+    bool logOut()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(20000) && m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -40,16 +71,22 @@ private Q_SLOTS:
     void reorganisesTheYear();
     void emptyYearIsRefused();
     void refusedWhileTheDataAreInUse();
+    void refusedWhileOthersAreLoggedIn_data();
+    void refusedWhileOthersAreLoggedIn();
+    void fileNotWrittenAfterTheCommitIsTold();
 
 private:
     Database &db() { return m_test->db(); }
     void addReport(const QString &number, const QString &year);
     QString question() const;
     QStringList configuration();
+    // The messages of a reorganisation of 2026 from the question to the January message.
+    void expectReorganisation();
 
     std::unique_ptr<TestDatabase> m_test;
     std::unique_ptr<Installation> m_installation;
     std::unique_ptr<LockService> m_locks;
+    std::optional<UserLock> m_login; // the session's own user, logged in
     std::unique_ptr<Context> m_context;
     std::unique_ptr<test::ScriptedPrompter> m_prompter;
     std::unique_ptr<test::FixedClock> m_clock;
@@ -79,8 +116,12 @@ void TstArchiwizacjaModel::init()
         Transaction t(db());
         createAllTables(db());
         loadCsv(db(), QStringLiteral("konfigur"), "rok,mc,kapitanat,kod_portu\n2026,12,Urząd Morski w Gdyni,PLGDY\n");
+        loadCsv(db(), QStringLiteral("uzyt"),
+                "id,nazwisko,imie,kod_portu\nadmin,NOWAK,JAN,PLGDY\njkowal,KOWAL,JAN,PLGDY\nanowak,NOWAK,ANNA,PLGDY\n");
         t.commit();
     }
+    m_login.emplace(m_locks->userLock(QStringLiteral("admin")));
+    QVERIFY(m_login->tryLock(1));
     m_context = std::make_unique<Context>(m_installation->programFolder());
     m_context->pelport = QStringLiteral("PLGDY");
     // The processed year shown in the question is not the year closed: that of the first report.
@@ -105,6 +146,7 @@ void TstArchiwizacjaModel::cleanup()
     m_clock.reset();
     m_prompter.reset();
     m_context.reset();
+    m_login.reset();
     m_locks.reset();
     m_installation.reset();
     m_test.reset();
@@ -144,6 +186,17 @@ QStringList TstArchiwizacjaModel::configuration()
     return rows;
 }
 
+void TstArchiwizacjaModel::expectReorganisation()
+{
+    const QString folder = m_installation->archiveFolder() + QStringLiteral("/31.12.2026");
+    m_prompter->expect(dorventa(question(), Buttons::YesNo), Answer::Yes);
+    m_prompter->expectNotice(QStringLiteral("Proszę czekać trwa tworzenie archiwum rocznego na dzień 31.12.2026"), 0);
+    m_prompter->expect(plainMessage(QStringLiteral("Powstało archiwum ") + QDir::toNativeSeparators(folder)));
+    m_prompter->expectNotice(QStringLiteral("Proszę czekać!!! Aktualizacja bazy"), 0);
+    m_prompter->expect(
+        dorventa(QStringLiteral("Można wprowadzać formularze za STYCZEŃ. Zbiory zostały przygotowane!!!")));
+}
+
 void TstArchiwizacjaModel::noChangesNothing()
 {
     addReport(QStringLiteral("0000126"), QStringLiteral("2026"));
@@ -160,12 +213,7 @@ void TstArchiwizacjaModel::reorganisesTheYear()
     addReport(QStringLiteral("0000126"), QStringLiteral("2026"));
     addReport(QStringLiteral("0000226"), QStringLiteral("2026"));
     const QString folder = m_installation->archiveFolder() + QStringLiteral("/31.12.2026");
-    m_prompter->expect(dorventa(question(), Buttons::YesNo), Answer::Yes);
-    m_prompter->expectNotice(QStringLiteral("Proszę czekać trwa tworzenie archiwum rocznego na dzień 31.12.2026"), 0);
-    m_prompter->expect(plainMessage(QStringLiteral("Powstało archiwum ") + QDir::toNativeSeparators(folder)));
-    m_prompter->expectNotice(QStringLiteral("Proszę czekać!!! Aktualizacja bazy"), 0);
-    m_prompter->expect(
-        dorventa(QStringLiteral("Można wprowadzać formularze za STYCZEŃ. Zbiory zostały przygotowane!!!")));
+    expectReorganisation();
     m_model->form().click(Archive);
 
     QCOMPARE(m_context->pelrok, QStringLiteral("2027"));
@@ -213,6 +261,82 @@ void TstArchiwizacjaModel::refusedWhileTheDataAreInUse()
     QCOMPARE(m_context->pelrok, QStringLiteral("2027"));
 
     QVERIFY(holder.release());
+}
+
+void TstArchiwizacjaModel::refusedWhileOthersAreLoggedIn_data()
+{
+    QTest::addColumn<QStringList>("others"); // logged in on other workstations, with no window open
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("one other user") << QStringList{QStringLiteral("jkowal")} << QStringLiteral("jkowal");
+    QTest::newRow("two other users") << QStringList{QStringLiteral("jkowal"), QStringLiteral("anowak")}
+                                     << QStringLiteral("anowak, jkowal");
+}
+
+// Another user logged in, idle, would go on in the closed year over the emptied tables: the
+// year-end waits until every other user has logged out; then it runs.
+void TstArchiwizacjaModel::refusedWhileOthersAreLoggedIn()
+{
+    QFETCH(QStringList, others);
+    QFETCH(QString, named);
+    addReport(QStringLiteral("0000126"), QStringLiteral("2026"));
+    std::vector<std::unique_ptr<OtherLogin>> logins;
+    for (const QString &user : std::as_const(others)) {
+        logins.push_back(std::make_unique<OtherLogin>());
+        QCOMPARE(logins.back()->logIn(m_installation->root(), user), QByteArray("locked"));
+    }
+
+    m_prompter->expect(dorventa(question(), Buttons::YesNo), Answer::Yes);
+    m_prompter->expect(dorventa(QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników.\r"
+                                               "Zalogowani użytkownicy: ")
+                                    + named,
+                                Buttons::Ok, Icon::Stop));
+    m_model->form().click(Archive);
+
+    QCOMPARE(Table(db(), u"statki").count(), 1);
+    QCOMPARE(configuration(), QStringList{QStringLiteral("2026/12")});
+    QVERIFY(!QDir(m_installation->archiveFolder() + QStringLiteral("/31.12.2026")).exists());
+    QCOMPARE(m_context->pelrok, QStringLiteral("2027"));
+    QCOMPARE(m_captions, 0);
+    QVERIFY(!m_model->form().isClosed());
+
+    for (const std::unique_ptr<OtherLogin> &login : logins)
+        QVERIFY(login->logOut());
+    expectReorganisation();
+    m_model->form().click(Archive);
+    QCOMPARE(configuration(), QStringList{QStringLiteral("2027/01")});
+}
+
+// A year copy's file that cannot be put in place after the commit: the session goes into the new
+// year as after any reorganisation, and the user is told which file is missing and why.
+void TstArchiwizacjaModel::fileNotWrittenAfterTheCommitIsTold()
+{
+    addReport(QStringLiteral("0000126"), QStringLiteral("2026"));
+    const QString blocked = m_installation->dataFolder() + QStringLiteral("/PASAZERO2026.DBF");
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/zajety")));
+
+    expectReorganisation();
+    m_prompter->expect(
+        dorventa(QStringLiteral("Rok 2026 został zamknięty, lecz nie wszystkie pliki kopii rocznej zostały zapisane:\r"
+                                "Nie można zapisać pliku ")
+                     + QDir::toNativeSeparators(blocked)
+                     + QStringLiteral(": w jego miejscu jest folder. Plik zostanie zapisany przy następnym logowaniu."),
+                 Buttons::Ok, Icon::Exclamation));
+    m_model->form().click(Archive);
+
+    QCOMPARE(m_context->pelrok, QStringLiteral("2027"));
+    QCOMPARE(m_context->pelmies, QStringLiteral("01"));
+    QCOMPARE(m_captions, 1);
+    QCOMPARE(configuration(), QStringList{QStringLiteral("2027/01")});
+    QCOMPARE(Table(db(), u"statki").count(Query().withDeleted()), 0);
+    for (const QString &name :
+         {QStringLiteral("STATKI2026.DBF"), QStringLiteral("PRZEWOZY2026.DBF"), QStringLiteral("BALASTY2026.DBF")})
+        QVERIFY2(QFileInfo(m_installation->dataFolder() + u'/' + name).isFile(), qPrintable(name));
+    // Its entry waits for the next login.
+    const QList<Record> waiting = Table(db(), u"kopie_rok").select();
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting.first().text(u"plik"), blocked);
+    QVERIFY(!m_model->form().isClosed());
 }
 
 QTEST_GUILESS_MAIN(TstArchiwizacjaModel)

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void processedMonthMessage();
     void interruptedDispatchesResumed();
     void anInterruptedDispatchThatCannotBeFinishedWaits();
+    void clockBehindTheLatestReport_data();
+    void clockBehindTheLatestReport();
 
 private:
     // A login model over the fixture, with a short pause between lock attempts.
@@ -731,6 +733,50 @@ void TestLogowModel::anInterruptedDispatchThatCannotBeFinishedWaits()
     QCOMPARE(left.first().text(u"plik"), package);
     QVERIFY(QFileInfo::exists(DispatchJournal::workFileOf(package)));
     QVERIFY(QFileInfo(next).isFile());
+}
+
+void TestLogowModel::clockBehindTheLatestReport_data()
+{
+    QTest::addColumn<QByteArray>("reports"); // nr_form,data_r of `statki`
+    QTest::addColumn<QString>("deleted"); // a report marked deleted, by number
+    QTest::addColumn<QString>("latest"); // as the warning shows it; empty: no warning
+
+    // clang-format off
+    QTest::newRow("no report")                  << QByteArray() << QString() << QString();
+    QTest::newRow("the latest report today")    << QByteArray("0000123,2023-03-01\n0000223,2023-03-20\n") << QString() << QString();
+    QTest::newRow("the latest report tomorrow") << QByteArray("0000123,2023-03-21\n0000223,2023-03-01\n") << QString() << "21.03.2023";
+    QTest::newRow("the latest of two after")    << QByteArray("0000123,2023-04-02\n0000223,2024-01-15\n0000323,\n") << QString() << "15.01.2024";
+    QTest::newRow("the later one deleted")      << QByteArray("0000123,2023-03-19\n0000223,2023-05-01\n") << "0000223" << QString();
+    // clang-format on
+}
+
+// On SQLite the workstation's own clock dates the reports: a clock behind the latest report
+// (from a workstation whose clock is ahead) is told at the login. The server's clock of
+// PostgreSQL is every workstation's: no warning there.
+void TestLogowModel::clockBehindTheLatestReport()
+{
+    QFETCH(QByteArray, reports);
+    QFETCH(QString, deleted);
+    QFETCH(QString, latest);
+
+    Database &db = m_s->db();
+    if (!reports.isEmpty())
+        loadCsv(db, QStringLiteral("statki"), "nr_form,data_r\n" + reports);
+    if (!deleted.isEmpty())
+        Table(db, u"statki").markDeleted(Query().eq(QStringLiteral("nr_form"), deleted));
+    if (!latest.isEmpty() && db.engine() == Engine::Sqlite) {
+        m_s->prompter.expect(dorventa(QStringLiteral("Data ustawiona na tym komputerze (20.03.2023) jest wcześniejsza "
+                                                     "niż data ostatniego zapisanego formularza (")
+                                          + latest
+                                          + QStringLiteral(").\rProszę sprawdzić ustawienie zegara komputera."),
+                                      Buttons::Ok, Icon::Exclamation));
+    }
+    m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
+    auto model = makeModel();
+    logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
+
+    QCOMPARE(model->outcome(), LoginOutcome::Success);
+    QVERIFY2(m_s->prompter.done(), qPrintable(m_s->prompter.problems()));
 }
 
 QTEST_GUILESS_MAIN(TestLogowModel)

@@ -1,8 +1,10 @@
 #include "ui/archiwizacja/archiwizacjamodel.h"
 
 #include "core/failure.h"
+#include "store/logins.h"
 #include "store/reindex.h"
 #include "store/yearend.h"
+#include "ui/archiwizacja/yearfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +33,7 @@ void archiwizacjaModel::open()
 
 void archiwizacjaModel::archiwum()
 {
-    const store::YearEnd yearEnd(m_session.installation, m_session.db);
+    const store::YearEnd yearEnd(m_session.installation, m_session.db, m_session.context.peluser);
     const QString folder = QDir::toNativeSeparators(yearEnd.archiveFolder(m_session.context.pelrok));
     const QString question
         = QStringLiteral("UWAGA !!! REORGANIZACJA ROKU. Wykonuje się ją tylko raz, po wprowadzeniu wszystkich "
@@ -44,14 +46,30 @@ void archiwizacjaModel::archiwum()
         reorganise();
 }
 
+bool archiwizacjaModel::othersLoggedOut()
+{
+    // A user logged in elsewhere holds no table while no window is open, yet the main window
+    // would go on in the closed year over the emptied tables.
+    const QStringList others = store::usersLoggedInElsewhere(m_session.db, m_session.locks, m_session.context.peluser);
+    if (others.isEmpty())
+        return true;
+    m_session.prompter.ask(
+        dorventa(QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników.\r")
+                     + QStringLiteral("Zalogowani użytkownicy: ") + others.join(QStringLiteral(", ")),
+                 Buttons::Ok, Icon::Stop));
+    return false;
+}
+
 void archiwizacjaModel::reorganise()
 {
-    store::YearEnd yearEnd(m_session.installation, m_session.db);
+    store::YearEnd yearEnd(m_session.installation, m_session.db, m_session.context.peluser);
     const std::optional<QString> year = yearEnd.closingYear();
     if (!year) {
         m_session.prompter.ask(dorventa(QStringLiteral("Archiwizacja niemożliwa. Zbiór jest pusty!!!")));
         return;
     }
+    if (!othersLoggedOut())
+        return;
     // Every other workstation out before anything is archived or changed, until the end.
     const store::GroupLock exclusive
         = m_session.locks.lockGroup(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry);
@@ -63,16 +81,24 @@ void archiwizacjaModel::reorganise()
     const QString folder = yearEnd.archive(*year);
     m_session.prompter.ask(plainMessage(QStringLiteral("Powstało archiwum ") + QDir::toNativeSeparators(folder)));
 
-    yearEnd.reorganise(*year);
+    const store::YearEnd::Reorganisation done = yearEnd.reorganise(*year);
+    // The year is closed: whatever follows, the session works in the new one.
     Context &context = m_session.context;
     context.pelrok = QString::number(year->toInt() + 1);
     context.pelmies = QStringLiteral("01");
 
     m_session.prompter.notify(QStringLiteral("Proszę czekać!!! Aktualizacja bazy"), 0);
-    store::reindex(m_session.db);
+    try {
+        store::reindex(m_session.db);
+    } catch (...) {
+        m_session.refreshCaption();
+        throw;
+    }
     m_session.refreshCaption();
     m_session.prompter.ask(
         dorventa(QStringLiteral("Można wprowadzać formularze za STYCZEŃ. Zbiory zostały przygotowane!!!")));
+    if (!done.waiting.isEmpty())
+        m_session.prompter.ask(yearFilesWaiting(*year, done.waiting));
 }
 
 void archiwizacjaModel::wyjscie()

@@ -10,8 +10,9 @@ namespace kalvestra::ui {
 
 // The year-end window: the archive that closes the calendar year, and the reorganisation that
 // empties the report tables and moves the installation to January of the next year. It needs
-// every other workstation out of the data; once it has them, the year's data change in one
-// transaction, so that the database holds the old year whole or the new one whole.
+// every other user logged out and every other workstation out of the data; once it has them, the
+// year's data change in one transaction, so that the database holds the old year whole or the
+// new one whole, and the year copies' files follow the commit or the next login.
 //
 // Fields in tab order: the buttons "Archiwum" ("Archiwum zamykające rok kalendarzowy") and
 // "Wyjscie" ("Wyjście").
@@ -34,6 +35,8 @@ public:
     void wyjscie();
 
 private:
+    // False, with the message, while another user is logged in.
+    bool othersLoggedOut();
     void reorganise();
 
     Session &m_session;

@@ -19,8 +19,19 @@ std::optional<Failure> storeFailure(const std::exception_ptr &error)
             return Failure(e.message(), storecode::NotFound);
         case Kind::Invalid:
             return Failure(e.message(), storecode::Invalid);
+        case Kind::Exhausted:
+            return Failure(e.message(), storecode::Exhausted);
+        case Kind::ReadOnly:
+            return Failure(e.message(), storecode::ReadOnly);
+        case Kind::Damaged:
+            return Failure(e.message(), storecode::Damaged);
+        case Kind::MissingTable:
+            return Failure(e.message(), storecode::MissingTable);
+        case Kind::Unreachable:
+            return Failure(e.message(), storecode::Unreachable);
         case Kind::Conflict:
         case Kind::Transient:
+        case Kind::SessionTaken:
         case Kind::General:
             break;
         }
@@ -28,6 +39,22 @@ std::optional<Failure> storeFailure(const std::exception_ptr &error)
     } catch (...) {
         return std::nullopt;
     }
+}
+
+Blad_prog::Translator endingTakenSession(Prompter &prompter, std::function<void()> endSession)
+{
+    return [&prompter, endSession = std::move(endSession)](const std::exception_ptr &error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const store::StoreError &e) {
+            if (e.kind() == store::StoreError::Kind::SessionTaken) {
+                prompter.ask(Message{e.message(), QStringLiteral("Błąd programu"), Buttons::Ok, Icon::Stop, 0});
+                endSession();
+                throw Abandoned{};
+            }
+        } catch (...) { }
+        return storeFailure(error);
+    };
 }
 
 } // namespace kalvestra::ui

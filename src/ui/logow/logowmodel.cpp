@@ -9,6 +9,7 @@
 #include "store/storeerror.h"
 #include "store/table.h"
 #include "store/tonnagecorrection.h"
+#include "ui/archiwizacja/yearfiles.h"
 
 #include <QDir>
 #include <algorithm>
@@ -127,8 +128,10 @@ Result logowModel::login()
         return Close{};
     }
 
+    warnOfClockBehindReports();
     showProcessedMonth();
     resumeDispatches();
+    resumeYearEnd(m_session);
     Q_EMIT hideRequested();
     m_session.refreshCaption();
     // The hidden window lives until the end of the run; the password has no business there.
@@ -215,6 +218,28 @@ bool logowModel::bindAgent(const Record &user)
                                         + QLatin1Char(' ') + user.text(u"nazwisko").trimmed()
                                         + QStringLiteral("\rProszę skontaktować się z autorami systemu")));
     return false;
+}
+
+// On SQLite every workstation dates its reports by its own clock: one that is behind the latest
+// report refuses, as dated in the future, the calls another workstation has just stored. On
+// PostgreSQL the session's clock is the server's, the same for every workstation.
+void logowModel::warnOfClockBehindReports()
+{
+    if (m_session.db.engine() != store::Engine::Sqlite)
+        return;
+    const QString DataR = QStringLiteral("data_r");
+    const std::optional<Record> latest
+        = Table(m_session.db, u"statki").first(Query().order({DataR}).fromLast().only({DataR}));
+    const QDate today = m_session.clock.today();
+    if (!latest || latest->date(DataR) <= today)
+        return;
+    const QString Format = QStringLiteral("dd.MM.yyyy");
+    m_session.prompter.ask(dorventa(QStringLiteral("Data ustawiona na tym komputerze (") + today.toString(Format)
+                                        + QStringLiteral(") jest wcześniejsza niż data ostatniego zapisanego "
+                                                         "formularza (")
+                                        + latest->date(DataR).toString(Format)
+                                        + QStringLiteral(").\rProszę sprawdzić ustawienie zegara komputera."),
+                                    Buttons::Ok, Icon::Exclamation));
 }
 
 void logowModel::showProcessedMonth()

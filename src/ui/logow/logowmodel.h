@@ -60,6 +60,7 @@ private:
     bool takeConfiguration(store::Record &user);
     void takePortName(const store::Record &user);
     bool bindAgent(const store::Record &user);
+    void warnOfClockBehindReports();
     void showProcessedMonth();
     void resumeDispatches();
 

@@ -1,0 +1,22 @@
+#include "logins.h"
+
+#include "table.h"
+
+namespace kalvestra::store {
+
+QStringList usersLoggedInElsewhere(Database &db, const LockService &locks, const QString &self)
+{
+    QStringList others;
+    const QList<Record> users
+        = Table(db, u"uzyt").select(Query().withDeleted().order({QStringLiteral("id")}).only({QStringLiteral("id")}));
+    for (const Record &user : users) {
+        const QString id = user.text(u"id").trimmed();
+        if (id.isEmpty() || id == self.trimmed() || others.contains(id))
+            continue;
+        if (!locks.userLock(id).tryLock(1))
+            others << id;
+    }
+    return others;
+}
+
+} // namespace kalvestra::store

@@ -1,0 +1,200 @@
+#include "yearendjournal.h"
+
+#include "dbfexport.h"
+#include "dispatchjournal.h"
+#include "schemasql.h"
+#include "storeerror.h"
+#include "table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kalvestra::store {
+namespace {
+
+const QString JournalTable = QStringLiteral("kopie_rok");
+
+// Read and written by the user, read by the office's group: no one else's business.
+constexpr QFileDevice::Permissions FilePermissions
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+
+QString notWritten(const QString &file)
+{
+    return QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(file);
+}
+
+// The work file written before it is renamed to its place.
+QString workFileOf(const QString &file)
+{
+    return file + QStringLiteral(".tmp");
+}
+
+// Whether anything, a link that leads nowhere too, has the name.
+bool taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+TableDef yearCopy(const QString &table, const QString &year)
+{
+    TableDef copy = schema::table(table);
+    copy.name = table + year;
+    QList<IndexTag> tags;
+    for (const IndexTag &tag : std::as_const(copy.tags)) {
+        if (tag.fields == QStringList{QStringLiteral("kod_portu"), QStringLiteral("nr_form")})
+            tags << tag;
+    }
+    copy.tags = tags;
+    return copy;
+}
+
+YearEndJournal::YearEndJournal(Database &db, QString user, QString workstation)
+    : m_db(db)
+    , m_user(std::move(user))
+    , m_workstation(std::move(workstation))
+{ }
+
+QList<YearEndJournal::Resumed> YearEndJournal::write(const QList<YearFile> &files, const std::function<void()> &change,
+                                                     const std::function<void(Step)> &reached)
+{
+    const QList<Entry> entries = begin(files);
+    QStringList made;
+    try {
+        Transaction transaction(m_db);
+        change();
+        for (const Entry &entry : entries) {
+            stage(entry);
+            made << entry.workFile;
+        }
+        reached(Step::Staged);
+        Table journal(m_db, JournalTable);
+        for (const Entry &entry : entries)
+            journal.setFields(Query().record(entry.number), {{QStringLiteral("zatw"), true}});
+        transaction.commit();
+    } catch (...) {
+        // Nothing committed: no file either.
+        for (const QString &workFile : std::as_const(made))
+            QFile::remove(workFile);
+        try {
+            for (const Entry &entry : entries)
+                end(entry.number);
+        } catch (const Error &) {
+            // The entries stay, and the next login finds only their work files to remove.
+        }
+        throw;
+    }
+    reached(Step::Committed);
+    QList<Resumed> placed;
+    for (const Entry &entry : entries)
+        placed << place(entry);
+    return placed;
+}
+
+QList<YearEndJournal::Entry> YearEndJournal::begin(const QList<YearFile> &files)
+{
+    Table journal(m_db, JournalTable);
+    QList<Entry> entries;
+    Transaction transaction(m_db);
+    for (const YearFile &file : files) {
+        const QString workFile = workFileOf(file.path);
+        if (workFile.size() > journal.def().field(u"roboczy").width)
+            throw StoreError(QStringLiteral("Zbyt długa nazwa pliku ") + QDir::toNativeSeparators(file.path),
+                             StoreError::Kind::Invalid);
+        Record row(journal.def());
+        row.set(u"id_uzyt", m_user)
+            .set(u"stacja", m_workstation)
+            .set(u"tabela", file.table)
+            .set(u"rok", file.year)
+            .set(u"plik", file.path)
+            .set(u"roboczy", workFile)
+            .set(u"zatw", false);
+        journal.insert(row);
+        entries.append({row.recno(), file, workFile});
+    }
+    transaction.commit();
+    return entries;
+}
+
+void YearEndJournal::stage(const Entry &entry)
+{
+    // Created here and now, or not at all: an older file or a link of the name is no work file of ours.
+    QFile work(entry.workFile);
+    if (!work.open(QIODevice::WriteOnly | QIODevice::NewOnly, FilePermissions))
+        throw StoreError(notWritten(entry.workFile)
+                         + (taken(entry.workFile) ? QStringLiteral(": plik już istnieje.") : QStringLiteral(".")));
+    try {
+        exportRows(m_db, yearCopy(entry.file.table, entry.file.year), Query().withDeleted(), &work);
+        if (!work.flush())
+            throw StoreError(notWritten(entry.workFile) + QStringLiteral(": ") + work.errorString());
+        work.close();
+    } catch (...) {
+        work.close();
+        QFile::remove(entry.workFile);
+        throw;
+    }
+}
+
+YearEndJournal::Resumed YearEndJournal::place(const Entry &entry)
+{
+    try {
+        putPackageInPlace(entry.workFile, entry.file.path);
+    } catch (const StoreError &e) {
+        const QString reason = QFileInfo(entry.file.path).isDir() ? QStringLiteral(": w jego miejscu jest folder.")
+                                                                  : QStringLiteral(".");
+        return {entry.file.path, Outcome::Waiting, e.message() + reason};
+    }
+    try {
+        end(entry.number);
+    } catch (const Error &) {
+        // The file is in place: the next login writes it once more from its table and ends the entry.
+    }
+    return {entry.file.path, Outcome::Finished};
+}
+
+void YearEndJournal::end(qint64 entry)
+{
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                  .arg(Database::quoted(JournalTable), Database::quoted(QString::fromLatin1(schema::recnoColumn))),
+              {entry});
+}
+
+QList<YearEndJournal::Resumed> YearEndJournal::resume()
+{
+    QList<Resumed> resumed;
+    const QList<Record> rows
+        = Table(m_db, JournalTable)
+              .select(Query().eq(QStringLiteral("id_uzyt"), m_user).eq(QStringLiteral("stacja"), m_workstation));
+    for (const Record &row : rows) {
+        const Entry entry{
+            row.recno(),
+            {row.text(u"tabela").trimmed(), row.text(u"rok").trimmed(), row.text(u"plik").trimmed()},
+            row.text(u"roboczy").trimmed(),
+        };
+        try {
+            // A work file of a committed entry may be whole or not: the file is written again from
+            // its table, which is whole.
+            if (taken(entry.workFile) && !QFile::remove(entry.workFile))
+                throw StoreError(QStringLiteral("Nie można usunąć pliku ") + QDir::toNativeSeparators(entry.workFile)
+                                 + QLatin1Char('.'));
+            if (!row.flag(u"zatw")) {
+                end(entry.number);
+                resumed.append({entry.file.path, Outcome::Undone});
+            } else if (!tableExists(m_db, yearCopy(entry.file.table, entry.file.year).name)) {
+                end(entry.number);
+                resumed.append({entry.file.path, Outcome::Lost});
+            } else {
+                stage(entry);
+                resumed.append(place(entry));
+            }
+        } catch (const StoreError &e) {
+            resumed.append({entry.file.path, Outcome::Waiting, e.message()});
+        }
+    }
+    return resumed;
+}
+
+} // namespace kalvestra::store
