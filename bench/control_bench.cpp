@@ -193,7 +193,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             timer.start();
             Transaction t(*db);
-            control.writeMarks(port, agent, marks, weights);
+            control.writeMarks(port, agent, reports, marks, weights);
             t.commit();
             elapsed += milliseconds(timer);
         }

@@ -121,17 +121,35 @@ QList<control::ControlReport> ControlRepository::unsentReports(const QString &po
     const Table statki(m_db, u"statki");
     // Fields are taken by their place in the record: looked up by name once, not on every row.
     const Fields header(statki.def(),
-                        {kodPortu, nrForm, QStringLiteral("nr_statku"), QStringLiteral("nr_wywolaw"),
-                         QStringLiteral("nazwa_stat"), QStringLiteral("kod_ban4"), QStringLiteral("typ_statku"),
-                         QStringLiteral("nosnosc"), QStringLiteral("poj_brutto"), QStringLiteral("poj_netto"),
-                         QStringLiteral("kod_ban2"), QStringLiteral("kierunek"), QStringLiteral("bal_lad"),
-                         QStringLiteral("lad_bal"), QStringLiteral("lad_lad"), QStringLiteral("bal_bal"),
-                         QStringLiteral("liczba_lad"), QStringLiteral("liczba_bal"), QStringLiteral("data_r")});
+                        {kodPortu,
+                         nrForm,
+                         QStringLiteral("nr_statku"),
+                         QStringLiteral("nr_wywolaw"),
+                         QStringLiteral("nazwa_stat"),
+                         QStringLiteral("kod_ban4"),
+                         QStringLiteral("typ_statku"),
+                         QStringLiteral("nosnosc"),
+                         QStringLiteral("poj_brutto"),
+                         QStringLiteral("poj_netto"),
+                         QStringLiteral("kod_ban2"),
+                         QStringLiteral("kierunek"),
+                         QStringLiteral("bal_lad"),
+                         QStringLiteral("lad_bal"),
+                         QStringLiteral("lad_lad"),
+                         QStringLiteral("bal_bal"),
+                         QStringLiteral("liczba_lad"),
+                         QStringLiteral("liczba_bal"),
+                         QStringLiteral("data_r"),
+                         uznanyK,
+                         bledny});
     QList<control::ControlReport> reports;
     QHash<QString, qsizetype> reportAt; // report number -> its place in `reports`
     for (const Record &row : statki.rows(Query(unsentQuery(port, agentNip)).only(header.names()))) {
         control::ControlReport r;
         r.recno = row.recno();
+        r.version = row.version();
+        r.uznany_k = header.text(row, 19);
+        r.bledny = header.text(row, 20);
         r.kod_portu = header.text(row, 0);
         r.nr_form = header.text(row, 1);
         r.nr_statku = header.text(row, 2);
@@ -180,20 +198,43 @@ QList<control::ControlReport> ControlRepository::unsentReports(const QString &po
     return reports;
 }
 
-void ControlRepository::writeMarks(const QString &port, const QString &agentNip, const QList<ControlMark> &marks,
-                                   const QList<qint64> &weightsReset)
+QStringList ControlRepository::writeMarks(const QString &port, const QString &agentNip,
+                                          const QList<control::ControlReport> &checked, const QList<ControlMark> &marks,
+                                          const QList<qint64> &weightsReset)
 {
     Table statki(m_db, u"statki");
-    statki.setFields(unsentQuery(port, agentNip), {{uznanyK, QString()}, {bledny, QString()}});
-    for (const ControlMark &mark : marks) {
-        // A clean report is blank already.
-        if (mark.uznany_k.isEmpty() && mark.bledny.isEmpty())
+    QHash<qint64, const ControlMark *> markOf;
+    for (const ControlMark &mark : marks)
+        markOf.insert(mark.recno, &mark);
+    QHash<qint64, qint64> versions; // the version each checked row has once its marks are written
+    QStringList changed;
+    for (const control::ControlReport &report : checked) {
+        const ControlMark *mark = markOf.value(report.recno);
+        const QString uznany = mark ? mark->uznany_k : QString();
+        const QString wrong = mark ? mark->bledny : QString();
+        if (uznany == report.uznany_k && wrong == report.bledny) {
+            versions.insert(report.recno, report.version);
             continue;
-        statki.setFields(Query().record(mark.recno), {{uznanyK, mark.uznany_k}, {bledny, mark.bledny}});
+        }
+        Query row;
+        row.recno = report.recno;
+        row.rowVersion = report.version;
+        if (statki.setFields(row, {{uznanyK, uznany}, {bledny, wrong}}) == 1)
+            versions.insert(report.recno, report.version + 1);
+        else
+            changed << report.nr_form;
     }
     Table przewozy(m_db, u"przewozy");
     for (const qint64 recno : weightsReset)
         przewozy.setFields(Query().record(recno), {{wagaTow, 0}});
+    // Read once the marks are written: a report saved or rewritten elsewhere after the check read
+    // it shows a version the check did not leave.
+    for (const Record &row : statki.rows(Query(unsentQuery(port, agentNip)).only({nrForm}))) {
+        const auto it = versions.constFind(row.recno());
+        if ((it == versions.cend() || *it != row.version()) && !changed.contains(row.text(nrForm)))
+            changed << row.text(nrForm);
+    }
+    return changed;
 }
 
 QList<control::MonthCall> ControlRepository::monthCalls(const QString &port, const QString &agentNip,

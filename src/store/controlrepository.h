@@ -40,11 +40,14 @@ public:
     // (found by port code and report number; deletion-marked child rows left out).
     QList<control::ControlReport> unsentReports(const QString &port, const QString &agentNip) const;
 
-    // Writes the marks of a check: first blank `uznany_k` and `bledny` of every report the
-    // selection above holds, then the marks given, then the weight 0 into the `przewozy` rows
-    // named by record number.
-    void writeMarks(const QString &port, const QString &agentNip, const QList<ControlMark> &marks,
-                    const QList<qint64> &weightsReset);
+    // Writes the marks of a check of the `checked` reports as unsentReports() read them: the
+    // marks given, blank ones for a report without, each into a report whose marks change only
+    // while its row is still at the version read; then the weight 0 into the `przewozy` rows
+    // named by record number. Returns the numbers of the unsent reports the check did not see
+    // as they are now (changed, or saved, on another workstation since the reading), whose marks
+    // it therefore cannot vouch for.
+    QStringList writeMarks(const QString &port, const QString &agentNip, const QList<control::ControlReport> &checked,
+                           const QList<ControlMark> &marks, const QList<qint64> &weightsReset);
 
     // The month's reports of the port and agent for the balance: live, `usuniety` blank, not
     // superseded by a correction (`il_kor` 0), `mc` equal to the month; the year not compared,

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void unsentReportsWithTheirRows();
     void writeMarks_data();
     void writeMarks();
+    void writeMarksHoldsToTheReportsAsRead();
     void monthCalls_data();
     void monthCalls();
 
@@ -471,11 +472,13 @@ void TstControlRepository::writeMarks()
         = [](const QHash<qint64, QString> &names, const char *name) { return names.key(QString::fromLatin1(name)); };
     {
         Transaction transaction(db);
-        ControlRepository(db).writeMarks(gdynia, agent,
-                                         {{recno(m_statki, "hard before"), QString(), QString()},
-                                          {recno(m_statki, "clean before"), cross, cross},
-                                          {recno(m_statki, "hard to warning"), QString(), cross}},
-                                         {recno(m_przewozy, "w1"), recno(m_przewozy, "w2")});
+        ControlRepository repository(db);
+        const QStringList changed = repository.writeMarks(gdynia, agent, repository.unsentReports(gdynia, agent),
+                                                          {{recno(m_statki, "hard before"), QString(), QString()},
+                                                           {recno(m_statki, "clean before"), cross, cross},
+                                                           {recno(m_statki, "hard to warning"), QString(), cross}},
+                                                          {recno(m_przewozy, "w1"), recno(m_przewozy, "w2")});
+        QCOMPARE(changed, QStringList());
         if (commit)
             transaction.commit();
     }
@@ -489,6 +492,44 @@ void TstControlRepository::writeMarks()
     for (const Record &r : Table(db, u"przewozy").select())
         storedWeights << QStringLiteral("%1 %2").arg(m_przewozy.value(r.recno())).arg(r.integer(u"waga_tow"));
     QCOMPARE(storedWeights, weights);
+}
+
+void TstControlRepository::writeMarksHoldsToTheReportsAsRead()
+{
+    storeMarksFixture();
+    Database &db = m_test->db();
+    ControlRepository repository(db);
+    const QList<control::ControlReport> checked = repository.unsentReports(gdynia, agent);
+    // Another workstation rewrites one of the reports and saves a new one after the check read
+    // them.
+    const auto other = m_test->connect();
+    Table(*other, u"statki")
+        .setFields(
+            Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000326")).eq(QStringLiteral("kod_portu"), gdynia),
+            {{QStringLiteral("nazwa_stat"), QStringLiteral("ZMIENIONY")}});
+    store(u"statki", QStringLiteral("new"), header(gdynia, agent, "0000826", Fields{}));
+
+    const auto recno = [this](const char *name) { return m_statki.key(QString::fromLatin1(name)); };
+    QStringList changed;
+    {
+        Transaction transaction(db);
+        changed = repository.writeMarks(gdynia, agent, checked,
+                                        {{recno("hard before"), QString(), QString()},
+                                         {recno("clean before"), cross, cross},
+                                         {recno("hard to warning"), QString(), cross}},
+                                        {});
+        transaction.commit();
+    }
+    QCOMPARE(changed, (QStringList{QStringLiteral("0000326"), QStringLiteral("0000826")}));
+    QStringList storedMarks;
+    for (const Record &r : Table(db, u"statki").select(Query().eq(QStringLiteral("kod_portu"), gdynia)))
+        storedMarks << QStringLiteral("%1 %2/%3")
+                           .arg(m_statki.value(r.recno()), r.text(u"uznany_k").leftJustified(1),
+                                r.text(u"bledny").leftJustified(1));
+    // The changed report keeps what it had; the checked ones take their marks.
+    QCOMPARE(storedMarks,
+             (QStringList{"hard before  / ", "clean before X/X", "hard to warning X/X", "warning, no mark  / ",
+                          "sent X/X", "deleted X/X", "other agent X/X", "new  / "}));
 }
 
 // The agent's reports of Gdynia of March and April, stored out of number order, among reports

@@ -43,6 +43,9 @@ struct CargoRow
 struct ControlReport
 {
     qint64 recno = 0;
+    qint64 version = 0; // of the `statki` row as read
+    QString uznany_k; // the marks of the last control, as read
+    QString bledny;
     QString kod_portu;
     QString nr_form;
     QString nr_statku;

@@ -127,7 +127,8 @@ void kontrol_wejaModel::kontrola()
         m_form.close();
         return;
     }
-    balance(check(rowsBeforePacking));
+    if (const std::optional<control::ControlDictionaries> dictionaries = check(rowsBeforePacking))
+        balance(*dictionaries);
 }
 
 // The deletion-marked rows go for good; every other workstation must be out of the report
@@ -144,7 +145,7 @@ bool kontrol_wejaModel::pack()
     return true;
 }
 
-control::ControlDictionaries kontrol_wejaModel::check(qint64 rowsBeforePacking)
+std::optional<control::ControlDictionaries> kontrol_wejaModel::check(qint64 rowsBeforePacking)
 {
     const Context &context = m_session.context;
     store::ControlRepository repository(m_session.db);
@@ -171,9 +172,19 @@ control::ControlDictionaries kontrol_wejaModel::check(qint64 rowsBeforePacking)
         progress += step;
         show(progress);
     }
-    repository.writeMarks(context.pelport, context.pel_nipag, marks, weightsReset);
+    const QStringList changed = repository.writeMarks(context.pelport, context.pel_nipag, reports, marks, weightsReset);
     transaction.commit();
     Q_EMIT progressChanged(-1);
+
+    if (!changed.isEmpty()) {
+        // Another workstation saved or changed reports while they were checked: the verdict
+        // cannot vouch for them, and the control is to be run again.
+        m_session.context.pel_kontr = ControlVerdict::NotValid;
+        tell(QStringLiteral("W czasie kontroli formularze o podanych poniżej numerach zostały zapisane lub zmienione "
+                            "na innym stanowisku: ")
+             + u'\r' + changed.join(u'\r') + u'\r' + QStringLiteral("Kontrolę należy powtórzyć."));
+        return std::nullopt;
+    }
 
     if (!m_mojciag.isEmpty()) {
         tell(QStringLiteral("W formularzach o podanych poniżej numerach wystąpiły błędy nie do uznania: ") + u'\r'

@@ -65,7 +65,8 @@ Q_SIGNALS:
 private:
     fieldflow::Exit::Result checkMonth();
     bool pack();
-    control::ControlDictionaries check(qint64 rowsBeforePacking);
+    // None when reports changed elsewhere while they were checked (the user is told).
+    std::optional<control::ControlDictionaries> check(qint64 rowsBeforePacking);
     void balance(const control::ControlDictionaries &dictionaries);
     void tell(const QString &text, Icon icon = Icon::Exclamation);
 
