@@ -85,6 +85,11 @@ public:
     // its own, so that a result still being read is never run over.
     Statement run(const QString &sql, const QVariantList &params);
 
+    // Throws the StoreError of a statement of this connection that failed, its cause read as a
+    // failed run's is: also for one whose rows broke off half-way (a connection lost while they
+    // were read must not pass for their end).
+    [[noreturn]] void fail(const QSqlQuery &query);
+
     static QString quoted(const QString &identifier);
 
 private:
@@ -97,7 +102,6 @@ private:
     void reopenIfLost();
     void reopen();
     [[noreturn]] void failOpening() const;
-    [[noreturn]] void fail(const QSqlQuery &query);
     void keep(const QString &sql, std::unique_ptr<QSqlQuery> query, quint64 connection);
 
     Engine m_engine;

@@ -252,8 +252,8 @@ QList<RegisterRow> ReportRegister::rows(const RegisterFilter &filter, qint64 off
     while (q.next())
         rows.append(rowFrom(q, m_db.engine()));
     // A connection lost half-way must not pass for the end of the list.
-    if (const QSqlError error = q.lastError(); error.isValid())
-        throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()));
+    if (q.lastError().isValid())
+        m_db.fail(q);
     return rows;
 }
 

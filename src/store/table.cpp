@@ -438,8 +438,8 @@ void RowStream::advance()
     }
     m_row.reset();
     // A connection lost half-way must not pass for the end of the rows.
-    if (const QSqlError error = query.lastError(); error.isValid())
-        throw StoreError(QStringLiteral("Błąd bazy danych: %1").arg(error.text()));
+    if (query.lastError().isValid())
+        m_table.m_db.fail(query);
 }
 
 std::optional<Record> Table::first(const Query &query) const
