@@ -2,10 +2,10 @@
 
 #include "codepage.h"
 #include "context.h"
+#include "sharedfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
@@ -86,8 +86,8 @@ QString decodeLine(QByteArrayView bytes)
 // unreadable or larger than that.
 std::optional<QByteArray> readBounded(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!sharedfiles::openForReading(file, path))
         return std::nullopt;
     QByteArray bytes = file.read(kMaxIniFileSize + 1);
     if (bytes.size() > kMaxIniFileSize)
@@ -197,6 +197,13 @@ IniSection readIniSection(const QString &path, QStringView section)
 
 void writeIniValues(const QString &path, QStringView section, const QList<IniEntry> &entries)
 {
+    // The file lies in the shared program folder: a link planted under its name is neither read
+    // nor written through.
+    try {
+        sharedfiles::refuseLink(path, sharedfiles::Kind::File);
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw IniFileError(e.message() + u" Ustawienia nie zostały zapisane."_s);
+    }
     QByteArray old;
     if (QFileInfo::exists(path)) {
         std::optional<QByteArray> bytes = readBounded(path);
@@ -250,9 +257,13 @@ void writeIniValues(const QString &path, QStringView section, const QList<IniEnt
         throw IniFileError(u"Plik ustawień %1 jest za duży, aby zapisać w nim ustawienia. "
                            u"Ustawienia nie zostały zapisane."_s.arg(path));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw IniFileError(u"Nie można zapisać pliku ustawień %1."_s.arg(path));
+    try {
+        sharedfiles::writeFile(path, out);
+    } catch (const sharedfiles::SharedFileError &e) {
+        // A link put there meanwhile is named as such.
+        throw IniFileError(sharedfiles::isLink(path) ? e.message()
+                                                     : u"Nie można zapisać pliku ustawień %1."_s.arg(path));
+    }
 }
 
 QString iniFileName(const QString &peluser)

@@ -29,11 +29,23 @@ public:
     static constexpr int DefaultPageLines = 66;
     static constexpr int DefaultLineWidth = 112;
 
+    // The most one report may hold, whatever its layouts and data, so that a layout or a row set
+    // without end cannot take the memory and the disk; a form takes a page or two, and a month's
+    // listing of a busy port stays far below. The character cells (every page's lines times its
+    // width) bound the pages by their size: at most 10 000 pages of 66 x 112, fewer of larger
+    // ones (73 of the largest, 1000 x 1000). So a document holds at most 73 920 000 characters,
+    // its text file at most 3 bytes of UTF-8 a cell and 2 a line for the line end, and its PDF
+    // and print job at most 10 000 sheets.
+    static constexpr int MaxPages = 10000;
+    static constexpr qint64 MaxCells = qint64(MaxPages) * DefaultPageLines * DefaultLineWidth;
+
     Document(QList<Page> pages = {}, int pageLines = DefaultPageLines, int lineWidth = DefaultLineWidth);
 
     const QList<Page> &pages() const { return m_pages; }
     int pageLines() const { return m_pageLines; }
     int lineWidth() const { return m_lineWidth; }
+    // The character cells of the pages, counted against MaxCells.
+    qint64 cells() const { return qint64(m_pages.size()) * m_pageLines * m_lineWidth; }
 
     // The other document's pages after this one's (a report of two layouts); the page size of
     // the wider and longer of the two.

@@ -97,9 +97,9 @@ int Layout::lineWidth() const
     return m_impl->model.lineWidth;
 }
 
-Document Layout::render(const ReportData &data) const
+Document Layout::render(const ReportData &data, const Document &before) const
 {
-    return detail::renderLayout(m_impl->model, data);
+    return detail::renderLayout(m_impl->model, data, before);
 }
 
 QString layoutFileName(const QString &name)

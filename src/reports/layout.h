@@ -92,7 +92,9 @@ private:
 //           left unless told; `t` groups the digits of a number by thousands with blanks
 //           ("12 500"). Without a width the value takes its own length.
 // A line longer than the page is wide, an unknown statement, a block left open, an unknown
-// field or row set: each is a LayoutError naming the file and the line.
+// field or row set: each is a LayoutError naming the file and the line. So is a report that would
+// have more than 10 000 pages, or more characters than 10 000 pages of 66 x 112 (Document's
+// bounds), naming the file.
 class Layout
 {
 public:
@@ -109,9 +111,13 @@ public:
     int pageLines() const;
     int lineWidth() const;
 
-    // The layout's pages with the data. Throws LayoutError for a field or row set the data do
-    // not hold (checked before any page is made: no half-made document).
-    Document render(const ReportData &data) const;
+    // The layout's pages with the data; `before` holds the pages of the same report that these
+    // follow (a form's first page), so that the report as a whole keeps within the bounds of
+    // Document. Throws LayoutError for a field or row set the data do not hold, and for a
+    // report that would have more pages or character cells than those bounds (both checked
+    // before any page is made: no half-made document, and a report without end is refused at
+    // once).
+    Document render(const ReportData &data, const Document &before = {}) const;
 
 private:
     struct Impl;

@@ -75,7 +75,7 @@ struct LayoutModel
 };
 
 LayoutModel parseLayout(const QString &text, const QString &file);
-Document renderLayout(const LayoutModel &layout, const ReportData &data);
+Document renderLayout(const LayoutModel &layout, const ReportData &data, const Document &before);
 
 } // namespace kalvestra::reports::detail
 

@@ -200,8 +200,40 @@ Line renderLine(const CompiledLine &line, const QVariantList *row, int page, int
     return {fittedLine(std::move(text), width), line.bold};
 }
 
+// How many pages the report leaves this layout, and what is said when it would take more.
+struct PageLimit
+{
+    int pages = 0;
+    QString reason;
+};
+
+// The number as the layouts print it with the thousands grouped ("10 000").
+QString groupedNumber(qint64 number)
+{
+    Field field;
+    field.thousands = true;
+    return fieldText(field, QVariant::fromValue(number));
+}
+
+PageLimit pageLimit(const LayoutModel &layout, const Document &before)
+{
+    const qint64 byPages = Document::MaxPages - before.pages().size();
+    const qint64 byCells
+        = std::max<qint64>(0, Document::MaxCells - before.cells()) / (qint64(layout.pageLines) * layout.lineWidth);
+    if (byCells < byPages) {
+        return {int(byCells),
+                QStringLiteral("raport zająłby więcej niż %1 znaków (%2 stron po %3 wierszy ze %4 znaków)")
+                    .arg(groupedNumber(Document::MaxCells), groupedNumber(Document::MaxPages))
+                    .arg(Document::DefaultPageLines)
+                    .arg(Document::DefaultLineWidth)};
+    }
+    return {int(byPages), QStringLiteral("raport miałby więcej niż %1 stron").arg(groupedNumber(Document::MaxPages))};
+}
+
 // Lays the blocks out on pages: the page header on top, the page footer at the foot, the body
-// between, each block kept on one page unless it is taller than a page can hold.
+// between, each block kept on one page unless it is taller than a page can hold. Counting only
+// finds where the pages break, making no line, so that a report over its limit is refused
+// before anything of it is made.
 class Paginator
 {
 public:
@@ -212,12 +244,17 @@ public:
         bool repeatsOnNewPages = false; // a band's header: from here on it heads every new page
     };
 
+    enum class Mode { Count, Render };
+
     Paginator(const LayoutModel &layout, const std::optional<CompiledBlock> &header,
-              const std::optional<CompiledBlock> &footer)
-        : m_pageLines(layout.pageLines)
+              const std::optional<CompiledBlock> &footer, const PageLimit &limit, Mode mode)
+        : m_file(layout.file)
+        , m_pageLines(layout.pageLines)
         , m_lineWidth(layout.lineWidth)
         , m_header(header ? &*header : nullptr)
         , m_footer(footer ? &*footer : nullptr)
+        , m_limit(limit)
+        , m_render(mode == Mode::Render)
     {
         startPage();
     }
@@ -238,7 +275,7 @@ public:
             for (const CompiledLine &line : piece.block->lines) {
                 if (room() == 0)
                     newPage();
-                m_page.append(renderLine(line, piece.row, m_number, m_lineWidth));
+                put(line, piece.row);
                 m_fresh = false;
             }
             if (piece.repeatsOnNewPages)
@@ -263,19 +300,29 @@ public:
     }
 
 private:
-    int room() const { return m_pageLines - (m_footer ? m_footer->height() : 0) - int(m_page.size()); }
+    int room() const { return m_pageLines - (m_footer ? m_footer->height() : 0) - m_used; }
+
+    void put(const CompiledLine &line, const QVariantList *row)
+    {
+        ++m_used;
+        if (m_render)
+            m_page.append(renderLine(line, row, m_number, m_lineWidth));
+    }
 
     void append(const CompiledBlock &block, const QVariantList *row)
     {
         for (const CompiledLine &line : block.lines)
-            m_page.append(renderLine(line, row, m_number, m_lineWidth));
+            put(line, row);
     }
 
     void startPage()
     {
+        if (m_number >= m_limit.pages)
+            throw LayoutError(m_file, 0, m_limit.reason);
         ++m_number;
-        m_page.clear();
-        m_page.reserve(m_pageLines);
+        m_used = 0;
+        if (m_render)
+            m_page.reserve(m_pageLines);
         if (m_header)
             append(*m_header, nullptr);
         if (m_repeat)
@@ -285,6 +332,8 @@ private:
 
     void finishPage()
     {
+        if (!m_render)
+            return;
         if (m_footer) {
             m_page.resize(m_pageLines - m_footer->height());
             append(*m_footer, nullptr);
@@ -299,14 +348,18 @@ private:
         startPage();
     }
 
+    const QString &m_file;
     int m_pageLines;
     int m_lineWidth;
     const CompiledBlock *m_header;
     const CompiledBlock *m_footer;
     const CompiledBlock *m_repeat = nullptr;
     const QVariantList *m_repeatRow = nullptr;
+    const PageLimit &m_limit;
+    bool m_render;
     QList<Page> m_pages;
     Page m_page;
+    int m_used = 0; // lines on the page so far
     int m_number = 0;
     bool m_fresh = true; // nothing of the body on the page yet but a repeated band header
     bool m_breakPending = false;
@@ -336,7 +389,7 @@ void layOutBand(Paginator &pages, const CompiledBand &band)
 
 } // namespace
 
-Document renderLayout(const LayoutModel &layout, const ReportData &data)
+Document renderLayout(const LayoutModel &layout, const ReportData &data, const Document &before)
 {
     Compiler compiler(layout, data);
     const std::optional<CompiledBlock> header = compiler.block(layout.pageHeader);
@@ -353,16 +406,21 @@ Document renderLayout(const LayoutModel &layout, const ReportData &data)
     }
     compiler.throwFirstError();
 
-    Paginator pages(layout, header, footer);
-    for (const CompiledItem &item : body) {
-        if (const CompiledBlock *block = std::get_if<CompiledBlock>(&item))
-            pages.place({{block, nullptr}});
-        else if (const CompiledBand *band = std::get_if<CompiledBand>(&item))
-            layOutBand(pages, *band);
-        else
-            pages.breakPage();
-    }
-    return Document(pages.finish(), layout.pageLines, layout.lineWidth);
+    const PageLimit limit = pageLimit(layout, before);
+    const auto layOut = [&](Paginator::Mode mode) {
+        Paginator pages(layout, header, footer, limit, mode);
+        for (const CompiledItem &item : body) {
+            if (const CompiledBlock *block = std::get_if<CompiledBlock>(&item))
+                pages.place({{block, nullptr}});
+            else if (const CompiledBand *band = std::get_if<CompiledBand>(&item))
+                layOutBand(pages, *band);
+            else
+                pages.breakPage();
+        }
+        return pages.finish();
+    };
+    layOut(Paginator::Mode::Count);
+    return Document(layOut(Paginator::Mode::Render), layout.pageLines, layout.lineWidth);
 }
 
 } // namespace kalvestra::reports::detail

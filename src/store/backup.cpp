@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "core/sharedfiles.h"
 #include "locks.h"
 #include "schemasql.h"
 #include "storeerror.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 
 namespace kalvestra::store {
@@ -17,11 +17,6 @@ namespace {
 
 const QString recnoName = QString::fromLatin1(schema::recnoColumn);
 const QString deletedName = QString::fromLatin1(schema::deletedColumn);
-
-StoreError folderError(const QString &text, const QString &folder)
-{
-    return StoreError(text.arg(QDir::toNativeSeparators(folder)));
-}
 
 // The files SQLite keeps beside a live database. The database itself is copied through the
 // engine; a journal copied beside that copy would not belong to it, and SQLite would play it
@@ -36,20 +31,29 @@ bool belongsToDatabase(const QString &fileName, const QString &databaseName)
     return false;
 }
 
+// The shared folders' refusals as the store's own, which is what the callers of these pieces
+// handle.
+template <typename Work> void asStoreError(Work &&work)
+{
+    try {
+        work();
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw StoreError(e.message());
+    }
+}
+
 enum class Copy { Done, Unreadable };
 
-// A source that cannot be opened, or opens but refuses to be read (a byte-range lock of
-// another program), is unreadable; a target that cannot be written is an error.
+// A source that cannot be opened (a link among them, which is never followed), or opens but
+// refuses to be read (a byte-range lock of another program), is unreadable; a target that
+// cannot be written is an error.
 Copy copyFile(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!sharedfiles::openForReading(in, source))
         return Copy::Unreadable;
-    // QSaveFile writes beside the target and renames it only on commit: no half-written files.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw StoreError(
-            QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), out.errorString()));
+    // Written under a name of its own and renamed when complete: no half-written files.
+    sharedfiles::NewFile out(target);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
@@ -57,12 +61,10 @@ Copy copyFile(const QString &source, const QString &target)
             return Copy::Unreadable;
         if (n == 0)
             break;
-        if (out.write(buffer.constData(), n) != n)
+        if (out.device().write(buffer.constData(), n) != n)
             break;
     }
-    if (!out.commit())
-        throw StoreError(
-            QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), out.errorString()));
+    out.commit();
     return Copy::Done;
 }
 
@@ -165,6 +167,9 @@ void writeSnapshot(Database &server, const QString &path)
 
 void copyDatabase(Database &db, const QString &path)
 {
+    // Made here first, so that the copy is private from its first byte: SQLite takes an empty
+    // file as a new database and creates its own files with the rights the program gave it.
+    asStoreError([&] { sharedfiles::createEmptyFile(path); });
     if (db.engine() == Engine::Sqlite) {
         // One read transaction of the engine: a copy of one moment, while other workstations
         // may go on writing (they wait for it as for any reader).
@@ -176,21 +181,23 @@ void copyDatabase(Database &db, const QString &path)
 
 void copyDataFiles(const Installation &installation, const QString &target, QStringList &copied, QStringList &skipped)
 {
-    const QString databaseName = QFileInfo(installation.sqliteFile()).fileName();
-    // Regular files only: a pipe or device would block or never end.
-    const QFileInfoList files
-        = QDir(installation.dataFolder()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &file : files) {
-        const QString name = file.fileName();
-        // A lock file is never opened here: closing the handle would give up the locks this
-        // process holds on it (the user's for the whole run, the windows' groups).
-        if (belongsToDatabase(name, databaseName) || isLockFile(name))
-            continue;
-        if (copyFile(file.filePath(), target + QLatin1Char('/') + name) == Copy::Done)
-            copied << name;
-        else
-            skipped << name;
-    }
+    asStoreError([&] {
+        const QString databaseName = QFileInfo(installation.sqliteFile()).fileName();
+        // Regular files only: a pipe or device would block or never end.
+        const QFileInfoList files
+            = QDir(installation.dataFolder()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &file : files) {
+            const QString name = file.fileName();
+            // A lock file is never opened here: closing the handle would give up the locks this
+            // process holds on it (the user's for the whole run, the windows' groups).
+            if (belongsToDatabase(name, databaseName) || isLockFile(name))
+                continue;
+            if (copyFile(file.filePath(), target + QLatin1Char('/') + name) == Copy::Done)
+                copied << name;
+            else
+                skipped << name;
+        }
+    });
 }
 
 StagedFolder::StagedFolder(const QString &folder)
@@ -198,46 +205,72 @@ StagedFolder::StagedFolder(const QString &folder)
     , m_building(folder + QStringLiteral(".new"))
     , m_previous(folder + QStringLiteral(".old"))
 {
-    const QString parent = QFileInfo(folder).path();
-    if (!QDir().mkpath(parent))
-        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), parent);
-    // A run stopped between the two renames of place() left the last copy under its temporary
-    // name: it is the copy again.
-    if (!QFileInfo::exists(m_folder) && QFileInfo::exists(m_previous) && !QDir().rename(m_previous, m_folder))
-        throw folderError(QStringLiteral("Nie można przywrócić poprzedniej kopii z folderu %1."), m_previous);
-    for (const QString &leftover : {m_building, m_previous}) {
-        if (!QDir(leftover).removeRecursively())
-            throw folderError(QStringLiteral("Nie można usunąć folderu %1."), leftover);
-    }
-    if (!QDir().mkdir(m_building))
-        throw folderError(QStringLiteral("Nie można utworzyć folderu %1."), m_building);
+    asStoreError([&] {
+        // A link planted under any of the three names would lead the removals below, or the copy,
+        // outside the installation: refused before anything is written or removed.
+        for (const QString &path : {m_folder, m_building, m_previous})
+            sharedfiles::refuseLink(path, sharedfiles::Kind::Folder);
+        sharedfiles::makeFolders(QFileInfo(folder).path());
+        // A run stopped between the two renames of place() left the last copy under its temporary
+        // name: it is the copy again.
+        if (!QFileInfo::exists(m_folder) && QFileInfo::exists(m_previous))
+            sharedfiles::rename(m_previous, m_folder, sharedfiles::Kind::Folder);
+        // Only folders with the program's marker are removed: a copy of an earlier run.
+        for (const QString &leftover : {m_building, m_previous})
+            sharedfiles::removeOwnFolder(leftover);
+        sharedfiles::makeOwnFolder(m_building);
+    });
 }
 
 StagedFolder::~StagedFolder()
 {
-    if (!m_placed)
-        QDir(m_building).removeRecursively();
+    if (m_placed)
+        return;
+    try {
+        sharedfiles::removeOwnFolder(m_building);
+    } catch (const sharedfiles::SharedFileError &) {
+        // Left for the next run, which removes it or says why not.
+    }
 }
 
 void StagedFolder::place()
 {
-    const bool hadCopy = QFileInfo::exists(m_folder);
-    if (hadCopy && !QDir().rename(m_folder, m_previous))
-        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), m_folder);
-    if (!QDir().rename(m_building, m_folder)) {
-        // Should this fail too, the next run puts the previous copy back (the constructor).
+    asStoreError([&] {
+        const bool hadCopy = QFileInfo::exists(m_folder);
         if (hadCopy)
-            QDir().rename(m_previous, m_folder);
-        throw folderError(QStringLiteral("Nie można zastąpić poprzedniej kopii w folderze %1."), m_folder);
-    }
-    m_placed = true;
-    // The new copy is in place; a previous one that cannot be removed now is removed next time.
-    QDir(m_previous).removeRecursively();
+            sharedfiles::rename(m_folder, m_previous, sharedfiles::Kind::Folder);
+        try {
+            sharedfiles::rename(m_building, m_folder, sharedfiles::Kind::Folder);
+        } catch (const sharedfiles::SharedFileError &) {
+            // Should this fail too, the next run puts the previous copy back (the constructor).
+            if (hadCopy) {
+                try {
+                    sharedfiles::rename(m_previous, m_folder, sharedfiles::Kind::Folder);
+                } catch (const sharedfiles::SharedFileError &) { }
+            }
+            throw;
+        }
+        m_placed = true;
+        // The new copy is in place; a previous one that cannot be removed now is removed next time.
+        try {
+            sharedfiles::removeOwnFolder(m_previous);
+        } catch (const sharedfiles::SharedFileError &) { }
+    });
 }
 
 QString backupFolder(const Installation &installation)
 {
     return installation.archiveFolder() + QStringLiteral("/kopia_bazy");
+}
+
+void tightenBackup(const Installation &installation)
+{
+    const QString folder = backupFolder(installation);
+    if (sharedfiles::isLink(folder))
+        return;
+    sharedfiles::tighten(folder);
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        sharedfiles::tighten(file.filePath());
 }
 
 BackupReport backupAtExit(const Installation &installation, Database &db)

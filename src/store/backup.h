@@ -26,30 +26,39 @@ struct BackupReport
 //
 // The new copy is built beside the old one and takes its place only when complete. On failure
 // it throws StoreError and the previous copy stays as it was; the exit shows the message and
-// ends the program all the same, since the live data are untouched.
+// ends the program all the same, since the live data are untouched. A symbolic link under the
+// copy's name (or its building or previous name) is refused before anything is written or
+// removed, and a link in the data folder is left out as an unreadable file.
 BackupReport backupAtExit(const Installation &installation, Database &db);
 
 // The folder of the backup at exit.
 QString backupFolder(const Installation &installation);
+
+// Takes the rights of others from the backup folder and its files where the user owns them:
+// a copy made before the program made its copies private.
+void tightenBackup(const Installation &installation);
 
 // The pieces of the backup that the year-end archive shares.
 
 // A consistent copy of the whole database as a new SQLite file: on SQLite the engine's copy of
 // one moment, taken while other workstations may go on using the database; on PostgreSQL every
 // table of one moment, written into a file of the same schema with record numbers and deletion
-// marks. Throws StoreError.
+// marks. The file is created private (0660 less the umask) and must not exist yet. Throws
+// StoreError.
 void copyDatabase(Database &db, const QString &path);
 
 // Copies every regular file of the data folder (in name order, letter case ignored) into the
 // folder `target`, except the database's own files and the lock files; a file that cannot be
-// read is left out. The names go to `copied` and `skipped`. Throws StoreError when a copy
-// cannot be written.
+// read (a link among them) is left out. The names go to `copied` and `skipped`. Throws
+// StoreError when a copy cannot be written.
 void copyDataFiles(const Installation &installation, const QString &target, QStringList &copied, QStringList &skipped);
 
 // A folder replaced as a whole: the new content is built in `<folder>.new` beside it and takes
 // the folder's place only when complete; until then the folder is as it was. A run stopped
 // between the two renames of place() leaves the complete copy as `<folder>.old`, which the next
-// construction puts back. The building folder is removed unless placed.
+// construction puts back. The building folder is removed unless placed. The folders carry the
+// program's marker file: only a folder with it is removed, and never when it is or holds a
+// symbolic link.
 class StagedFolder
 {
 public:

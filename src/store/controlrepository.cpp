@@ -1,5 +1,6 @@
 #include "controlrepository.h"
 
+#include "reportrepository.h"
 #include "sqlreportlookups.h"
 #include "table.h"
 
@@ -93,10 +94,7 @@ qint64 ControlRepository::reportRows() const
 
 void ControlRepository::pack()
 {
-    Transaction transaction(m_db, Transaction::Mode::Write);
-    for (const char16_t *name : {u"pasazero", u"balasty", u"przewozy", u"statki"})
-        Table(m_db, name).pack();
-    transaction.commit();
+    ReportRepository(m_db).pack();
 }
 
 control::ControlDictionaries ControlRepository::dictionaries() const
@@ -240,12 +238,7 @@ QStringList ControlRepository::writeMarks(const QString &port, const QString &ag
 QList<control::MonthCall> ControlRepository::monthCalls(const QString &port, const QString &agentNip,
                                                         const QString &month) const
 {
-    const Query q = Query()
-                        .eq(nipA, agentNip)
-                        .eq(kodPortu, port)
-                        .eq(QStringLiteral("mc"), month)
-                        .eq(usuniety, QString())
-                        .eq(QStringLiteral("il_kor"), 0)
+    const Query q = monthReports(port, agentNip, month)
                         .only({QStringLiteral("mc"), QStringLiteral("nr_statku"), QStringLiteral("nr_wywolaw"),
                                QStringLiteral("nazwa_stat"), QStringLiteral("kod_ban4"), QStringLiteral("typ_statku"),
                                QStringLiteral("nosnosc"), QStringLiteral("kod_ban2"), QStringLiteral("kierunek"),

@@ -27,8 +27,8 @@ public:
     // Every `statki` row, deletion-marked ones included.
     qint64 reportRows() const;
 
-    // Removes the deletion-marked rows of `pasazero`, `balasty`, `przewozy` and `statki`, in that
-    // order, in one transaction of its own.
+    // Removes the deletion-marked rows of the four report tables, in one transaction of its own
+    // (ReportRepository::pack).
     void pack();
 
     // The dictionaries the rules look codes up in: `pl_porty`, `bandery`, `kraje`, `typystat`,
@@ -49,9 +49,8 @@ public:
     QStringList writeMarks(const QString &port, const QString &agentNip, const QList<control::ControlReport> &checked,
                            const QList<ControlMark> &marks, const QList<qint64> &weightsReset);
 
-    // The month's reports of the port and agent for the balance: live, `usuniety` blank, not
-    // superseded by a correction (`il_kor` 0), `mc` equal to the month; the year not compared,
-    // sent and unsent alike. In physical order.
+    // The month's reports of the port and agent for the balance (monthReports), in physical
+    // order.
     QList<control::MonthCall> monthCalls(const QString &port, const QString &agentNip, const QString &month) const;
 
 private:

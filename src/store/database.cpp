@@ -267,8 +267,10 @@ void Database::failOpening() const
     const QString cause = m_engine == Engine::Sqlite
         ? QStringLiteral("brak dostępu do pliku bazy danych lub jego folderu.")
         : QStringLiteral("brak połączenia z serwerem bazy danych.");
+    // The database's name on a line of its own: a long path must not stretch the message off the
+    // screen.
     throw StoreError(
-        withDetail(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(m_target, cause), m_db.lastError()),
+        withDetail(QStringLiteral("Nie można otworzyć bazy danych: %1\r%2").arg(cause, m_target), m_db.lastError()),
         StoreError::Kind::Unreachable);
 }
 

@@ -1,5 +1,6 @@
 #include "dbfexport.h"
 
+#include "core/sharedfiles.h"
 #include "formats/dbf/error.h"
 #include "formats/dbf/writer.h"
 #include "storeerror.h"
@@ -62,16 +63,26 @@ template <typename Rows> void writeRows(dbf::Writer &writer, const TableDef &tab
     writer.finish();
 }
 
+// A dBase file written by `write` to a device, under a name of its own beside the path and
+// renamed into place when complete, never through a link.
+template <typename Write> void writeDbfFile(const QString &path, Write &&write)
+{
+    try {
+        sharedfiles::NewFile file(path);
+        write(&file.device());
+        file.commit();
+    } catch (const dbf::Error &e) {
+        throw StoreError(e.message());
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw StoreError(e.message());
+    }
+}
+
 } // namespace
 
 void exportTable(Database &db, const TableDef &table, const QString &path)
 {
-    try {
-        dbf::Writer writer(path, dbfFields(table));
-        writeRows(writer, table, Table(db, table).rows(Query().withDeleted()));
-    } catch (const dbf::Error &e) {
-        throw StoreError(e.message());
-    }
+    writeDbfFile(path, [&](QIODevice *device) { exportRows(db, table, Query().withDeleted(), device); });
 }
 
 void exportRows(Database &db, const TableDef &table, const Query &query, QIODevice *device)
@@ -86,12 +97,10 @@ void exportRows(Database &db, const TableDef &table, const Query &query, QIODevi
 
 void exportRecords(const TableDef &table, const QList<Record> &records, const QString &path)
 {
-    try {
-        dbf::Writer writer(path, dbfFields(table));
+    writeDbfFile(path, [&](QIODevice *device) {
+        dbf::Writer writer(device, dbfFields(table));
         writeRows(writer, table, records);
-    } catch (const dbf::Error &e) {
-        throw StoreError(e.message());
-    }
+    });
 }
 
 } // namespace kalvestra::store

@@ -1,6 +1,7 @@
 #include "dbfimport.h"
 
 #include "core/codepage.h"
+#include "core/sharedfiles.h"
 #include "dbfexport.h"
 #include "formats/dbf/error.h"
 #include "formats/dbf/reader.h"
@@ -85,7 +86,16 @@ public:
         if (found.size() > 1)
             throw refusal(QStringLiteral("W folderze %1 jest kilka plików tabeli %2: %3.")
                               .arg(QDir::toNativeSeparators(m_dir.path()), table, found.join(QLatin1String(", "))));
-        return found.isEmpty() ? QString() : m_dir.filePath(found.first());
+        if (found.isEmpty())
+            return {};
+        // A link in the folder is not the office's table, wherever it leads.
+        const QString path = m_dir.filePath(found.first());
+        try {
+            sharedfiles::refuseLink(path, sharedfiles::Kind::File);
+        } catch (const sharedfiles::SharedFileError &e) {
+            throw refusal(e.message());
+        }
+        return path;
     }
 
 private:

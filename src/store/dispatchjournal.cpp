@@ -1,26 +1,18 @@
 #include "dispatchjournal.h"
 
+#include "core/sharedfiles.h"
 #include "retry.h"
 #include "storeerror.h"
 #include "table.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
-#include <filesystem>
-#include <system_error>
 
 namespace kalvestra::store {
 namespace {
 
 const QString JournalTable = QStringLiteral("wysylki");
-
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
 
 QString notWritten(const QString &package)
 {
@@ -31,11 +23,14 @@ QString notWritten(const QString &package)
 
 void putPackageInPlace(const QString &workFile, const QString &package)
 {
-    // A rename within one folder replaces the package of that name as one step.
-    std::error_code error;
-    std::filesystem::rename(fsPath(workFile), fsPath(package), error);
-    if (error)
-        throw StoreError(notWritten(package));
+    // A rename within one folder replaces the package of that name as one step. A link at the
+    // work file would put whatever it leads to in the package's place: refused, and named.
+    try {
+        sharedfiles::rename(workFile, package, sharedfiles::Kind::File);
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw StoreError(sharedfiles::isLink(workFile) || sharedfiles::isLink(package) ? e.message()
+                                                                                       : notWritten(package));
+    }
 }
 
 DispatchJournal::DispatchJournal(Database &db, QString user, QString workstation)
@@ -56,10 +51,14 @@ QString DispatchJournal::workFileOf(const QString &package)
 
 void DispatchJournal::dispatch(const QString &package, const std::function<QByteArray()> &build)
 {
-    // A folder of the package's name cannot be replaced: refused before anything is changed.
+    const QString workFile = workFileOf(package);
+    // A link planted under the package's name or its work file's (both are foreseeable) would
+    // take the package wherever it leads, and a folder of the package's name cannot be
+    // replaced: refused before anything is changed.
+    sharedfiles::refuseLink(package, sharedfiles::Kind::File);
+    sharedfiles::refuseLink(workFile, sharedfiles::Kind::File);
     if (QFileInfo(package).exists() && !QFileInfo(package).isFile())
         throw Error(notWritten(package));
-    const QString workFile = workFileOf(package);
     const qint64 entry = begin(package);
     try {
         // The copies and the marks see one moment of the database: a report stored or changed by
@@ -68,15 +67,24 @@ void DispatchJournal::dispatch(const QString &package, const std::function<QByte
         retryTransient([&] {
             Transaction transaction(m_db, Transaction::Mode::WriteSnapshot);
             const QByteArray bytes = build();
-            QSaveFile file(workFile);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            // The work file made anew (an earlier run of this dispatch may have left one), under
+            // its own name, never through a link: a program stopped while writing it leaves it
+            // where the journal finds it.
+            sharedfiles::removeFile(workFile);
+            sharedfiles::NewFile work(workFile, sharedfiles::NewFile::Staging::InPlace);
+            if (work.device().write(bytes) != bytes.size())
                 throw Error(notWritten(package));
+            work.commit();
             commit(entry);
             transaction.commit();
         });
     } catch (...) {
         // Nothing committed: no package either.
-        QFile::remove(workFile);
+        try {
+            sharedfiles::removeFile(workFile);
+        } catch (const sharedfiles::SharedFileError &) {
+            // Not ours: a link put there meanwhile is left as it is.
+        }
         try {
             end(entry);
         } catch (const Error &) {
@@ -135,9 +143,14 @@ QList<DispatchJournal::Resumed> DispatchJournal::resume()
         try {
             Outcome outcome = Outcome::Undone;
             if (!entry.flag(u"zatw")) {
-                if (QFileInfo::exists(workFile) && !QFile::remove(workFile))
-                    throw StoreError(QStringLiteral("Nie można usunąć pliku ") + QDir::toNativeSeparators(workFile));
-            } else if (QFileInfo::exists(workFile)) {
+                try {
+                    sharedfiles::removeFile(workFile);
+                } catch (const sharedfiles::SharedFileError &e) {
+                    throw StoreError(sharedfiles::isLink(workFile) ? e.message()
+                                                                   : QStringLiteral("Nie można usunąć pliku ")
+                                             + QDir::toNativeSeparators(workFile));
+                }
+            } else if (QFileInfo::exists(workFile) || sharedfiles::isLink(workFile)) {
                 putPackageInPlace(workFile, package);
                 outcome = Outcome::Finished;
             } else {

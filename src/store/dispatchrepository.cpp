@@ -78,9 +78,12 @@ std::optional<QDate> DispatchRepository::lastReportMonth(const QString &port) co
 
 QList<package::TableFile> DispatchRepository::tableCopies(const QString &agentNip) const
 {
+    // The report tables with the agents, the reporting company and the processed ports, by name.
+    QStringList names = schema::reportTables()
+        + QStringList{QStringLiteral("agenci"), QStringLiteral("port_meld"), QStringLiteral("sprawozd")};
+    names.sort();
     QList<package::TableFile> copies;
-    for (const char16_t *name :
-         {u"agenci", u"balasty", u"pasazero", u"port_meld", u"przewozy", u"sprawozd", u"statki"}) {
+    for (const QString &name : std::as_const(names)) {
         const TableDef &table = schema::table(name);
         Query rows = Query().withDeleted();
         // Only the agent's own reports go; every other table goes whole.

@@ -1,5 +1,7 @@
 #include "installation.h"
 
+#include "backup.h"
+#include "core/sharedfiles.h"
 #include "schemasql.h"
 #include "storeerror.h"
 
@@ -118,6 +120,15 @@ QString Installation::initialPasswordHash() const
 
 void Installation::writeSettings(const ConnectionSettings &connection, const QString &initialPasswordHash) const
 {
+    // The hash of the initial password is no one else's business: a new file is made private
+    // before anything is in it, and QSettings keeps the rights of the file it replaces.
+    try {
+        sharedfiles::refuseLink(settingsFile(), sharedfiles::Kind::File);
+        if (!QFileInfo::exists(settingsFile()))
+            sharedfiles::createEmptyFile(settingsFile());
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw StoreError(e.message());
+    }
     QSettings ini(settingsFile(), QSettings::IniFormat);
     if (connection.engine == Engine::Postgresql) {
         ini.setValue(engineKey, QStringLiteral("postgresql"));
@@ -134,6 +145,11 @@ void Installation::writeSettings(const ConnectionSettings &connection, const QSt
 std::unique_ptr<Database> Installation::openDatabase() const
 {
     const ConnectionSettings settings = connection();
+    // Made readable by others before the program made its files private: taken back where this
+    // user owns them.
+    for (const QString &path : {settingsFile(), sqliteFile()})
+        sharedfiles::tighten(path);
+    tightenBackup(*this);
     if (settings.engine == Engine::Sqlite && !QFileInfo::exists(settings.sqliteFile))
         throw StoreError(QStringLiteral("Brak bazy danych: %1").arg(settings.sqliteFile), StoreError::Kind::NotFound);
     std::unique_ptr<Database> db = Database::open(settings);

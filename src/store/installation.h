@@ -34,8 +34,12 @@ public:
     // Throws StoreError when the settings are missing or unreadable.
     ConnectionSettings connection() const;
     QString initialPasswordHash() const;
+    // A new settings file is created private (0660 less the umask). Throws StoreError.
     void writeSettings(const ConnectionSettings &connection, const QString &initialPasswordHash) const;
 
+    // Takes the rights of others from the database file, the settings and the backup at exit
+    // where the user owns them (files of an installation made before they were private), then
+    // opens the database.
     std::unique_ptr<Database> openDatabase() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "installer.h"
 
 #include "core/password.h"
+#include "core/sharedfiles.h"
 #include "formats/csv/csvreader.h"
 #include "installationrepository.h"
 #include "schemasql.h"
@@ -8,9 +9,7 @@
 #include "table.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kalvestra::store {
 namespace {
@@ -18,6 +17,19 @@ namespace {
 StoreError refusal(const QString &message)
 {
     return StoreError(message, StoreError::Kind::Invalid);
+}
+
+StoreError asStoreError(const sharedfiles::SharedFileError &e)
+{
+    return StoreError(e.message());
+}
+
+// A file this run made, removed again when the run fails; what cannot be removed stays.
+void discard(const QString &path)
+{
+    try {
+        sharedfiles::removeFile(path);
+    } catch (const sharedfiles::SharedFileError &) { }
 }
 
 // Folders made by this run, removed again when the run fails.
@@ -28,15 +40,23 @@ public:
     {
         if (m_keep)
             return;
-        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it)
-            QDir(*it).removeRecursively();
+        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
+            try {
+                sharedfiles::removeFolder(*it);
+            } catch (const sharedfiles::SharedFileError &) {
+                // A link put in it meanwhile: the folder stays rather than be emptied through it.
+            }
+        }
     }
     void make(const QString &path)
     {
         if (QFileInfo::exists(path))
             return;
-        if (!QDir().mkpath(path))
-            throw StoreError(QStringLiteral("Nie można utworzyć folderu %1").arg(path));
+        try {
+            sharedfiles::makeFolders(path);
+        } catch (const sharedfiles::SharedFileError &e) {
+            throw asStoreError(e);
+        }
         m_made.append(path);
     }
     void keep() { m_keep = true; }
@@ -69,8 +89,11 @@ QString reportsFolder(const Installation &installation)
 
 QStringList addMissingFiles(const QString &folder, const QList<InstalledFile> &files)
 {
-    if (!QDir().mkpath(folder))
-        throw StoreError(QStringLiteral("Nie można utworzyć folderu %1").arg(folder));
+    try {
+        sharedfiles::makeFolders(folder);
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw asStoreError(e);
+    }
     const QDir dir(folder);
     // The program finds a file whatever the letter case of its name: one of another case is the
     // office's own and must not be shadowed by ours either.
@@ -80,15 +103,17 @@ QStringList addMissingFiles(const QString &folder, const QList<InstalledFile> &f
         for (const InstalledFile &file : files) {
             if (present.contains(file.name, Qt::CaseInsensitive))
                 continue;
-            QSaveFile out(dir.filePath(file.name));
-            if (!out.open(QIODevice::WriteOnly) || out.write(file.content) != file.content.size() || !out.commit())
-                throw StoreError(QStringLiteral("Nie można zapisać pliku %1").arg(out.fileName()));
+            try {
+                sharedfiles::writeFile(dir.filePath(file.name), file.content);
+            } catch (const sharedfiles::SharedFileError &e) {
+                throw asStoreError(e);
+            }
             written << file.name;
             present << file.name;
         }
     } catch (...) {
         for (const QString &name : std::as_const(written))
-            QFile::remove(dir.filePath(name));
+            discard(dir.filePath(name));
         throw;
     }
     return written;
@@ -167,18 +192,27 @@ void createInstallation(const Installation &installation, const ConnectionSettin
     ConnectionSettings settings = connection;
     if (connection.engine == Engine::Sqlite) {
         // Built under another name and renamed when complete, so that a failed run leaves no
-        // database that looks like an installation.
+        // database that looks like an installation. The file is made private before SQLite
+        // opens it (an empty file is an empty database to it), and SQLite gives its journal the
+        // rights of the database: no moment in which others could read either.
         const QString building = installation.sqliteFile() + QStringLiteral(".new");
-        QFile::remove(building);
+        try {
+            sharedfiles::removeFile(building);
+            sharedfiles::createEmptyFile(building);
+        } catch (const sharedfiles::SharedFileError &e) {
+            throw asStoreError(e);
+        }
         try {
             std::unique_ptr<Database> sqlite = Database::open({Engine::Sqlite, building, {}});
             fillDatabase(*sqlite, initialPasswordHash, dictionaries);
         } catch (...) {
-            QFile::remove(building);
+            discard(building);
             throw;
         }
-        if (!QFile::rename(building, installation.sqliteFile())) {
-            QFile::remove(building);
+        try {
+            sharedfiles::rename(building, installation.sqliteFile(), sharedfiles::Kind::File);
+        } catch (const sharedfiles::SharedFileError &) {
+            discard(building);
             throw StoreError(QStringLiteral("Nie można utworzyć bazy danych %1").arg(installation.sqliteFile()));
         }
         settings.sqliteFile = installation.sqliteFile();
@@ -191,9 +225,9 @@ void createInstallation(const Installation &installation, const ConnectionSettin
         layoutsWritten = addMissingFiles(reportsFolder(installation), reportLayouts);
         installation.writeSettings(settings, initialPasswordHash);
     } catch (...) {
-        QFile::remove(installation.sqliteFile());
+        discard(installation.sqliteFile());
         for (const QString &name : std::as_const(layoutsWritten))
-            QFile::remove(QDir(reportsFolder(installation)).filePath(name));
+            discard(QDir(reportsFolder(installation)).filePath(name));
         throw;
     }
     folders.keep();

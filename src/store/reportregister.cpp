@@ -93,15 +93,23 @@ RegisterRow rowFrom(const QSqlQuery &q, Engine engine)
     return r;
 }
 
+// Which reports a statement may see besides the live ones.
+enum class Rows { Live, Deleted, Any };
+
 // The conditions of a search, joined by AND, as they are added.
 class Conditions
 {
 public:
-    Conditions(Engine engine, QVariantList &params)
+    Conditions(Engine engine, QVariantList &params, Rows rows = Rows::Live)
         : m_engine(engine)
         , m_params(params)
     {
-        add(statkiColumn(schema::deletedColumn) + QLatin1String(" = ?"), logical(false, engine));
+        // A report deleted by the register carries the mark and '*'; one deleted by an older
+        // program may carry '*' alone.
+        if (rows == Rows::Live)
+            add(statkiColumn(schema::deletedColumn) + QLatin1String(" = ?"), logical(false, engine));
+        else if (rows == Rows::Deleted)
+            equal("usuniety", QStringLiteral("*"));
     }
 
     void add(const QString &condition) { m_parts << condition; }
@@ -180,7 +188,7 @@ void addDate(Conditions &c, const RegisterFilter &filter, Engine engine)
 
 QString whereClause(const RegisterFilter &filter, Engine engine, QVariantList &params)
 {
-    Conditions c(engine, params);
+    Conditions c(engine, params, filter.status == RegisterFilter::Status::Deleted ? Rows::Deleted : Rows::Live);
     // The port and the agent always hold, blank or not: the index of the register begins with them.
     c.equal("nip_a", rightTrimmed(filter.agentNip));
     c.equal("kod_portu", rightTrimmed(filter.port));
@@ -210,6 +218,8 @@ QString whereClause(const RegisterFilter &filter, Engine engine, QVariantList &p
         break;
     case RegisterFilter::Status::Sent:
         c.equal("wyslany", QStringLiteral("X"));
+        break;
+    case RegisterFilter::Status::Deleted:
         break;
     }
     return c.where();
@@ -257,11 +267,11 @@ QList<RegisterRow> ReportRegister::rows(const RegisterFilter &filter, qint64 off
     return rows;
 }
 
-std::optional<RegisterRow> ReportRegister::row(const QString &port, const QString &number) const
+std::optional<RegisterRow> ReportRegister::row(const QString &port, const QString &number, bool includeDeleted) const
 {
     QVariantList params;
     QString sql = selectFrom(m_db.engine(), params);
-    Conditions c(m_db.engine(), params);
+    Conditions c(m_db.engine(), params, includeDeleted ? Rows::Any : Rows::Live);
     c.equal("kod_portu", rightTrimmed(port));
     c.equal("nr_form", rightTrimmed(number));
     // The port and number are the reports' unique key.

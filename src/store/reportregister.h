@@ -14,7 +14,9 @@ struct RegisterFilter
 {
     enum class Voyage { All, Cyclic, NonCyclic, BallastCargo, CargoBallast, CargoCargo, BallastBallast };
     enum class Direction { All, Arrival, Departure };
-    enum class Status { All, NotSent, Sent };
+    // Deleted: the deleted reports only (`usuniety` '*'), for viewing; the other choices list the
+    // live ones.
+    enum class Status { All, NotSent, Sent, Deleted };
 
     QString port; // always: the reporting port's reports
     QString agentNip; // always: the agent's own (`nip_a`)
@@ -56,9 +58,9 @@ struct RegisterRow
     QString nazwisko_a; // the agent's surname (`agenci`); empty when not listed
 };
 
-// The reports of the register: those a filter selects, without the deletion-marked ones, in
-// report-number order, read a window of rows at a time so that the first screen of a large
-// register comes at once.
+// The reports of the register: those a filter selects, without the deletion-marked ones unless
+// it asks for the deleted reports, in report-number order, read a window of rows at a time so that the first screen of
+// a large register comes at once.
 class ReportRegister
 {
 public:
@@ -67,8 +69,9 @@ public:
     qint64 count(const RegisterFilter &filter) const;
     // At most `limit` rows from the `offset`-th (0 the first) of the filter's order.
     QList<RegisterRow> rows(const RegisterFilter &filter, qint64 offset, int limit) const;
-    // The live report of that port and number as the register lists it.
-    std::optional<RegisterRow> row(const QString &port, const QString &number) const;
+    // The live report of that port and number as the register lists it; with `includeDeleted`
+    // also a deleted one.
+    std::optional<RegisterRow> row(const QString &port, const QString &number, bool includeDeleted = false) const;
     // The number of the live report of the port that corrects `number`; empty when none does.
     QString correctionOf(const QString &port, const QString &number) const;
 

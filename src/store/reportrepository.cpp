@@ -254,10 +254,20 @@ int ReportRepository::pack()
 {
     Transaction transaction(m_db, Transaction::Mode::Write);
     int removed = 0;
-    for (Table *t : {&m_statki, &m_pasazero, &m_balasty, &m_przewozy})
-        removed += t->pack();
+    for (const QString &table : schema::reportTables())
+        removed += Table(m_db, table).pack();
     transaction.commit();
     return removed;
+}
+
+Query monthReports(const QString &port, const QString &agentNip, const QString &month)
+{
+    return Query()
+        .eq(QStringLiteral("nip_a"), agentNip)
+        .eq(kodPortu, port)
+        .eq(QStringLiteral("mc"), month)
+        .eq(usuniety, QString())
+        .eq(ilKor, 0);
 }
 
 } // namespace kalvestra::store

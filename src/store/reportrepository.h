@@ -81,7 +81,8 @@ public:
     // unsent: another workstation deleted or sent it since the window read it.
     void markDeleted(const QString &port, const QString &number);
 
-    // Removes the rows with the deletion mark from the four report tables, in one transaction.
+    // Removes the rows with the deletion mark from the four report tables, in one transaction;
+    // the number of rows removed.
     int pack();
 
 private:
@@ -105,5 +106,11 @@ private:
     Table m_balasty;
     Table m_przewozy;
 };
+
+// The `statki` rows of the month's live reports of the port and the agent that no correction
+// superseded: without the deletion mark, `usuniety` blank, `il_kor` 0 and `mc` the month; the
+// year not compared, sent and unsent alike. The month listing shows them and the entry/exit
+// control balances them.
+Query monthReports(const QString &port, const QString &agentNip, const QString &month);
 
 } // namespace kalvestra::store

@@ -220,6 +220,13 @@ const TableDef &workTable(QStringView name)
     throw StoreError(QStringLiteral("Nieznana tabela robocza: %1").arg(name), StoreError::Kind::Invalid);
 }
 
+const QStringList &reportTables()
+{
+    static const QStringList names{QStringLiteral("statki"), QStringLiteral("pasazero"), QStringLiteral("przewozy"),
+                                   QStringLiteral("balasty")};
+    return names;
+}
+
 const QStringList &reportingPorts()
 {
     static const QStringList ports{

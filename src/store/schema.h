@@ -53,6 +53,11 @@ const TableDef *find(QStringView name);
 // stored as tables of their own. Throws StoreError for an unknown one.
 const TableDef &workTable(QStringView name);
 
+// The four report tables: the reports (`statki`) and their passenger, cargo and ballast rows.
+// Everything done to all four (year copies, emptying, packing, the dispatch's copies) takes them
+// from here, in this order; it is done within one transaction, where the order is not seen.
+const QStringList &reportTables();
+
 // Reporting ports that have a column of their own in `grupylad` and `grupypas`.
 const QStringList &reportingPorts();
 // The column of `grupylad` / `grupypas` that holds a reporting port's values: the port code in

@@ -116,17 +116,52 @@ Query SqlReportLookups::shipQuery(report::ShipKey key, const QString &value)
         .take(1);
 }
 
+Query SqlReportLookups::blankLedNamesQuery()
+{
+    return Query().startsWith(nazwaStat, QStringLiteral(" "));
+}
+
 std::optional<report::ShipParticulars> SqlReportLookups::ship(report::ShipKey key, const QString &value) const
 {
     // Every report carries a code number or a call sign, not always both: a blank one is no ship.
-    if (value.trimmed().isEmpty())
+    const QString wanted = value.trimmed();
+    if (wanted.isEmpty())
         return std::nullopt;
-    if (const std::optional<Record> row = m_statki.first(shipQuery(key, value)))
-        return particulars(*row);
+    // Texts are stored without trailing blanks, but names imported from an office's dBase
+    // folder may keep leading ones: a name is compared trimmed, and the few rows whose name
+    // begins with a blank are read besides the rows equal to it.
+    const bool byName = key == report::ShipKey::Name;
+    const auto sameName = [&wanted](const Record &row) { return row.text(nazwaStat).trimmed() == wanted; };
+    std::optional<Record> latest = m_statki.first(shipQuery(key, wanted));
+    if (byName) {
+        for (const Record &row : m_statki.rows(blankLedNamesQuery().eq(QStringLiteral("usuniety"), QString()))) {
+            if (!sameName(row))
+                continue;
+            // The latest date, and of equal dates the row stored last, as the query reads them.
+            const QDate date = row.date(u"data_r");
+            if (!latest || date > latest->date(u"data_r")
+                || (date == latest->date(u"data_r") && row.recno() > latest->recno()))
+                latest = row;
+        }
+    }
+    if (latest)
+        return particulars(*latest);
     if (!m_hasRegister)
         return std::nullopt;
-    if (const std::optional<Record> row = Table(m_db, u"statki_wyk").first(Query().eq(shipField(key), value.trimmed())))
-        return particulars(*row);
+    const Table shipRegister(m_db, u"statki_wyk");
+    std::optional<Record> first = shipRegister.first(Query().eq(shipField(key), wanted));
+    if (byName) {
+        // Rows come in physical order: the first of the same name is the one to weigh.
+        for (const Record &row : shipRegister.rows(blankLedNamesQuery())) {
+            if (!sameName(row))
+                continue;
+            if (!first || row.recno() < first->recno())
+                first = row;
+            break;
+        }
+    }
+    if (first)
+        return particulars(*first);
     return std::nullopt;
 }
 

@@ -45,6 +45,8 @@ public:
     static Query identicalReportQuery(const QString &port, const report::Page1 &page, const QDate &date,
                                       const std::optional<QString> &ownNumber);
     static Query callsQuery(const QString &port, const report::Page1 &page);
+    // The rows of a ship table whose name begins with a blank: looked at besides a name's own.
+    static Query blankLedNamesQuery();
 
 private:
     Database &m_db;

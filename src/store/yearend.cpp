@@ -17,22 +17,6 @@ namespace {
 const QString deletedName = QString::fromLatin1(schema::deletedColumn);
 const QString recnoName = QString::fromLatin1(schema::recnoColumn);
 
-// The report tables in the order their year copies are made.
-const QStringList &reportTables()
-{
-    static const QStringList names{QStringLiteral("statki"), QStringLiteral("pasazero"), QStringLiteral("przewozy"),
-                                   QStringLiteral("balasty")};
-    return names;
-}
-
-// The order in which the report tables are emptied.
-const QStringList &emptiedTables()
-{
-    static const QStringList names{QStringLiteral("statki"), QStringLiteral("balasty"), QStringLiteral("pasazero"),
-                                   QStringLiteral("przewozy")};
-    return names;
-}
-
 // The particulars a ship carries into the register, in the register's field order.
 const QStringList &registerFields()
 {
@@ -117,7 +101,7 @@ int updateRegister(Database &db)
     for (const Record &row : shipRegister.select())
         known.emplace(shipKey(row), row);
     for (const auto &[key, report] : ships) {
-        auto carry = [&report](Record &row) {
+        auto carry = [&report = report](Record &row) { // clang 14 cannot capture a structured binding
             for (const QString &field : registerFields()) {
                 const QVariant value = report.value(field);
                 row.set(field, trimmedFields().contains(field) ? QVariant(value.toString().trimmed()) : value);
@@ -206,7 +190,7 @@ YearEnd::Reorganisation YearEnd::reorganise(const QString &year)
 {
     const QString nextYear = QString::number(checkedYear(year) + 1);
     QList<YearEndJournal::YearFile> files;
-    for (const QString &table : reportTables())
+    for (const QString &table : schema::reportTables())
         files.append({table, year,
                       m_installation.dataFolder() + QLatin1Char('/') + yearCopy(table, year).name.toUpper()
                           + QStringLiteral(".DBF")});
@@ -217,7 +201,7 @@ YearEnd::Reorganisation YearEnd::reorganise(const QString &year)
             copyLiveRows(m_db, schema::table(file.table), yearCopy(file.table, year));
         done.ships = updateRegister(m_db);
         // Every row, marked ones too: the year starts with empty tables.
-        for (const QString &table : emptiedTables())
+        for (const QString &table : schema::reportTables())
             m_db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(table)));
         const int configured
             = Table(m_db, u"konfigur")

@@ -1,5 +1,6 @@
 #include "yearendjournal.h"
 
+#include "core/sharedfiles.h"
 #include "dbfexport.h"
 #include "dispatchjournal.h"
 #include "schemasql.h"
@@ -7,17 +8,12 @@
 #include "table.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace kalvestra::store {
 namespace {
 
 const QString JournalTable = QStringLiteral("kopie_rok");
-
-// Read and written by the user, read by the office's group: no one else's business.
-constexpr QFileDevice::Permissions FilePermissions
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
 
 QString notWritten(const QString &file)
 {
@@ -28,13 +24,6 @@ QString notWritten(const QString &file)
 QString workFileOf(const QString &file)
 {
     return file + QStringLiteral(".tmp");
-}
-
-// Whether anything, a link that leads nowhere too, has the name.
-bool taken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 } // namespace
@@ -77,8 +66,13 @@ QList<YearEndJournal::Resumed> YearEndJournal::write(const QList<YearFile> &file
         transaction.commit();
     } catch (...) {
         // Nothing committed: no file either.
-        for (const QString &workFile : std::as_const(made))
-            QFile::remove(workFile);
+        for (const QString &workFile : std::as_const(made)) {
+            try {
+                sharedfiles::removeFile(workFile);
+            } catch (const sharedfiles::SharedFileError &) {
+                // Not ours: a link put there meanwhile is left as it is.
+            }
+        }
         try {
             for (const Entry &entry : entries)
                 end(entry.number);
@@ -121,20 +115,17 @@ QList<YearEndJournal::Entry> YearEndJournal::begin(const QList<YearFile> &files)
 
 void YearEndJournal::stage(const Entry &entry)
 {
-    // Created here and now, or not at all: an older file or a link of the name is no work file of ours.
-    QFile work(entry.workFile);
-    if (!work.open(QIODevice::WriteOnly | QIODevice::NewOnly, FilePermissions))
-        throw StoreError(notWritten(entry.workFile)
-                         + (taken(entry.workFile) ? QStringLiteral(": plik już istnieje.") : QStringLiteral(".")));
+    // Created here and now, or not at all: an older file of the name is no work file of ours,
+    // and a link of the name is refused as one.
     try {
-        exportRows(m_db, yearCopy(entry.file.table, entry.file.year), Query().withDeleted(), &work);
-        if (!work.flush())
-            throw StoreError(notWritten(entry.workFile) + QStringLiteral(": ") + work.errorString());
-        work.close();
-    } catch (...) {
-        work.close();
-        QFile::remove(entry.workFile);
-        throw;
+        sharedfiles::refuseLink(entry.workFile, sharedfiles::Kind::File);
+        if (QFileInfo::exists(entry.workFile))
+            throw StoreError(notWritten(entry.workFile) + QStringLiteral(": plik już istnieje."));
+        sharedfiles::NewFile work(entry.workFile, sharedfiles::NewFile::Staging::InPlace);
+        exportRows(m_db, yearCopy(entry.file.table, entry.file.year), Query().withDeleted(), &work.device());
+        work.commit();
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw StoreError(e.message());
     }
 }
 
@@ -177,9 +168,11 @@ QList<YearEndJournal::Resumed> YearEndJournal::resume()
         try {
             // A work file of a committed entry may be whole or not: the file is written again from
             // its table, which is whole.
-            if (taken(entry.workFile) && !QFile::remove(entry.workFile))
-                throw StoreError(QStringLiteral("Nie można usunąć pliku ") + QDir::toNativeSeparators(entry.workFile)
-                                 + QLatin1Char('.'));
+            try {
+                sharedfiles::removeFile(entry.workFile);
+            } catch (const sharedfiles::SharedFileError &e) {
+                throw StoreError(e.message());
+            }
             if (!row.flag(u"zatw")) {
                 end(entry.number);
                 resumed.append({entry.file.path, Outcome::Undone});

@@ -1,5 +1,6 @@
 #include "core/context.h"
 #include "core/inifile.h"
+#include "support/umask.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace kalvestra;
@@ -115,6 +117,10 @@ private Q_SLOTS:
     void saveWithoutFile();
     void fileName_data();
     void fileName();
+    void saveRefusesALinkInTheFilesPlace_data();
+    void saveRefusesALinkInTheFilesPlace();
+    void savedFileIsPrivate_data();
+    void savedFileIsPrivate();
 };
 
 void TestIniFile::saveWritesSection()
@@ -398,6 +404,87 @@ void TestIniFile::fileName()
     QFETCH(QString, peluser);
     QFETCH(QString, expected);
     QCOMPARE(iniFileName(peluser), expected);
+}
+
+void TestIniFile::saveRefusesALinkInTheFilesPlace_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a file elsewhere") << true;
+    QTest::newRow("a link to no file yet") << false;
+}
+
+// The program folder is shared: a link planted under a user's INI name would have the program
+// append its section to whatever file it leads to, or make one there.
+void TestIniFile::saveRefusesALinkInTheFilesPlace()
+{
+    QFETCH(bool, targetExists);
+    Installation inst;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"cudzy.conf"_s);
+    const QByteArray foreign = "# cudzy plik\nklucz=wartość\n"_ba;
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(foreign), foreign.size());
+    }
+    QVERIFY(QFile::link(target, inst.path()));
+    setPeleValues(inst.context(), newValues);
+
+    try {
+        save_pele(inst.context());
+        QFAIL("the settings were written through the link");
+    } catch (const IniFileError &error) {
+        QCOMPARE(error.message(),
+                 u"Plik %1 jest dowiązaniem symbolicznym; program go nie użyje. Ustawienia nie zostały zapisane."_s.arg(
+                     QDir::toNativeSeparators(inst.path())));
+    }
+
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), foreign);
+    }
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             targetExists ? QStringList{u"cudzy.conf"_s} : QStringList{});
+    QCOMPARE(QFileInfo(inst.path()).symLinkTarget(), target);
+    QCOMPARE(
+        QDir(inst.context().kat_glow).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{u"kalvestra_adm.ini"_s});
+}
+
+void TestIniFile::savedFileIsPrivate_data()
+{
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<bool>("existing"); // a file an earlier version left readable by all
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("new, umask 002") << 002u << false << 0660u;
+    QTest::newRow("new, umask 077") << 077u << false << 0600u;
+    QTest::newRow("older, umask 002") << 002u << true << 0660u;
+    QTest::newRow("older, umask 077") << 077u << true << 0600u;
+}
+
+// The user's file is the owner's and the office group's: written anew at every save, it is
+// private also where an earlier version left it readable by all.
+void TestIniFile::savedFileIsPrivate()
+{
+    QFETCH(uint, mask);
+    QFETCH(bool, existing);
+    QFETCH(uint, mode);
+    Installation inst;
+    if (existing) {
+        inst.write("[WindowPositions]\nx=1\n"_ba);
+        QVERIFY(QFile::setPermissions(inst.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther
+                                          | QFile::WriteOther));
+    }
+    setPeleValues(inst.context(), newValues);
+    {
+        const test::Umask umask(mask);
+        QVERIFY(save_pele(inst.context()));
+    }
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(inst.path()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(mode));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

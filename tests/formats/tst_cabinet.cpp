@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <algorithm>
 
 using kalvestra::cab::Error;
 using kalvestra::cab::Member;
@@ -78,10 +80,10 @@ struct Refusal
     QString message;
 };
 
-Refusal readRefusal(const QByteArray &file, qint64 limit = qint64(1) << 31)
+Refusal readRefusal(const QByteArray &file, const kalvestra::cab::Limits &limits = {})
 {
     try {
-        const QList<Member> members = kalvestra::cab::read(file, limit);
+        const QList<Member> members = kalvestra::cab::read(file, limits);
         return {Error::Kind::Io, QStringLiteral("(read %1 members)").arg(members.size())};
     } catch (const Error &error) {
         return {error.kind(), error.message()};
@@ -107,6 +109,66 @@ QByteArray renamed(const QList<Member> &members, const QByteArray &from, const Q
         return {};
     file.replace(at, to.size(), to);
     return file;
+}
+
+// The first data block of a cabinet of ours (one folder, no reserved parts).
+qsizetype firstBlock(const QByteArray &file)
+{
+    return qsizetype(qFromLittleEndian<quint32>(file.constData() + 36));
+}
+
+// A data block's checksum set anew after its data were changed.
+void fixChecksum(QByteArray &file, qsizetype block)
+{
+    const auto *header = reinterpret_cast<const uchar *>(file.constData() + block);
+    const quint16 packed = qFromLittleEndian<quint16>(header + 4);
+    quint32 sum = 0;
+    qsizetype at = 0;
+    const uchar *data = header + 8;
+    for (; at + 4 <= packed; at += 4)
+        sum ^= qFromLittleEndian<quint32>(data + at);
+    quint32 tail = 0;
+    for (; at < packed; ++at)
+        tail = tail << 8 | data[at];
+    sum ^= tail ^ qFromLittleEndian<quint32>(header + 4); // the two sizes
+    qToLittleEndian<quint32>(sum, file.data() + block);
+}
+
+// A package-like cabinet whose MSZIP block claims a block type deflate does not have, its
+// checksum right: the block fails only when it is unpacked.
+QByteArray damagedMszipBlock()
+{
+    QByteArray file = kalvestra::cab::write({{"STATKI.TXT", "U1RBVEtJ", kWritten},
+                                             {"wyk_exp.txt", "d3lrX2V4cA==", kWritten},
+                                             {"wyk_plik.txt", "d3lrX3BsaWs=", kWritten},
+                                             {"agent.mem", QByteArray("ZM__WYS1\0\0\0\xC3\x1A", 13), kWritten}});
+    const qsizetype block = firstBlock(file);
+    file[block + 8 + 2] = char(0x07); // after "CK": the last deflate block, of the reserved type 3
+    fixChecksum(file, block);
+    return file;
+}
+
+// A package of 231 bytes whose wyk_plik.txt is said to start 100 bytes into STATKI.TXT, which
+// spans two data blocks: libgcab went back to the folder's start for it and lost its
+// decompressor (39 928 bytes) each time.
+QByteArray overlappingMembers()
+{
+    QByteArray file = kalvestra::cab::write({{"STATKI.TXT", QByteArray(33933, 'A'), kWritten},
+                                             {"wyk_plik.txt", "d3lrX3BsaWs=", kWritten},
+                                             {"agent.mem", QByteArray("ZM__WYS1\0\0\0\xC3\x1A", 13), kWritten}});
+    const qsizetype second = 36 + 8 + 16 + qsizetype(sizeof "STATKI.TXT");
+    qToLittleEndian<quint32>(100, file.data() + second + 4);
+    return file;
+}
+
+// The members a reading hands on, by name; none when it is refused.
+QStringList handedOn(const QByteArray &file, const kalvestra::cab::Limits &limits = {})
+{
+    QStringList names;
+    try {
+        kalvestra::cab::read(file, limits, [&names](const kalvestra::cab::Unpacked &member) { names << member.name; });
+    } catch (const Error &) { }
+    return names;
 }
 
 } // namespace
@@ -139,6 +201,9 @@ private Q_SLOTS:
     void repeatedNameRefused_data();
     void repeatedNameRefused();
     void sizeLimit();
+    void membersHandedOnOneByOne();
+    void refusedBeforeUnpacking_data();
+    void refusedBeforeUnpacking();
     void writeRefused_data();
     void writeRefused();
 
@@ -378,10 +443,12 @@ void TestCabinet::damagedContent_data()
     QTest::newRow("more files than entries") << manyFiles << prefix + "nieprawidłowa budowa archiwum.";
     QTest::newRow("no such folder") << badFolder << prefix + "nieprawidłowa budowa archiwum.";
     QTest::newRow("Quantum compression") << quantum << prefix + "nieobsługiwana metoda kompresji.";
-    QTest::newRow("LZX claimed for MSZIP data") << lzx << prefix + "nie da się rozpakować danych.";
-    QTest::newRow("member longer than the data") << longMember << prefix + "archiwum kończy się przedwcześnie.";
+    // Packages are MSZIP; the library's LZX decoder is never given anything.
+    QTest::newRow("LZX") << lzx << prefix + "nieobsługiwana metoda kompresji.";
+    QTest::newRow("member longer than its data")
+        << longMember << prefix + "dane plików w archiwum nie następują kolejno po sobie.";
     // refused by its declared size before anything is unpacked
-    QTest::newRow("member of 4 GB") << hugeMember << prefix + "pliki w archiwum mają łącznie ponad 2147483648 bajtów.";
+    QTest::newRow("member of 4 GB") << hugeMember << prefix + "pliki w archiwum mają łącznie ponad 2147450880 bajtów.";
 }
 
 void TestCabinet::damagedContent()
@@ -472,11 +539,81 @@ void TestCabinet::sizeLimit()
     for (const Member &member : packageMembers())
         total += member.data.size();
 
-    QCOMPARE(kalvestra::cab::read(file, total).size(), packageMembers().size());
-    const Refusal refusal = readRefusal(file, total - 1);
+    QCOMPARE(kalvestra::cab::read(file, {.total = total}).size(), packageMembers().size());
+    const Refusal refusal = readRefusal(file, {.total = total - 1});
     QCOMPARE(refusal.message,
              QStringLiteral("Archiwum jest uszkodzone: pliki w archiwum mają łącznie ponad %1 bajtów.").arg(total - 1));
     QCOMPARE(refusal.kind, Error::Kind::Damaged);
+}
+
+void TestCabinet::membersHandedOnOneByOne()
+{
+    const QList<Member> members = packageMembers();
+    QList<Member> handed(members.size());
+    QList<qsizetype> places;
+    kalvestra::cab::read(kalvestra::cab::write(members), {}, [&](const kalvestra::cab::Unpacked &member) {
+        places.append(member.index);
+        handed[member.index] = {member.name, member.data.toByteArray(), member.modified};
+    });
+    std::sort(places.begin(), places.end());
+    QCOMPARE(places, QList<qsizetype>({0, 1, 2, 3, 4, 5}));
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        QCOMPARE(handed[i].name, members[i].name);
+        QCOMPARE(handed[i].data, members[i].data);
+        QCOMPARE(handed[i].modified, members[i].modified);
+    }
+
+    // What the receiver throws ends the reading: no member after it is handed on.
+    QStringList names;
+    const auto stopAtAgenci = [&names](const kalvestra::cab::Unpacked &member) {
+        names << member.name;
+        if (member.name == u"AGENCI.TXT")
+            throw Error(QStringLiteral("dość"), Error::Kind::Damaged);
+    };
+    QVERIFY_THROWS_EXCEPTION(Error, kalvestra::cab::read(kalvestra::cab::write(members), {}, stopAtAgenci));
+    QCOMPARE(names, QStringList({"STATKI.TXT", "AGENCI.TXT"}));
+}
+
+// Each refusal comes before any member is unpacked: from what the cabinet declares, or from its
+// first data block. None is handed on.
+void TestCabinet::refusedBeforeUnpacking_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("members"); // the limit
+    QTest::addColumn<QString>("message");
+
+    const QString prefix = QStringLiteral("Archiwum jest uszkodzone: ");
+    const QByteArray good = kalvestra::cab::write(packageMembers());
+    const qsizetype secondFile = 36 + 8 + 16 + qsizetype(sizeof "STATKI.TXT");
+    QByteArray gap = good;
+    qToLittleEndian<quint32>(200001, gap.data() + secondFile + 4);
+    QByteArray badChecksum = good;
+    badChecksum[firstBlock(good)] = char(badChecksum[firstBlock(good)] ^ 1);
+    QByteArray lastBlockMissing = good;
+    lastBlockMissing[36 + 4] = char(lastBlockMissing[36 + 4] - 1); // the folder's count of data blocks
+
+    QTest::newRow("members overlapping, as libgcab lost memory on")
+        << overlappingMembers() << 65535 << prefix + "dane plików w archiwum nie następują kolejno po sobie.";
+    QTest::newRow("damaged MSZIP block") << damagedMszipBlock() << 65535 << prefix + "nie da się rozpakować danych.";
+    QTest::newRow("more members than allowed") << good << 5 << prefix + "liczba plików w archiwum (6) przekracza 5.";
+    QTest::newRow("a gap between members")
+        << gap << 65535 << prefix + "dane plików w archiwum nie następują kolejno po sobie.";
+    QTest::newRow("checksum of the first block")
+        << badChecksum << 65535 << prefix + "dane archiwum są błędne (niezgodna suma kontrolna).";
+    QTest::newRow("fewer blocks than the members need")
+        << lastBlockMissing << 65535 << prefix + "archiwum kończy się przedwcześnie.";
+}
+
+void TestCabinet::refusedBeforeUnpacking()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, members);
+    QFETCH(QString, message);
+
+    const Refusal refusal = readRefusal(file, {.members = members});
+    QCOMPARE(refusal.message, message);
+    QCOMPARE(refusal.kind, Error::Kind::Damaged);
+    QCOMPARE(handedOn(file, {.members = members}), QStringList());
 }
 
 void TestCabinet::writeRefused_data()

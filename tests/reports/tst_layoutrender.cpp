@@ -1,6 +1,8 @@
 #include "reports/layout.h"
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +48,16 @@ QStringList blanks(int count)
     return QStringList(count, QString());
 }
 
+// `count` pages of one line each, every one a text block after a break.
+QString textPages(int count)
+{
+    return u"text\n|x\nend\nnew-page\n"_s.repeated(count);
+}
+
+// A band whose every row fills a whole page of 66 full lines of 112 characters.
+const QString FullPageRows
+    = u"band r\nrow\n"_s + (u"|"_s + QString(100, u'x') + u"{n:>12}\n"_s).repeated(66) + u"end\nend\n"_s;
+
 } // namespace
 
 // Turning a layout and its data into pages: how values look in their fields, the names the
@@ -67,6 +79,10 @@ private Q_SLOTS:
     void newPageStartsWhatFollowsOnANewPage();
     void emptyBandPrintsItsEmptyBlock();
     void documentAlwaysHasAPage();
+    void reportIsBounded_data();
+    void reportIsBounded();
+    void boundsHoldForTheReportAsAWhole();
+    void megabyteLayoutIsRefusedNamingIt();
 };
 
 void TstLayoutRender::valueInItsField_data()
@@ -316,6 +332,91 @@ void TstLayoutRender::documentAlwaysHasAPage()
 
     const Document framed = render(u"page 4 x 20\npage-header\n|Nagłówek\nend\npage-footer\n|Stopka\nend\n"_s, data);
     QCOMPARE(texts(framed), (Pages{{u"Nagłówek"_s, QString(), QString(), u"Stopka"_s}}));
+}
+
+void TstLayoutRender::reportIsBounded_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages"); // 0: refused
+    QTest::addColumn<QString>("message");
+    const QString overPages = u"Błąd w układzie raportu test.kvr: raport miałby więcej niż 10 000 stron"_s;
+    const QString overCells = u"Błąd w układzie raportu test.kvr: raport zająłby więcej niż 73 920 000 znaków "
+                              u"(10 000 stron po 66 wierszy ze 112 znaków)"_s;
+    const QString numbered = u"page 3 x 20\npage-header\n|Strona {page}\nend\n"_s;
+    QTest::newRow("10 000 pages of the layout") << numbered + textPages(10000) << 0 << 10000 << QString();
+    QTest::newRow("10 001 pages of the layout") << numbered + textPages(10001) << 0 << 0 << overPages;
+    // Rendered whole before the count, these would take some 200 MB.
+    QTest::newRow("10 000 pages of rows") << FullPageRows << 10000 << 10000 << QString();
+    QTest::newRow("10 001 pages of rows") << FullPageRows << 10001 << 0 << overPages;
+    // Larger pages: as many characters as the 10 000 pages of 66 x 112 hold.
+    QTest::newRow("73 pages of 1000 x 1000") << u"page 1000 x 1000\n"_s + textPages(73) << 0 << 73 << QString();
+    QTest::newRow("74 pages of 1000 x 1000") << u"page 1000 x 1000\n"_s + textPages(74) << 0 << 0 << overCells;
+}
+
+void TstLayoutRender::reportIsBounded()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    QFETCH(QString, message);
+
+    ReportData data;
+    data.setRows(u"r"_s, numberedRows(rows));
+    const Layout parsed = Layout::parse(layout, u"test.kvr"_s);
+    try {
+        const Document document = parsed.render(data);
+        QVERIFY2(pages > 0, "a report over the bounds was rendered");
+        QCOMPARE(document.pages().size(), pages);
+        const QString last = document.pages().last().first().text;
+        if (layout.contains(u"Strona"_s))
+            QCOMPARE(last, u"Strona 10000"_s);
+        else if (rows > 0)
+            QCOMPARE(last, QString(100, u'x') + u"      w%1"_s.arg(rows));
+        else
+            QCOMPARE(last, u"x"_s);
+    } catch (const LayoutError &error) {
+        QCOMPARE(error.message(), message);
+        QCOMPARE(pages, 0);
+    }
+}
+
+void TstLayoutRender::boundsHoldForTheReportAsAWhole()
+{
+    // A first layout of 9 999 pages leaves the second one page.
+    const Document first = render(u"page 1 x 20\n"_s + textPages(9999), {});
+    QCOMPARE(first.pages().size(), 9999);
+    const Layout one = Layout::parse(u"page 1 x 20\n"_s + textPages(1), u"druga.kvr"_s);
+    QCOMPARE(one.render({}, first).pages().size(), 1);
+    const Layout two = Layout::parse(u"page 1 x 20\n"_s + textPages(2), u"druga.kvr"_s);
+    try {
+        two.render({}, first);
+        QFAIL("the report's 10 001st page was rendered");
+    } catch (const LayoutError &error) {
+        QCOMPARE(error.message(), u"Błąd w układzie raportu druga.kvr: raport miałby więcej niż 10 000 stron"_s);
+    }
+    // Alone it is well within them.
+    QCOMPARE(two.render({}).pages().size(), 2);
+}
+
+void TstLayoutRender::megabyteLayoutIsRefusedNamingIt()
+{
+    // A layout file within its size limit that would make some 50 000 pages.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zestawik.kvr"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray page = textPages(1).toUtf8();
+    QVERIFY(file.write(page.repeated(1024 * 1024 / page.size())) > 1000 * 1000);
+    file.close();
+    const Layout layout = Layout::load(path);
+    try {
+        layout.render({});
+        QFAIL("the layout was rendered");
+    } catch (const LayoutError &error) {
+        QCOMPARE(error.message(), u"Błąd w układzie raportu "_s + path + u": raport miałby więcej niż 10 000 stron"_s);
+        QCOMPARE(error.file(), path);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstLayoutRender)

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void monthListingWithoutReports();
     void controlListsTheShipsInError();
     void packageListingListsItsShips();
+    void packageListingShowsTheWholeFileName_data();
+    void packageListingShowsTheWholeFileName();
 };
 
 void TstListingLayouts::monthListingRunsOverPages()
@@ -223,7 +225,8 @@ void TstListingLayouts::packageListingListsItsShips()
     const QStringList expected{
         u"Agencja Morska BALTICA Sp. z o.o."_s + QString(64, u' ') + u"Dnia 03.01.2025"_s,
         QString(40, u' ') + u"LISTA STATKÓW Z PLIKU DO WYSYŁKI"_s,
-        u"Plik: PLGDY_20250103.pak               Port: PLGDY Gdynia                                            Strona:   1"_s,
+        u"Plik: PLGDY_20250103.pak"_s,
+        u"Port: PLGDY Gdynia"_s + QString(83, u' ') + u"Strona:   1"_s,
         u"NIP agenta: 5831234567      Symbol sprawozdawcy: 12345678500000   Data wysłania: 03.01.2025"_s,
         u"Liczba zgłoszeń:     2   Liczba plików: 8"_s,
         QString(),
@@ -239,6 +242,35 @@ void TstListingLayouts::packageListingListsItsShips()
     QCOMPARE(lines.mid(0, expected.size()), expected);
     QCOMPARE(lines.last(), Signature);
     checkTextPages(document);
+}
+
+void TstListingLayouts::packageListingShowsTheWholeFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    // The dispatch's long and short default names, and one typed at length.
+    QTest::newRow("long default") << u"12345678500000_PLGDY_20250103_14-05-09.pak"_s;
+    QTest::newRow("short default") << u"1234567850000020250103.pak"_s;
+    QTest::newRow("typed") << u"wysyłka do kapitanatu za grudzień 2024, poprawiona po kontroli wejść i wyjść.pak"_s;
+}
+
+void TstListingLayouts::packageListingShowsTheWholeFileName()
+{
+    QFETCH(QString, name);
+    ReportData data = commonData();
+    data.setValue(u"pel_plik"_s, name);
+    data.setValue(u"zm__wys1"_s, u"PLGDY"_s);
+    data.setValue(u"zm__wys2"_s, u"5831234567"_s);
+    data.setValue(u"zm__wys3"_s, QDate(2025, 1, 3));
+    data.setValue(u"zm__wys4"_s, 8);
+    data.setValue(u"zm__wys5"_s, u"    0"_s);
+    data.setValue(u"zm__wys6"_s, u"12345678500000"_s);
+    data.setRows(u"list1"_s,
+                 RowSet{{u"kod_portu"_s, u"nr_form"_s, u"rok"_s, u"mc"_s, u"id_a"_s, u"nr_statku"_s, u"nr_wywolaw"_s,
+                         u"nazwa_stat"_s, u"kod_ban4"_s, u"kierunek"_s, u"liczba_lad"_s, u"liczba_bal"_s, u"data_r"_s},
+                        {}});
+
+    const QStringList lines = textsOf(listing(u"list1"_s).render(data).pages().first());
+    QVERIFY2(lines.contains(u"Plik: "_s + name), qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TstListingLayouts)

@@ -1,3 +1,4 @@
+#include "core/sharedfiles.h"
 #include "store/backup.h"
 #include "store/installer.h"
 #include "store/locks.h"
@@ -5,6 +6,7 @@
 #include "store/storeerror.h"
 #include "store/table.h"
 #include "support/filebytes.h"
+#include "support/umask.h"
 #include "testdatabase.h"
 
 #include <QCryptographicHash>
@@ -13,14 +15,19 @@
 #include <QProcess>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace kalvestra::store;
 
+using kalvestra::test::Umask;
 using kalvestra::test::writeFile;
 
 namespace {
 
 using FileHashes = QMap<QString, QByteArray>;
+
+// The program's mark in the folders of its copies.
+const QString Marker = kalvestra::sharedfiles::markerName();
 
 QByteArray readAll(const QString &path)
 {
@@ -64,6 +71,33 @@ QString sqlite3Output(const QString &file, const QString &sql)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Every entry under a folder with the hash of a file's bytes, a link as where it leads (never
+// followed): what "untouched" means for a folder.
+FileHashes tree(const QString &folder)
+{
+    FileHashes result;
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink()) {
+            result.insert(e.fileName(), "-> " + e.symLinkTarget().toUtf8());
+        } else if (e.isDir()) {
+            const FileHashes inner = tree(e.filePath());
+            for (auto it = inner.cbegin(); it != inner.cend(); ++it)
+                result.insert(e.fileName() + QLatin1Char('/') + it.key(), it.value());
+        } else {
+            result.insert(e.fileName(), QCryptographicHash::hash(readAll(e.filePath()), QCryptographicHash::Sha256));
+        }
+    }
+    return result;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+}
+
 Record report(const QString &nrForm, const QString &ship, const QDate &date, bool ballastToLoaded, int deadweight)
 {
     Record r(schema::table(u"statki"));
@@ -101,6 +135,12 @@ private Q_SLOTS:
     void recoversFromAnInterruptedRun();
     void keepsTheLocksOfThisProcess_data();
     void keepsTheLocksOfThisProcess();
+    void aLinkInTheCopysPlaceIsRefused_data();
+    void aLinkInTheCopysPlaceIsRefused();
+    void theCopyIsPrivate_data();
+    void theCopyIsPrivate();
+    void anOlderInstallationIsTightenedAtTheNextStart_data();
+    void anOlderInstallationIsTightenedAtTheNextStart();
 
 private:
     QString copiedDatabase() const { return backupFolder(*m_inst) + QStringLiteral("/veldoran.db"); }
@@ -257,9 +297,9 @@ void TstBackup::secondBackupReplacesTheFirst()
              QStringLiteral("4|Nowy Świt\n"));
     compareWithLive(copiedDatabase());
     // The copy is of the last exit only: a file gone from the data folder is gone from it too.
-    QCOMPARE(
-        QDir(backupFolder(*m_inst)).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-        (QStringList{QStringLiteral("druga.txt"), QStringLiteral("instalacja.ini"), QStringLiteral("veldoran.db")}));
+    QCOMPARE(QDir(backupFolder(*m_inst)).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{Marker, QStringLiteral("druga.txt"), QStringLiteral("instalacja.ini"),
+                          QStringLiteral("veldoran.db")}));
     QCOMPARE(QDir(m_inst->archiveFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("kopia_bazy")});
 }
@@ -290,10 +330,10 @@ void TstBackup::copiesTheOtherFilesByteForByte()
                           QStringLiteral("notatka ąęł.txt"), QStringLiteral("pusty.lck"),
                           QStringLiteral("STATKI2025.DBF")}));
     const QString folder = backupFolder(*m_inst);
-    QCOMPARE(
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-        (QStringList{QStringLiteral(".ukryty"), QStringLiteral("STATKI2025.DBF"), QStringLiteral("instalacja.ini"),
-                     QStringLiteral("notatka ąęł.txt"), QStringLiteral("pusty.lck"), QStringLiteral("veldoran.db")}));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{Marker, QStringLiteral(".ukryty"), QStringLiteral("STATKI2025.DBF"),
+                          QStringLiteral("instalacja.ini"), QStringLiteral("notatka ąęł.txt"),
+                          QStringLiteral("pusty.lck"), QStringLiteral("veldoran.db")}));
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         QFile copy(folder + QLatin1Char('/') + it.key());
         QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(it.key()));
@@ -332,7 +372,7 @@ void TstBackup::skipsAFileThatCannotBeRead()
     QCOMPARE(done.skipped, QStringList{QStringLiteral("uzytkownik.lck")});
     QCOMPARE(done.copied, (QStringList{QStringLiteral("veldoran.db"), QStringLiteral("instalacja.ini")}));
     QCOMPARE(QDir(backupFolder(*m_inst)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{QStringLiteral("instalacja.ini"), QStringLiteral("veldoran.db")}));
+             (QStringList{Marker, QStringLiteral("instalacja.ini"), QStringLiteral("veldoran.db")}));
     compareWithLive(copiedDatabase());
 }
 
@@ -394,6 +434,7 @@ void TstBackup::recoversFromAnInterruptedRun()
     QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
     QVERIFY(writeFile(dataFile(QStringLiteral("po_przerwie.txt")), "nowy"));
     QVERIFY(QDir().mkdir(folder + QStringLiteral(".new")));
+    QVERIFY(writeFile(folder + QStringLiteral(".new/") + Marker, "KALVESTRA\n"));
     QVERIFY(writeFile(folder + QStringLiteral(".new/resztka.txt"), "niedokończona"));
 
     // A run that fails puts the last complete copy back in its place.
@@ -406,6 +447,7 @@ void TstBackup::recoversFromAnInterruptedRun()
 
     // A run that succeeds leaves only its own copy.
     QVERIFY(QDir().mkdir(folder + QStringLiteral(".new")));
+    QVERIFY(writeFile(folder + QStringLiteral(".new/") + Marker, "KALVESTRA\n"));
     QVERIFY(writeFile(folder + QStringLiteral(".new/resztka.txt"), "niedokończona"));
     backupAtExit(*m_inst, *m_db);
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
@@ -450,7 +492,130 @@ void TstBackup::keepsTheLocksOfThisProcess()
     QCOMPARE(done.copied, (QStringList{QStringLiteral("veldoran.db"), QStringLiteral("instalacja.ini")}));
     QVERIFY(done.skipped.isEmpty());
     QCOMPARE(QDir(backupFolder(*m_inst)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{QStringLiteral("instalacja.ini"), QStringLiteral("veldoran.db")}));
+             (QStringList{Marker, QStringLiteral("instalacja.ini"), QStringLiteral("veldoran.db")}));
+}
+
+void TstBackup::aLinkInTheCopysPlaceIsRefused_data()
+{
+    QTest::addColumn<QString>("name"); // in Archiwizacja
+    QTest::addColumn<bool>("inside"); // the link lies in a copy of the program's, not in its place
+    QTest::newRow("kopia_bazy") << QStringLiteral("kopia_bazy") << false;
+    QTest::newRow("kopia_bazy.new") << QStringLiteral("kopia_bazy.new") << false;
+    QTest::newRow("kopia_bazy.old") << QStringLiteral("kopia_bazy.old") << false;
+    QTest::newRow("a link in kopia_bazy.old") << QStringLiteral("kopia_bazy.old") << true;
+}
+
+// A link to a folder outside the installation, planted where the backup builds, keeps or moves
+// aside its copy: the backup is refused naming the link, and nothing is written or removed,
+// outside the installation or in Archiwizacja.
+void TstBackup::aLinkInTheCopysPlaceIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inside);
+    const QString outside = m_test->folder() + QStringLiteral("/poza");
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/pod")));
+    QVERIFY(writeFile(outside + QStringLiteral("/dane.txt"), "cudze dane"));
+    QVERIFY(writeFile(outside + QStringLiteral("/pod/więcej.bin"), QByteArray(3000, '\x7f')));
+    if (name != QLatin1String("kopia_bazy"))
+        backupAtExit(*m_inst, *m_db); // the copy of an earlier exit
+    const QString place = m_inst->archiveFolder() + QLatin1Char('/') + name;
+    QString link = place;
+    if (inside) {
+        // A copy the program moved aside, with a link put in it since.
+        QVERIFY(QDir().mkdir(place));
+        QVERIFY(writeFile(place + QLatin1Char('/') + Marker, "KALVESTRA\n"));
+        link = place + QStringLiteral("/veldoran.db");
+    }
+    QVERIFY(QFile::link(outside, link));
+    const FileHashes outsideBefore = tree(outside);
+    const FileHashes archiveBefore = tree(m_inst->archiveFolder());
+
+    const QString prefix = QStringLiteral("Nie wykonano kopii zapasowej bazy danych w folderze %1. ")
+                               .arg(QDir::toNativeSeparators(backupFolder(*m_inst)));
+    const QString refusal = inside
+        ? QStringLiteral("Folder %1 zawiera dowiązanie symboliczne %2; program go nie usunie.")
+              .arg(QDir::toNativeSeparators(place), QDir::toNativeSeparators(link))
+        : QStringLiteral("Folder %1 jest dowiązaniem symbolicznym; program go nie użyje.")
+              .arg(QDir::toNativeSeparators(place));
+    try {
+        backupAtExit(*m_inst, *m_db);
+        QFAIL("the backup succeeded");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(), prefix + refusal);
+    }
+
+    QCOMPARE(tree(outside), outsideBefore);
+    QCOMPARE(readAll(outside + QStringLiteral("/dane.txt")), QByteArray("cudze dane"));
+    QCOMPARE(tree(m_inst->archiveFolder()), archiveBefore);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), outside);
+}
+
+void TstBackup::theCopyIsPrivate_data()
+{
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<uint>("fileMode");
+    QTest::addColumn<uint>("folderMode");
+    // An office whose group shares the data; and a user who keeps everything to themself.
+    QTest::newRow("umask 002") << 002u << 0660u << 0770u;
+    QTest::newRow("umask 077") << 077u << 0600u << 0700u;
+}
+
+// The copy holds the password hashes: the owner and the office's group read it, no one else.
+void TstBackup::theCopyIsPrivate()
+{
+    QFETCH(uint, mask);
+    QFETCH(uint, fileMode);
+    QFETCH(uint, folderMode);
+    QVERIFY(writeFile(dataFile(QStringLiteral("notatka.txt")), "notatka"));
+    const Umask umask(mask);
+
+    backupAtExit(*m_inst, *m_db);
+
+    const QString folder = backupFolder(*m_inst);
+    QCOMPARE(modeOf(folder), mode_t(folderMode));
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(files,
+             (QStringList{Marker, QStringLiteral("instalacja.ini"), QStringLiteral("notatka.txt"),
+                          QStringLiteral("veldoran.db")}));
+    for (const QString &file : files)
+        QVERIFY2(modeOf(folder + QLatin1Char('/') + file) == mode_t(fileMode), qPrintable(file));
+}
+
+void TstBackup::anOlderInstallationIsTightenedAtTheNextStart_data()
+{
+    theCopyIsPrivate_data();
+}
+
+// Files that an earlier version made readable by all lose the rights of others when the program
+// next opens the installation.
+void TstBackup::anOlderInstallationIsTightenedAtTheNextStart()
+{
+    QFETCH(uint, mask);
+    QFETCH(uint, fileMode);
+    QFETCH(uint, folderMode);
+    backupAtExit(*m_inst, *m_db);
+    m_db.reset();
+    const QString folder = backupFolder(*m_inst);
+    QStringList files{m_inst->settingsFile()};
+    if (QFileInfo::exists(m_inst->sqliteFile()))
+        files << m_inst->sqliteFile();
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files << folder + QLatin1Char('/') + name;
+    for (const QString &file : std::as_const(files))
+        QVERIFY(QFile::setPermissions(file,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                          | QFile::ReadOther | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(folder,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                      | QFile::ExeOther));
+    const Umask umask(mask);
+
+    m_db = m_inst->openDatabase();
+
+    for (const QString &file : std::as_const(files))
+        QVERIFY2(modeOf(file) == mode_t(fileMode), qPrintable(file));
+    QCOMPARE(modeOf(folder), mode_t(folderMode));
 }
 
 QTEST_GUILESS_MAIN(TstBackup)

@@ -240,7 +240,7 @@ void TstControlRepository::failedPackRemovesNothing()
         insert(db, table, childKey(gdynia, "0000126"));
         insert(db, table, childKey(gdynia, "0000226"), true);
     }
-    failDeletesFrom(db, QStringLiteral("statki"));
+    failDeletesFrom(db, schema::reportTables().last());
     ControlRepository control(db);
     QVERIFY_THROWS_EXCEPTION(StoreError, control.pack());
     for (const char16_t *table : {u"pasazero", u"balasty", u"przewozy", u"statki"}) {

@@ -264,6 +264,7 @@ private Q_SLOTS:
     void legacyTablesAreRead();
     void refusedImportChangesNothing_data();
     void refusedImportChangesNothing();
+    void aLinkInATablesPlaceIsRefused();
 
 private:
     QString file(const QString &name) const { return m_folder.filePath(name); }
@@ -587,6 +588,26 @@ void TstDbfImport::refusedImportChangesNothing()
     QCOMPARE(everything(db), before);
     // The connection is still fit for work.
     QCOMPARE(Table(db, u"porty").count(), qint64(1));
+}
+
+// A link in the folder is no table of the office's, wherever it leads: refused naming it.
+void TstDbfImport::aLinkInATablesPlaceIsRefused()
+{
+    const QString elsewhere = m_exported.filePath(QStringLiteral("kraje.dbf"));
+    QVERIFY(m_folder.remove(QStringLiteral("kraje.dbf")));
+    QVERIFY(QFile::link(elsewhere, file(QStringLiteral("kraje.dbf"))));
+    Database &db = m_target->db();
+    const QMap<QString, QList<QVariantList>> before = everything(db);
+    try {
+        importDbfFolder(db, m_folder.path(), {false, initialHash});
+        QFAIL("the folder was imported");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Plik %1 jest dowiązaniem symbolicznym; program go nie użyje.")
+                     .arg(QDir::toNativeSeparators(file(QStringLiteral("kraje.dbf")))));
+        QCOMPARE(e.kind(), StoreError::Kind::Invalid);
+    }
+    QCOMPARE(everything(db), before);
 }
 
 QTEST_GUILESS_MAIN(TstDbfImport)

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void resume();
     void aPackageThatCannotBePutInPlaceWaits();
     void aNameTooLongForTheJournalIsRefused();
+    void aLinkInThePackagesWayIsRefused_data();
+    void aLinkInThePackagesWayIsRefused();
 
 private:
     std::unique_ptr<TestDatabase> m_test;
@@ -166,6 +168,57 @@ void TstDispatchJournal::aNameTooLongForTheJournalIsRefused()
         QCOMPARE(e.message(), QStringLiteral("Zbyt długa nazwa pliku ") + QDir::toNativeSeparators(path));
     }
     QVERIFY(entries(m_test->db()).isEmpty());
+}
+
+void TstDispatchJournal::aLinkInThePackagesWayIsRefused_data()
+{
+    QTest::addColumn<QString>("name"); // of the link, in Wyslij
+    QTest::addColumn<bool>("duringBuild"); // planted while the package is being built
+    QTest::newRow("work file") << QStringLiteral("paczka.pak.tmp") << false;
+    QTest::newRow("package") << QStringLiteral("paczka.pak") << false;
+    QTest::newRow("work file, planted during the build") << QStringLiteral("paczka.pak.tmp") << true;
+}
+
+// The work file's name is foreseeable (the agent's symbol and the date): a link planted there or
+// at the package's name is refused naming it, the file it leads to keeps its bytes, and what the
+// dispatch changed in the database (the sent marks; here a row of its own) is not committed.
+void TstDispatchJournal::aLinkInThePackagesWayIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, duringBuild);
+    Database &db = m_test->db();
+    QVERIFY(addMissingTable(db, schema::table(u"kraje")));
+    const QString folder = m_test->folder() + QStringLiteral("/Wyslij");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/paczka.pak");
+    const QString link = folder + QLatin1Char('/') + name;
+    const QString target = m_test->folder() + QStringLiteral("/cudzy.txt");
+    QVERIFY(writeFile(target, "cudze dane\n"));
+    if (!duringBuild)
+        QVERIFY(QFile::link(target, link));
+
+    try {
+        DispatchJournal(db, User, Station).dispatch(path, [&] {
+            Record mark(schema::table(u"kraje"));
+            mark.set(u"kod_ban2", QStringLiteral("PL")).set(u"kraj_pol", QStringLiteral("Polska"));
+            Table(db, u"kraje").insert(mark);
+            if (duringBuild && !QFile::link(target, link))
+                qFatal("cannot plant the link");
+            return QByteArray("bajty paczki");
+        });
+        QFAIL("the package was written");
+    } catch (const kalvestra::Error &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Plik %1 jest dowiązaniem symbolicznym; program go nie użyje.")
+                     .arg(QDir::toNativeSeparators(link)));
+    }
+
+    QCOMPARE(contents(target), QByteArray("cudze dane\n"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{name});
+    QCOMPARE(Table(db, u"kraje").count(Query().withDeleted()), 0);
+    QVERIFY(entries(db).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstDispatchJournal)

@@ -172,7 +172,7 @@ void TstEngineErrors::failureIsToldInPolish_data()
         QTest::newRow("missing table") << Case::MissingTable
             << "W bazie danych brak tabeli potrzebnej programowi.\rSzczegóły: no such table: przewozy" << 9008;
         QTest::newRow("unable to open") << Case::Unopenable
-            << "Nie można otworzyć bazy danych %1/veldoran.db: brak dostępu do pliku bazy danych lub jego folderu.\r"
+            << "Nie można otworzyć bazy danych: brak dostępu do pliku bazy danych lub jego folderu.\r%1/veldoran.db\r"
                "Szczegóły: unable to open database file" << 9009;
     } else {
         QTest::newRow("disk full") << Case::DiskFull
@@ -188,7 +188,7 @@ void TstEngineErrors::failureIsToldInPolish_data()
             << "W bazie danych brak tabeli potrzebnej programowi.\rSzczegóły: ERROR: relation \"przewozy\" does "
                "not exist LINE 1: SELECT * FROM przewozy ^ (42P01)" << 9008;
         QTest::newRow("no server") << Case::Unopenable
-            << "Nie można otworzyć bazy danych user=kv host=%1 port=1: brak połączenia z serwerem bazy danych.\r"
+            << "Nie można otworzyć bazy danych: brak połączenia z serwerem bazy danych.\ruser=kv host=%1 port=1\r"
                "Szczegóły: connection to server on socket \"%1/.s.PGSQL.1\" failed: No such file or directory "
                "Is the server running locally and accepting connections on that socket?" << 9009;
     }

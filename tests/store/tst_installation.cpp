@@ -3,12 +3,14 @@
 #include "store/installer.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
+#include "support/umask.h"
 #include "testdatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace kalvestra;
 using namespace kalvestra::store;
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void createsACompleteInstallation();
+    void createsPrivateFiles_data();
+    void createsPrivateFiles();
     void openingAddsWhatAnOlderInstallationLacks();
     void refusesAnExistingInstallation();
     void failureLeavesNothingBehind_data();
@@ -121,6 +125,49 @@ void TstInstallation::createsACompleteInstallation()
              QStringLiteral("Darłowo"));
     for (const TableDef &t : schema::tables())
         QVERIFY2(tableExists(*db, t.name), qPrintable(t.name));
+}
+
+void TstInstallation::createsPrivateFiles_data()
+{
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<uint>("fileMode");
+    QTest::addColumn<uint>("folderMode");
+    // An office whose group shares the data; and a user who keeps everything to themself.
+    QTest::newRow("umask 002") << 002u << 0660u << 0770u;
+    QTest::newRow("umask 077") << 077u << 0600u << 0700u;
+}
+
+// The database holds the password hashes and the settings the initial password's: the owner and
+// the office's group read them, no one else; the database's journal is made as private.
+void TstInstallation::createsPrivateFiles()
+{
+    QFETCH(uint, mask);
+    QFETCH(uint, fileMode);
+    QFETCH(uint, folderMode);
+    const Installation inst(m_test->folder() + QStringLiteral("/root"));
+    const auto modeOf = [](const QString &path) {
+        struct stat info;
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+    };
+    const test::Umask umask(mask);
+
+    createInstallation(inst, connectionFor(inst), password, smallDictionaries());
+
+    QStringList files{inst.settingsFile()};
+    if (m_test->settings().engine == Engine::Sqlite)
+        files << inst.sqliteFile();
+    for (const QString &file : std::as_const(files))
+        QVERIFY2(modeOf(file) == mode_t(fileMode), qPrintable(file));
+    for (const QString &folder :
+         {inst.root(), inst.programFolder(), inst.dataFolder(), inst.sendFolder(), inst.archiveFolder()})
+        QVERIFY2(modeOf(folder) == mode_t(folderMode), qPrintable(folder));
+    if (m_test->settings().engine == Engine::Sqlite) {
+        // A write transaction held open keeps SQLite's journal beside the database.
+        auto db = inst.openDatabase();
+        Transaction writing(*db);
+        Table(*db, u"kraje").markDeleted(Query());
+        QCOMPARE(modeOf(inst.sqliteFile() + QStringLiteral("-journal")), mode_t(fileMode));
+    }
 }
 
 void TstInstallation::openingAddsWhatAnOlderInstallationLacks()
@@ -272,8 +319,8 @@ void TstInstallation::failedConnectionShowsTheParsedString()
         QFAIL("a connection to no server was made");
     } catch (const StoreError &e) {
         QVERIFY2(e.message().startsWith(
-                     QStringLiteral("Nie można otworzyć bazy danych user=kv dbname=kalvestra host='%1' port=1 "
-                                    "application_name=kalvestra: ")
+                     QStringLiteral("Nie można otworzyć bazy danych: brak połączenia z serwerem bazy danych.\r"
+                                    "user=kv dbname=kalvestra host='%1' port=1 application_name=kalvestra\r")
                          .arg(socket)),
                  qPrintable(e.message()));
     }

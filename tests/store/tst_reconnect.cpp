@@ -237,8 +237,8 @@ void TstReconnect::fileStillAwayIsNotMadeAnew()
     } catch (const StoreError &e) {
         QCOMPARE(e.kind(), StoreError::Kind::Unreachable);
         QCOMPARE(e.message(),
-                 QStringLiteral("Nie można otworzyć bazy danych %1: brak dostępu do pliku bazy danych lub "
-                                "jego folderu.\rSzczegóły: unable to open database file")
+                 QStringLiteral("Nie można otworzyć bazy danych: brak dostępu do pliku bazy danych lub "
+                                "jego folderu.\r%1\rSzczegóły: unable to open database file")
                      .arg(file));
     }
     QVERIFY(!QFile::exists(file));

@@ -151,6 +151,8 @@ void TstReportLookups::shipFromTheLatestLiveReport_data()
     QTest::newRow("name with blanks around")        << int(ShipKey::Name) << "  DAR MŁODZIEŻY  " << qint64(2);
     QTest::newRow("name is compared exactly")       << int(ShipKey::Name) << "Dar Młodzieży" << qint64(-1);
     QTest::newRow("name in the register")           << int(ShipKey::Name) << "ZAWISZA" << qint64(9);
+    QTest::newRow("stored names trimmed")           << int(ShipKey::Name) << "BŁYSKAWICA" << qint64(16);
+    QTest::newRow("stored names trimmed: register") << int(ShipKey::Name) << "SOŁDEK" << qint64(20);
     QTest::newRow("no value is no ship")            << int(ShipKey::CallSign) << "" << qint64(-1);
     QTest::newRow("blank value is no ship")         << int(ShipKey::CallSign) << "   " << qint64(-1);
     // clang-format on
@@ -189,6 +191,10 @@ void TstReportLookups::shipFromTheLatestLiveReport()
     report("1000005", "", "", 12, QDate(2024, 1, 1));
     report("1000007", "", "", 14, QDate(2024, 1, 1));
     report("1000007", "", "", 15, QDate());
+    // Names imported with leading blanks: the latest live one of them all counts.
+    report("1000008", "", " BŁYSKAWICA", 16, QDate(2024, 5, 1));
+    report("1000008", "", "BŁYSKAWICA", 17, QDate(2024, 4, 1));
+    report("1000008", "", "  BŁYSKAWICA", 18, QDate(2024, 9, 1), "PLGDY", "*");
     for (const auto &[code, dwt] :
          QList<std::pair<const char *, int>>{{"1000004", 9}, {"1000005", 13}, {"1000004", 10}})
         insert(db, u"statki_wyk",
@@ -196,6 +202,9 @@ void TstReportLookups::shipFromTheLatestLiveReport()
                 {u"nr_wywolaw", QStringLiteral("SPDD")},
                 {u"nazwa_stat", QStringLiteral("ZAWISZA")},
                 {u"nosnosc", dwt}});
+    for (const auto &[name, dwt] : QList<std::pair<QString, int>>{
+             {QStringLiteral("SOŁDEKA"), 19}, {QStringLiteral("  SOŁDEK"), 20}, {QStringLiteral("SOŁDEK"), 21}})
+        insert(db, u"statki_wyk", {{u"nazwa_stat", name}, {u"nosnosc", dwt}});
 
     const SqlReportLookups lookups(db);
     const std::optional<report::ShipParticulars> found = lookups.ship(ShipKey(key), value);

@@ -153,6 +153,8 @@ private Q_SLOTS:
     void oneReportAsTheRegisterListsIt_data();
     void oneReportAsTheRegisterListsIt();
     void wholeRowOfAReport();
+    void deletedReportWhenAskedFor_data();
+    void deletedReportWhenAskedFor();
     void correctionOfAReport_data();
     void correctionOfAReport();
 
@@ -251,6 +253,10 @@ void TstReportRegister::searchListsTheMatchingReports_data()
     QTest::newRow("not sent")                        << search([](F &f) { f.status = F::Status::NotSent; }) << QStringList{"0000326", "0000426", "0000526"};
     QTest::newRow("sent")                            << search([](F &f) { f.status = F::Status::Sent; }) << QStringList{"0000126", "0000226", "0000626"};
     QTest::newRow("sent arrivals")                   << search([](F &f) { f.status = F::Status::Sent; f.direction = F::Direction::Arrival; }) << QStringList{"0000126", "0000626"};
+    QTest::newRow("deleted reports")                 << search([](F &f) { f.status = F::Status::Deleted; }) << QStringList{"0000726"};
+    QTest::newRow("deleted report by its number, among the deleted") << search([](F &f) { f.status = F::Status::Deleted; f.number = "0000726"; }) << QStringList{"0000726"};
+    QTest::newRow("live report among the deleted")   << search([](F &f) { f.status = F::Status::Deleted; f.number = "0000126"; }) << QStringList{};
+    QTest::newRow("deleted reports of another port") << search([](F &f) { f.status = F::Status::Deleted; f.port = szczecin; }) << QStringList{"0000426"};
     QTest::newRow("nothing matches")                 << search([](F &f) { f.status = F::Status::Sent; f.direction = F::Direction::Departure; f.flag = "PL"; }) << QStringList{};
     QTest::newRow("every condition at once")         << search([](F &f) {
         f.number = "0000626"; f.shipNumber = "9000001"; f.callSign = "SPAA"; f.flag = "PL"; f.shipName = "DAR POMORZA";
@@ -392,6 +398,27 @@ void TstReportRegister::wholeRowOfAReport()
     QCOMPARE(row->il_kor, 0);
     QCOMPARE(row->id_a, agentId);
     QCOMPARE(row->nazwisko_a, QStringLiteral("Kowalski"));
+}
+
+void TstReportRegister::deletedReportWhenAskedFor_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("usuniety");
+    QTest::newRow("a deleted report") << "0000726"
+                                      << "*";
+    QTest::newRow("a live report") << "0000126"
+                                   << "";
+}
+
+void TstReportRegister::deletedReportWhenAskedFor()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, usuniety);
+    const std::optional<RegisterRow> row = ReportRegister(m_test->db()).row(gdynia, number, true);
+    QVERIFY(row);
+    QCOMPARE(row->nr_form, number);
+    QCOMPARE(row->usuniety, usuniety);
+    QCOMPARE(row->nazwa_stat, QStringLiteral("DAR POMORZA"));
 }
 
 void TstReportRegister::correctionOfAReport_data()

@@ -1,3 +1,4 @@
+#include "core/sharedfiles.h"
 #include "formats/dbf/reader.h"
 #include "store/dispatchjournal.h"
 #include "store/installer.h"
@@ -8,6 +9,7 @@
 #include "store/yearendjournal.h"
 #include "support/filebytes.h"
 #include "support/serverdatabases.h"
+#include "support/umask.h"
 #include "testdatabase.h"
 
 #include <QCryptographicHash>
@@ -19,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace kalvestra::store;
 
@@ -473,6 +476,8 @@ private Q_SLOTS:
     void olderYearCopyIsReplaced();
     void filesReadByAnotherReader();
     void archiveHoldsTheDataBeforeTheChange();
+    void archiveIsPrivate_data();
+    void archiveIsPrivate();
     void failureChangesNothing_data();
     void failureChangesNothing();
     void refusesWhatIsNoYear_data();
@@ -704,6 +709,38 @@ void TstYearEnd::filesReadByAnotherReader()
              QStringList{QStringLiteral("2026")});
 }
 
+void TstYearEnd::archiveIsPrivate_data()
+{
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<uint>("fileMode");
+    QTest::addColumn<uint>("folderMode");
+    // An office whose group shares the data; and a user who keeps everything to themself.
+    QTest::newRow("umask 002") << 002u << 0660u << 0770u;
+    QTest::newRow("umask 077") << 077u << 0600u << 0700u;
+}
+
+// The archive holds the password hashes: the owner and the office's group read it, no one else.
+void TstYearEnd::archiveIsPrivate()
+{
+    QFETCH(uint, mask);
+    QFETCH(uint, fileMode);
+    QFETCH(uint, folderMode);
+    fillYear();
+    const auto modeOf = [](const QString &path) {
+        struct stat info;
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+    };
+    const kalvestra::test::Umask umask(mask);
+
+    const QString folder = YearEnd(*m_inst, *m_db, User).archive(year);
+
+    QCOMPARE(modeOf(folder), mode_t(folderMode));
+    const QStringList files = filesOf(folder);
+    QVERIFY(files.contains(QStringLiteral("statki.dbf")));
+    for (const QString &file : files)
+        QVERIFY2(modeOf(folder + QLatin1Char('/') + file) == mode_t(fileMode), qPrintable(file));
+}
+
 void TstYearEnd::archiveHoldsTheDataBeforeTheChange()
 {
     fillYear();
@@ -726,8 +763,9 @@ void TstYearEnd::archiveHoldsTheDataBeforeTheChange()
     yearEnd.reorganise(year);
 
     QCOMPARE(folder, m_inst->root() + QStringLiteral("/Archiwizacja/31.12.2026"));
-    QStringList expected{QStringLiteral("STATKI2025.DBF"), QStringLiteral("druga.txt"),
-                         QStringLiteral("instalacja.ini")};
+    // With the program's mark, by which it knows the folder for its own.
+    QStringList expected{kalvestra::sharedfiles::markerName(), QStringLiteral("STATKI2025.DBF"),
+                         QStringLiteral("druga.txt"), QStringLiteral("instalacja.ini")};
     for (const TableDef &t : schema::tables())
         expected << t.name + QStringLiteral(".dbf");
     if (m_db->engine() == Engine::Sqlite)
@@ -774,7 +812,8 @@ void TstYearEnd::failureChangesNothing_data()
     QTest::newRow("work file name taken")
         << QStringLiteral("workfile") << QStringLiteral("PRZEWOZY2026.DBF.tmp: plik już istnieje.");
     QTest::newRow("a link in a work file's place")
-        << QStringLiteral("link") << QStringLiteral("PRZEWOZY2026.DBF.tmp: plik już istnieje.");
+        << QStringLiteral("link")
+        << QStringLiteral("PRZEWOZY2026.DBF.tmp jest dowiązaniem symbolicznym; program go nie użyje.");
 }
 
 void TstYearEnd::failureChangesNothing()

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -47,16 +48,20 @@ QString ogrinfo(const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Every row of every table of an installation, with its record number and deletion mark.
-QMap<QString, QList<QVariantList>> everything(const Installation &installation)
+// Every row of every table of a database, with its record number and deletion mark.
+QMap<QString, QList<QVariantList>> everything(Database &db)
 {
-    auto db = installation.openDatabase();
     QMap<QString, QList<QVariantList>> all;
     for (const TableDef &t : schema::tables()) {
-        for (const Record &r : Table(*db, t).select(Query().withDeleted()))
+        for (const Record &r : Table(db, t).select(Query().withDeleted()))
             all[t.name] << (QVariantList{r.recno(), r.isDeleted()} + r.values());
     }
     return all;
+}
+
+QMap<QString, QList<QVariantList>> everything(const Installation &installation)
+{
+    return everything(*installation.openDatabase());
 }
 
 QList<QVariantList> liveRows(Database &db, const QString &table)
@@ -90,12 +95,13 @@ bool write(const QString &path, const QByteArray &content)
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
-// Each dictionary written by export-dbf into the folder as <table>.dbf.
-bool exportDictionaries(const QString &root, const QString &folder)
+// Each table an import loads (the dictionaries, with `reports` every one) written by export-dbf
+// into the folder as <table>.dbf.
+bool exportForImport(const QString &root, const QString &folder, bool reports = false)
 {
     if (!QDir().mkpath(folder))
         return false;
-    for (const QString &table : dbfImportTables(false)) {
+    for (const QString &table : dbfImportTables(reports)) {
         if (admin({QStringLiteral("export-dbf"), QStringLiteral("--root"), root, QStringLiteral("--table"), table,
                    QStringLiteral("--out"), folder + QLatin1Char('/') + table + QStringLiteral(".dbf")})
                 .code
@@ -134,6 +140,10 @@ private Q_SLOTS:
     void refusedImportLeavesTheInstallation();
     void importNeedsTheTablesForItself_data();
     void importNeedsTheTablesForItself();
+    void importWithReportsKeepsACopyFirst_data();
+    void importWithReportsKeepsACopyFirst();
+    void importWithReportsNeedsTheCopy_data();
+    void importWithReportsNeedsTheCopy();
     void initWritesTheReportLayouts();
     void layoutsAddsTheMissingOnes();
 
@@ -490,7 +500,7 @@ void TstAdmin::importBringsTheOfficeDictionaries()
         Table(*db, u"kraje").markDeleted(Query().eq(QStringLiteral("kod_ban2"), QStringLiteral("AD")));
     }
     const QString folder = m_test->folder() + QStringLiteral("/biuro");
-    QVERIFY(exportDictionaries(office, folder));
+    QVERIFY(exportForImport(office, folder));
 
     const Run en
         = admin({QStringLiteral("import-dbf"), QStringLiteral("--root"), fresh, QStringLiteral("--from"), folder});
@@ -548,7 +558,7 @@ void TstAdmin::refusedImportLeavesTheInstallation()
     const QString root = makeInstallation();
     QVERIFY(!root.isEmpty());
     const QString folder = m_test->folder() + QStringLiteral("/biuro");
-    QVERIFY(exportDictionaries(root, folder));
+    QVERIFY(exportForImport(root, folder));
     const QString file = folder + QLatin1Char('/') + damage.section(QLatin1Char(' '), 1);
     if (damage.startsWith(QLatin1String("remove"))) {
         QVERIFY(QFile::remove(file));
@@ -603,7 +613,7 @@ void TstAdmin::importNeedsTheTablesForItself()
     const QString root = makeInstallation();
     QVERIFY(!root.isEmpty());
     const QString folder = m_test->folder() + QStringLiteral("/biuro");
-    QVERIFY(exportDictionaries(root, folder));
+    QVERIFY(exportForImport(root, folder));
     const Installation inst(root);
     const QStringList import{QStringLiteral("import-dbf"), QStringLiteral("--root"), root, QStringLiteral("--from"),
                              folder};
@@ -619,6 +629,122 @@ void TstAdmin::importNeedsTheTablesForItself()
         QCOMPARE(everything(inst), before);
     }
     QCOMPARE(admin(import, lang).code, 0);
+}
+
+void TstAdmin::importWithReportsKeepsACopyFirst_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("English") << "C"
+                             << "Copy of the installation's data before the import: ";
+    QTest::newRow("Polish") << "pl_PL.UTF-8"
+                            << "Kopia danych instalacji sprzed importu: ";
+}
+
+void TstAdmin::importWithReportsKeepsACopyFirst()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, said);
+    const QString office = makeInstallation();
+    TestDatabase ownDatabase;
+    const QString root = makeInstallation(ownDatabase, QStringLiteral("own"));
+    QVERIFY(!office.isEmpty() && !root.isEmpty());
+    const auto addReport = [](const QString &installation, const QString &number, const QString &ship) {
+        auto db = Installation(installation).openDatabase();
+        Record report(schema::table(u"statki"));
+        report.set(u"kod_portu", QStringLiteral("PLGDY")).set(u"nr_form", number).set(u"nazwa_stat", ship);
+        Table(*db, u"statki").insert(report);
+    };
+    addReport(office, QStringLiteral("0000300"), QStringLiteral("NORDIC"));
+    addReport(root, QStringLiteral("0000126"), QStringLiteral("Żegluga Świnoujście"));
+    const QString folder = m_test->folder() + QStringLiteral("/biuro");
+    QVERIFY(exportForImport(office, folder, true));
+    const Installation inst(root);
+    const QMap<QString, QList<QVariantList>> before = everything(inst);
+    const QByteArray settings = files(inst.dataFolder()).value(QStringLiteral("instalacja.ini"));
+    QVERIFY(!settings.isEmpty());
+
+    const Run r = admin({QStringLiteral("import-dbf"), QStringLiteral("--root"), root, QStringLiteral("--from"), folder,
+                         QStringLiteral("--reports")},
+                        lang);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+
+    // One copy, in a folder of its own beside the exit backup's.
+    const QStringList copies = QDir(inst.archiveFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^przed_importem_\\d{8}_\\d{6}$")).match(copies.first()).hasMatch(),
+             qPrintable(copies.first()));
+    const QString copy = inst.archiveFolder() + QLatin1Char('/') + copies.first();
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), said + copy);
+    QCOMPARE(lines.size(), dbfImportTables(true).size() + 2);
+
+    // The installation's own report is in the copy, read back as the database it was; the live
+    // tables hold the office's.
+    QCOMPARE(QDir(copy).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("instalacja.ini"), QStringLiteral("veldoran.db")}));
+    QCOMPARE(files(copy).value(QStringLiteral("instalacja.ini")), settings);
+    auto copied = Database::open({Engine::Sqlite, copy + QStringLiteral("/veldoran.db"), {}});
+    QCOMPARE(everything(*copied), before);
+    const auto ships = [](Database &db) {
+        QStringList names;
+        for (const Record &report : Table(db, u"statki").select())
+            names << report.value(u"nr_form").toString() + QLatin1Char(' ') + report.value(u"nazwa_stat").toString();
+        return names;
+    };
+    QCOMPARE(ships(*copied), QStringList{QStringLiteral("0000126 Żegluga Świnoujście")});
+    QCOMPARE(ships(*inst.openDatabase()), QStringList{QStringLiteral("0000300 NORDIC")});
+}
+
+void TstAdmin::importWithReportsNeedsTheCopy_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("message"); // "@" stands for the folder Archiwizacja
+    QTest::newRow("English") << "C"
+                             << "The installation's data could not be copied into @, so nothing was imported. "
+                                "Nie można utworzyć folderu @.";
+    QTest::newRow("Polish") << "pl_PL.UTF-8"
+                            << "Nie wykonano kopii danych instalacji w folderze @, więc niczego nie zaimportowano. "
+                               "Nie można utworzyć folderu @.";
+}
+
+void TstAdmin::importWithReportsNeedsTheCopy()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, message);
+    const QString root = makeInstallation();
+    QVERIFY(!root.isEmpty());
+    const QString folder = m_test->folder() + QStringLiteral("/biuro");
+    QVERIFY(exportForImport(root, folder, true));
+    const Installation inst(root);
+    // A file where the copy's folder must be made: the copy cannot be written.
+    QVERIFY(QDir(inst.archiveFolder()).removeRecursively());
+    QVERIFY(write(inst.archiveFolder(), "nie folder"));
+    const QMap<QString, QList<QVariantList>> before = everything(inst);
+    // The data folder's files but the lock files, which the import's lock makes.
+    const auto dataFiles = [&inst] {
+        QMap<QString, QByteArray> data = files(inst.dataFolder());
+        data.removeIf([](const auto &file) { return isLockFile(file.key()); });
+        return data;
+    };
+    const QMap<QString, QByteArray> data = dataFiles();
+    QVERIFY(data.contains(QStringLiteral("instalacja.ini")));
+
+    const Run r = admin({QStringLiteral("import-dbf"), QStringLiteral("--root"), root, QStringLiteral("--from"), folder,
+                         QStringLiteral("--reports")},
+                        lang);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err.trimmed(), message.replace(QLatin1Char('@'), inst.archiveFolder()));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(everything(inst), before);
+    QCOMPARE(dataFiles(), data);
+    QFile archive(inst.archiveFolder());
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    QCOMPARE(archive.readAll(), QByteArray("nie folder"));
+    QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Archiwizacja"), QStringLiteral("BAZY"), QStringLiteral("PROG"),
+                          QStringLiteral("REPORTS"), QStringLiteral("Wyslij")}));
 }
 
 void TstAdmin::initWritesTheReportLayouts()

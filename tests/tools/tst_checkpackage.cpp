@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <functional>
 
 using namespace kalvestra;
@@ -87,6 +88,38 @@ struct Change
     std::function<QByteArray(const QList<cab::Member> &)> file
         = [](const QList<cab::Member> &m) { return cab::write(m); };
 };
+
+// A package bomb of 3.6 MB: the package's members with STATKI.TXT's data replaced by 65 535
+// MSZIP blocks of 32 KiB of zeros (the one block the writer makes, repeated): 2 GiB unpacked.
+QByteArray bomb(const QList<cab::Member> &members)
+{
+    constexpr int kBlockSize = 32768;
+    constexpr int kBlocks = 65535;
+    QList<cab::Member> zeros = members;
+    for (cab::Member &m : zeros)
+        m.data = m.name == u"STATKI.TXT" ? QByteArray(kBlockSize, '\0') : QByteArray();
+    QByteArray file = cab::write(zeros);
+    const qsizetype block = qFromLittleEndian<quint32>(file.constData() + 36);
+    const QByteArray compressed = file.mid(block);
+    for (int i = 1; i < kBlocks; ++i)
+        file += compressed;
+    qToLittleEndian<quint32>(quint32(file.size()), file.data() + 8); // the cabinet's length
+    qToLittleEndian<quint16>(quint16(kBlocks), file.data() + 36 + 4); // the folder's blocks
+    // Every member's entry: STATKI.TXT of the whole size, those after it at its end.
+    const quint32 size = quint32(kBlocks) * kBlockSize;
+    bool after = false;
+    qsizetype at = qFromLittleEndian<quint32>(file.constData() + 16);
+    for (const cab::Member &m : std::as_const(zeros)) {
+        if (m.name == u"STATKI.TXT") {
+            qToLittleEndian<quint32>(size, file.data() + at);
+            after = true;
+        } else if (after) {
+            qToLittleEndian<quint32>(size, file.data() + at + 4);
+        }
+        at += 16 + m.name.size() + 1;
+    }
+    return file;
+}
 
 const QString SoundVariables = QStringLiteral("zm__wys1 = \"PLGDY\"\n"
                                               "zm__wys2 = \"5842000000\"\n"
@@ -221,6 +254,19 @@ void TstCheckPackage::refusedPackage_data()
         QByteArray bytes = cab::write(more);
         return bytes.replace("QQQx.TXT", "../x.TXT");
     }} << QStringList() << "" << "Podany plik NAME jest uszkodzony: niedozwolona nazwa pliku „../x.TXT”." + again;
+    // Refused by the sizes it declares, before anything is unpacked: nothing of it is shown.
+    QTest::newRow("bomb of 2 GiB") << Change{.file = bomb} << QStringList() << ""
+        << "Podany plik NAME jest uszkodzony: pliki w archiwum mają łącznie ponad 67108864 bajtów." + again;
+    QTest::newRow("too many members") << Change{.members = [](QList<cab::Member> &members) {
+        for (int i = members.size(); i <= 32; ++i)
+            members.append({QStringLiteral("X%1.BIN").arg(i), QByteArrayLiteral("x")});
+    }} << QStringList() << "" << "Podany plik NAME jest uszkodzony: liczba plików w archiwum (33) przekracza 32." + again;
+    QTest::newRow("damaged data block") << Change{.file = [](const QList<cab::Member> &members) {
+        QByteArray bytes = cab::write(members);
+        const qsizetype block = qFromLittleEndian<quint32>(bytes.constData() + 36);
+        bytes[block + 8 + 2] = char(0x07); // its checksum no longer holds
+        return bytes;
+    }} << QStringList() << "" << "Podany plik NAME jest uszkodzony: dane archiwum są błędne (niezgodna suma kontrolna)." + again;
     // clang-format on
 }
 

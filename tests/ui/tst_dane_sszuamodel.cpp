@@ -2,6 +2,7 @@
 #include "store/reportrepository.h"
 #include "store/table.h"
 #include "ui/dane_sszua/dane_sszuamodel.h"
+#include "ui/nowy_forma/nowy_formamodel.h"
 
 #include <QTest>
 
@@ -49,6 +50,9 @@ private Q_SLOTS:
     void correct_data();
     void correct();
     void viewLeavesTheVerdict();
+    void deletedReportIsListedForViewing();
+    void deletedReportTakesOnlyTheView_data();
+    void deletedReportTakesOnlyTheView();
     void deleteOfAPlainReport_data();
     void deleteOfAPlainReport();
     void deleteOfAReportChangedElsewhere_data();
@@ -357,6 +361,81 @@ void TstDaneSszuaModel::viewLeavesTheVerdict()
     m_model->form().click(QStringLiteral("wykonaj"));
     QCOMPARE(m_opened, QStringList{QStringLiteral("P0000126")});
     QCOMPARE(m_s->session.context.pel_kontr, ControlVerdict::Clean);
+}
+
+void TstDaneSszuaModel::deletedReportIsListedForViewing()
+{
+    addReport(QStringLiteral("0000126"));
+    addReport(QStringLiteral("0000226"));
+    ReportRepository(m_s->session.db()).markDeleted(QStringLiteral("PLGDY"), QStringLiteral("0000226"));
+    open();
+    QCOMPARE(m_model->list().rowCount(), 1);
+    m_model->form().input(QStringLiteral("status"), 4); // "usunięte"
+    m_model->form().click(QStringLiteral("Szukaj"));
+    QCOMPARE(m_model->list().rowCount(), 1);
+    QCOMPARE(m_model->list().cell(0, 0).toString(), QStringLiteral("*"));
+    QCOMPARE(m_model->list().cell(0, 2).toString(), QStringLiteral("0000226"));
+
+    // The editor the register opens shows the report deleted, for viewing only.
+    QString caption;
+    m_model = std::make_unique<dane_sszuaModel>(
+        m_s->session.session,
+        dane_sszuaModel::Hooks{.openEditor =
+                                   [this, &caption] {
+                                       ui::nowy_formaModel editor(m_s->session.session, ui::editor::Mode::View,
+                                                                  m_s->lookups);
+                                       QVERIFY(editor.open());
+                                       caption = editor.caption();
+                                   },
+                               .print = [](ui::ReportJob) {}});
+    m_model->open();
+    m_model->form().input(QStringLiteral("status"), 4);
+    m_model->form().click(QStringLiteral("Szukaj"));
+    command(dane_sszuaModel::Przegladanie);
+    choose(QStringLiteral("0000226"));
+    QCOMPARE(m_model->form().caption(QStringLiteral("wykonaj")), QStringLiteral("Przeglądaj:0000226"));
+    m_model->form().click(QStringLiteral("wykonaj"));
+    QCOMPARE(caption,
+             QStringLiteral("Veldoran: Formularz - nr 0000226   - USUNIĘTY  przeglądanie       PORT - Gdynia"));
+    QCOMPARE(m_s->session.context.pelwyb, QStringLiteral("P"));
+    QCOMPARE(m_s->session.context.pel_kontr, ControlVerdict::Clean);
+    QVERIFY(stored(QStringLiteral("0000226")).isDeleted());
+}
+
+void TstDaneSszuaModel::deletedReportTakesOnlyTheView_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<Message>("refusal");
+    QTest::newRow("Edycja") << int(dane_sszuaModel::Edycja)
+                            << info(QStringLiteral("Formularz został usunięty !!! Nie podlega edycji"));
+    QTest::newRow("Usuwanie") << int(dane_sszuaModel::Usuwanie)
+                              << plain(QStringLiteral("Formularz: 0000226 już wcześniej został SKASOWANY"));
+    QTest::newRow("Korekta") << int(dane_sszuaModel::Korekta)
+                             << info(QStringLiteral("Formularz został usunięty !!! Nie można go korygować"));
+    QTest::newRow("Drukowanie") << int(dane_sszuaModel::Drukowanie)
+                                << info(QStringLiteral("Formularz został usunięty !!! Można go tylko przeglądać"));
+}
+
+void TstDaneSszuaModel::deletedReportTakesOnlyTheView()
+{
+    QFETCH(int, command);
+    QFETCH(Message, refusal);
+    addReport(QStringLiteral("0000226"), {{QStringLiteral("wyslany"), QStringLiteral("X")}});
+    Table(m_s->session.db(), u"statki")
+        .setFields(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000226")),
+                   {{QStringLiteral("usuniety"), QStringLiteral("*")}});
+    Table(m_s->session.db(), u"statki").markDeleted(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000226")));
+    open();
+    m_model->form().input(QStringLiteral("status"), 4);
+    m_model->form().click(QStringLiteral("Szukaj"));
+    this->command(dane_sszuaModel::Command(command));
+    choose(QStringLiteral("0000226"));
+    m_s->session.prompter.expect(refusal);
+    m_model->form().click(QStringLiteral("wykonaj"));
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_printed.isEmpty());
+    QCOMPARE(m_s->session.context.pel_kontr, ControlVerdict::Clean);
+    QVERIFY(stored(QStringLiteral("0000226")).isDeleted());
 }
 
 void TstDaneSszuaModel::deleteOfAPlainReport_data()

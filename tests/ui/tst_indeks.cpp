@@ -22,6 +22,9 @@ namespace {
 
 const QString Waiting = QStringLiteral("Proszę czekać!!! Trwa indeksowanie bazy");
 const QString Done = QStringLiteral("Pliki zostały poindeksowane !!! ");
+// The shared error handler's report of the refused exclusive open.
+const Message ExclusiveRefused{QStringLiteral("Operacja wymaga wyłącznego dostępu do zbioru"),
+                               QStringLiteral("Błąd programu"), Buttons::Ok, Icon::Stop, 0};
 const Message TablesBusy = dorventa(
     QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."), Buttons::Ok, Icon::Stop);
 
@@ -167,6 +170,7 @@ void TstIndeks::refusedWhileAnotherWorkstationWorks()
     QCOMPARE(holder.hold(m_installation->root(), group), QByteArray("locked"));
     const QVariantList before = rebuildTrace();
     m_prompter->expectNotice(Waiting, 0);
+    m_prompter->expect(ExclusiveRefused);
     m_prompter->expect(TablesBusy);
 
     QVERIFY(!ui::indeks(*m_session));

@@ -5,6 +5,7 @@
 #include "store/locks.h"
 #include "store/schema.h"
 #include "store/schemasql.h"
+#include "store/storeerror.h"
 #include "store/table.h"
 #include "store/testdatabase.h"
 #include "support/fixedclock.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void refusedMonthRunsNoControl();
     void unbalancedShipIsKeptForThePrintout();
     void hardErrorsAndUnbalancedShip();
+    void aLinkAtTheWorkFileIsRefused();
     void cleanControl_data();
     void cleanControl();
     void hardErrorsWithoutBalanceErrors();
@@ -447,6 +449,34 @@ void TstKontrolWejaModel::unbalancedShipIsKeptForThePrintout()
     QCOMPARE(m_model->kontWejPath(), m_context->kat_glow + QStringLiteral("/kont_wej.dbf"));
     QCOMPARE(kontWejFile(), QStringList{RowA});
     QCOMPARE(m_model->mojciag(), QString());
+}
+
+// The program folder is shared: a link planted under the work file's name is refused naming it,
+// and the file it leads to keeps its bytes.
+void TstKontrolWejaModel::aLinkAtTheWorkFileIsRefused()
+{
+    addUnbalancedMonth();
+    const QString target = m_context->kat_glow + QStringLiteral("/../cudzy.txt");
+    QFile foreign(target);
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    QCOMPARE(foreign.write("cudze dane\n"), qint64(11));
+    foreign.close();
+    open();
+    QVERIFY(QFile::link(target, m_model->kontWejPath()));
+
+    try {
+        run(QStringLiteral("4"));
+        QFAIL("the work file was written through the link");
+    } catch (const kalvestra::Error &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Plik %1 jest dowiązaniem symbolicznym; program go nie użyje.")
+                     .arg(QDir::toNativeSeparators(m_model->kontWejPath())));
+    }
+
+    QFile after(target);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("cudze dane\n"));
+    QCOMPARE(QFileInfo(m_model->kontWejPath()).symLinkTarget(), QFileInfo(target).absoluteFilePath());
 }
 
 void TstKontrolWejaModel::hardErrorsAndUnbalancedShip()

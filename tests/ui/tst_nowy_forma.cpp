@@ -7,6 +7,7 @@
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/nowy_forma.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -47,6 +48,9 @@ private Q_SLOTS:
     void cleanup();
     void everyNameIsBound();
     void arrivalThenDepartureByKeyboard();
+    void returnToTheCodeKeepsASixDigitCorrection();
+    void departurePageTwoStartsOnTheFirstOpenOption();
+    void secondCallAfterTheDayIsDatedTheFirst();
     void storedReportOpensInItsMode();
     void departureWithPassengersBallastAndCargo();
 
@@ -294,6 +298,133 @@ void tst_nowy_forma::arrivalThenDepartureByKeyboard()
     QCOMPARE(departure->pasazero.size(), 1);
     QVERIFY(departure->pasazero.first().flag(u"bal"));
     QCOMPARE(departure->pasazero.first().text(u"id_kod_por"), QStringLiteral("DEHAM0001"));
+}
+
+void tst_nowy_forma::returnToTheCodeKeepsASixDigitCorrection()
+{
+    test::ScriptedPrompter &prompter = m_s->prompter;
+    const auto usualLimit = [&prompter] {
+        prompter.expect(dorventa(QStringLiteral("Do portu meldunkowego Gdynia raczej nie wchodzą statki\r"
+                                                "o nośności powyżej  90000"),
+                                 Buttons::AbortRetryIgnore, Icon::Information, 1),
+                        Answer::Ignore);
+    };
+    auto *deadweight = m_window->findChild<QLineEdit *>(Nosnosc);
+    expectFocus(Nr_kodowy);
+    type(QStringLiteral("9074729"));
+    tab();
+    QCOMPARE(deadweight->text(), QStringLiteral("1 500"));
+    // The deadweight found corrected to six digits: shown whole once left.
+    tabTo(Nosnosc);
+    type(QStringLiteral("119999"));
+    usualLimit();
+    tab();
+    expectFocus(Poj_brutto);
+    QCOMPARE(deadweight->text(), QStringLiteral("119 999"));
+    // Back to the code number by a click and on by Tab, unchanged: no look-up undoes the correction.
+    QTest::mouseClick(m_window->findChild<QLineEdit *>(Nr_kodowy), Qt::LeftButton);
+    expectFocus(Nr_kodowy);
+    tab();
+    expectFocus(Sygnal);
+    QCOMPARE(deadweight->text(), QStringLiteral("119 999"));
+    // Into the deadweight and out again: the whole number stays.
+    tabTo(Nosnosc);
+    QCOMPARE(deadweight->text(), QStringLiteral("119999"));
+    usualLimit();
+    tab();
+    expectFocus(Poj_brutto);
+    QCOMPARE(deadweight->text(), QStringLiteral("119 999"));
+    QCOMPARE(model().form().number(Nosnosc), 119999);
+    QVERIFY2(prompter.done(), qPrintable(prompter.problems()));
+}
+
+void tst_nowy_forma::departurePageTwoStartsOnTheFirstOpenOption()
+{
+    test::ScriptedPrompter &prompter = m_s->prompter;
+    expectFocus(Nr_kodowy);
+    type(QStringLiteral("9074729"));
+    tabTo(kier);
+    key(Qt::Key_Space); // "wejście"
+    tabTo(ruch2);
+    key(Qt::Key_Space); // "ładunek / balast": the departure goes in ballast
+    tabTo(l_lad);
+    type(QStringLiteral("1"));
+    store::Record cargo = model().state().pom_przewozy.blank();
+    cargo.set(u"port_id", QStringLiteral("DEHAM0001"))
+        .set(u"kod_portu", QStringLiteral("DEHAM"))
+        .set(u"kod_tow", QStringLiteral("111"))
+        .set(u"waga_tow", 500)
+        .set(u"kod_lad", QStringLiteral("11"));
+    model().state().pom_przewozy.append(cargo);
+    tabTo(Zapisz);
+    prompter.expect(plain(QStringLiteral("Dane zostały zapisane ! \rNumer formularza: \r0000126")));
+    prompter.expect(question(QStringLiteral("Czy chcesz wprowadzić zestawienie dotyczące wyjścia statku ?")),
+                    Answer::Yes);
+    key(Qt::Key_Space);
+    expectFocus(l_bal);
+    type(QStringLiteral("1"));
+    tabTo(dalej);
+    key(Qt::Key_Space);
+    // No call with cargo: only "Wyjścia statku pod balastem " can be chosen, and it has the focus.
+    QCOMPARE(model().form().currentPage(), Strona2);
+    expectFocus(wprowadza);
+    QCOMPARE(QApplication::focusWidget()->objectName(), wprowadza2);
+    // The departure's option captions, also as a screen reader names the buttons.
+    for (const auto &[name, caption] :
+         {std::pair{wprowadza1, QStringLiteral("Pasażerów rozpoczynających podróż w porcie meldunkowym")},
+          {wprowadza2, QStringLiteral("Wyjścia statku pod balastem")},
+          {wprowadza3, QStringLiteral("Załadunku ładunków - rejestracja na następnej stronie")}}) {
+        const auto *option = m_window->findChild<QAbstractButton *>(name);
+        QCOMPARE(option->text().trimmed(), caption);
+        QCOMPARE(option->accessibleName(), caption);
+    }
+    key(Qt::Key_Space);
+    QCOMPARE(model().form().value(wprowadza).toInt(), 2);
+    QVERIFY2(prompter.done(), qPrintable(prompter.problems()));
+}
+
+void tst_nowy_forma::secondCallAfterTheDayIsDatedTheFirst()
+{
+    test::ScriptedPrompter &prompter = m_s->prompter;
+    expectFocus(Nr_kodowy);
+    type(QStringLiteral("9074729"));
+    tabTo(kier);
+    key(Qt::Key_Space); // "wejście"
+    tabTo(ruch3);
+    key(Qt::Key_Space); // "ładunek / ładunek"
+    tabTo(l_lad);
+    type(QStringLiteral("1"));
+    tab();
+    expectFocus(dzien);
+    search(QStringLiteral("24"));
+    QCOMPARE(model().form().text(dzien), QStringLiteral("24"));
+    tab();
+    expectFocus(mc);
+    // Back into the count with cargo, two calls typed, and saved from there by a click.
+    key(Qt::Key_Backtab);
+    expectFocus(dzien);
+    key(Qt::Key_Backtab);
+    expectFocus(l_lad);
+    type(QStringLiteral("2"));
+    QCOMPARE(model().form().text(dzien), QString());
+    store::Record cargo = model().state().pom_przewozy.blank();
+    cargo.set(u"port_id", QStringLiteral("DEHAM0001"))
+        .set(u"kod_portu", QStringLiteral("DEHAM"))
+        .set(u"kod_tow", QStringLiteral("111"))
+        .set(u"waga_tow", 500)
+        .set(u"kod_lad", QStringLiteral("11"));
+    model().state().pom_przewozy.append(cargo);
+    prompter.expect(plain(QStringLiteral("Dane zostały zapisane ! \rNumer formularza: \r0000126")));
+    prompter.expect(question(QStringLiteral("Czy chcesz wprowadzić zestawienie dotyczące wyjścia statku ?")),
+                    Answer::No);
+    prompter.expect(question(QStringLiteral("Czy chcesz wprowadzić następny formularz ?")), Answer::No);
+    QTest::mouseClick(m_window->findChild<QWidget *>(Zapisz), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.problems()));
+    const std::optional<store::Report> saved
+        = store::ReportRepository(m_s->db()).find(QStringLiteral("PLGDY"), QStringLiteral("0000126"));
+    QVERIFY(saved);
+    QCOMPARE(saved->statki.integer(u"liczba_lad"), 2);
+    QCOMPARE(saved->statki.date(u"data_r"), QDate(2026, 12, 1));
 }
 
 void tst_nowy_forma::storedReportOpensInItsMode()

@@ -299,6 +299,34 @@ private Q_SLOTS:
         QCOMPARE(editor->state().pom_przewozy.at(0).text(u"kraj"), QStringLiteral("Germany"));
     }
 
+    void languageSwitchShowsTheCodesHeld()
+    {
+        Fixture f;
+        f.lookups.flagsPl = {{QStringLiteral("PL"), {QStringLiteral("Polska"), QStringLiteral("PL")}},
+                             {QStringLiteral("D"), {QStringLiteral("Niemcy"), QStringLiteral("D")}}};
+        f.lookups.flagsEn = {{QStringLiteral("PL"), {QStringLiteral("Poland"), QStringLiteral("PL")}},
+                             {QStringLiteral("D"), {QStringLiteral("Germany"), QStringLiteral("D")}}};
+        f.lookups.countriesPl = {{QStringLiteral("PL"), {QStringLiteral("Polska"), QStringLiteral("PL")}},
+                                 {QStringLiteral("DE"), {QStringLiteral("Niemcy"), QStringLiteral("DE")}}};
+        f.lookups.countriesEn = {{QStringLiteral("PL"), {QStringLiteral("Poland"), QStringLiteral("PL")}},
+                                 {QStringLiteral("DE"), {QStringLiteral("Germany"), QStringLiteral("DE")}}};
+        const QString number = f.storeReport(QDate(2026, 12, 3));
+        auto editor = f.editor(Mode::Edit, number);
+        QVERIFY(editor->open());
+        fieldflow::FormModel &form = editor->form();
+        // The stored report flies "PL"; the user chooses another flag and country, then switches.
+        form.input(Bandera, QStringLiteral("D"));
+        form.input(Kraj_przew, QStringLiteral("DE"));
+        form.enter(slownik);
+        form.type(2);
+        // The lists name what the codes beside them hold, not the stored report's flag and country.
+        QCOMPARE(form.text(Kod_bandery), QStringLiteral("D"));
+        QCOMPARE(form.choiceText(Bandera), QStringLiteral("Germany"));
+        QCOMPARE(form.text(Kod_kraju_p), QStringLiteral("DE"));
+        QCOMPARE(form.choiceText(Kraj_przew), QStringLiteral("Germany"));
+        QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
+    }
+
     void closing()
     {
         Fixture f;
@@ -352,11 +380,76 @@ private Q_SLOTS:
         QVERIFY(!form.isEnabled(l_lad));
     }
 
+    void departurePageTwoStartsOnTheOptions_data()
+    {
+        QTest::addColumn<QString>("kind"); // of the arrival
+        QTest::addColumn<QString>("count"); // the departure's count the focus goes to
+
+        QTest::newRow("in ballast") << ruch2 << l_bal;
+        QTest::newRow("with cargo") << ruch3 << l_lad;
+    }
+
+    void departurePageTwoStartsOnTheOptions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, count);
+
+        Fixture f;
+        auto editor = f.editor(Mode::New);
+        QVERIFY(editor->open());
+        enterArrival(*editor, f.lookups);
+        fieldflow::FormModel &form = editor->form();
+        form.setValue(ruch2, kind == ruch2);
+        form.setValue(ruch3, kind == ruch3);
+        f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
+        f.session.prompter.expect(DepartureQuestion, Answer::Yes);
+        form.click(Zapisz);
+        QCOMPARE(form.current(), count);
+        form.type(QStringLiteral("1"));
+        form.leave();
+        form.click(dalej);
+        QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
+        // The first option, not "Zakończ": Space there chooses, it does not ask to leave.
+        QCOMPARE(form.currentPage(), Strona2);
+        QCOMPARE(form.current(), wprowadza);
+    }
+
+    void nextArrivalAfterADepartureHasArrivalHeaders()
+    {
+        Fixture f;
+        auto editor = f.editor(Mode::New);
+        QVERIFY(editor->open());
+        enterArrival(*editor, f.lookups);
+        fieldflow::FormModel &form = editor->form();
+        f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
+        f.session.prompter.expect(DepartureQuestion, Answer::Yes);
+        form.click(Zapisz);
+        form.type(QStringLiteral("1")); // one departure in ballast
+        store::Record ballast = editor->state().pom_pasazer.blank();
+        ballast.set(u"id_kod_p", QStringLiteral("DEHAM0001")).set(u"liczba", 1).set(u"bal", true);
+        editor->state().pom_pasazer.append(ballast);
+        f.session.prompter.expect(savedAs(QStringLiteral("0000226")));
+        f.session.prompter.expect(NextQuestion, Answer::Yes);
+        form.click(Zapisz);
+        QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
+        enterArrival(*editor, f.lookups);
+        form.setValue(kier, 0);
+        form.input(kier, 1); // chosen by the user: the captions follow
+        form.click(dalej);
+        QCOMPARE(form.currentPage(), Strona2);
+        QCOMPARE(editor->state().pom_pasazer.columns().at(3).header, QStringLiteral("Liczba wejść statku"));
+        QCOMPARE(form.caption(wprowadza1), QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym "));
+        QCOMPARE(form.caption(lbl_Port), QStringLiteral("Port z którego statek przybył"));
+        QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
+    }
+
     void nextReportStartsBlank()
     {
         Fixture f;
         auto editor = f.editor(Mode::New);
         QVERIFY(editor->open());
+        QVERIFY(editor->form().focus(slownik));
+        editor->form().type(2); // "angielski"
         enterArrival(*editor, f.lookups);
         f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
         f.session.prompter.expect(DepartureQuestion, Answer::No);
@@ -377,6 +470,9 @@ private Q_SLOTS:
         QCOMPARE(form.caption(Strona2), QStringLiteral("STATKI POD BALASTEM/PASAŻEROWIE"));
         QCOMPARE(liveRows(state.pom_przewozy), 0);
         QCOMPARE(form.current(), slownik);
+        // The report was entered with the English dictionary: the next one starts in Polish.
+        QCOMPARE(form.value(slownik).toInt(), 1);
+        QCOMPARE(state.page1.slownik, report::Language::Polish);
         // The next report gets the next number.
         enterArrival(*editor, f.lookups);
         f.session.prompter.expect(savedAs(QStringLiteral("0000226")));

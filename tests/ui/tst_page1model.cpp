@@ -208,6 +208,8 @@ private Q_SLOTS:
     void codeNumber();
     void codeLookUpFillsOrEmptiesTheOtherParticulars_data();
     void codeLookUpFillsOrEmptiesTheOtherParticulars();
+    void lookUpOnlyForAChangedKey_data();
+    void lookUpOnlyForAChangedKey();
     void callSign_data();
     void callSign();
     void codeOrCallSignRequired_data();
@@ -246,6 +248,8 @@ private Q_SLOTS:
     void departureGoesOnToTheBallastCount();
     void dayListOnEntry_data();
     void dayListOnEntry();
+    void severalCallsEmptyTheDayAtOnce_data();
+    void severalCallsEmptyTheDayAtOnce();
     void dayLists_data();
     void dayLists();
     void monthChecksTheDay_data();
@@ -490,6 +494,50 @@ void TstPage1Model::codeLookUpFillsOrEmptiesTheOtherParticulars()
     QCOMPARE(e.form.text(Kod_kraju_p), expected.kod_ban2);
     QCOMPARE(e.form.choiceText(Kraj_przew), found ? QStringLiteral("Norwegia") : QString());
     QCOMPARE(e.form.marks(), QStringList());
+}
+
+void TstPage1Model::lookUpOnlyForAChangedKey_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("other"); // another value, found nowhere
+    QTest::addColumn<bool>("found");
+
+    // A call sign found fills the code number, and then the call sign looks nothing up.
+    // clang-format off
+    QTest::newRow("code, found")          << Nr_kodowy << Dar.nr_statku  << "7654321" << true;
+    QTest::newRow("code, not found")      << Nr_kodowy << Dar.nr_statku  << "7654321" << false;
+    QTest::newRow("call sign, not found") << Sygnal    << Dar.nr_wywolaw << "SPZZ"    << false;
+    // clang-format on
+}
+
+void TstPage1Model::lookUpOnlyForAChangedKey()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, other);
+    QFETCH(bool, found);
+
+    Editor &e = make();
+    const report::ShipKey key = field == Nr_kodowy ? report::ShipKey::Code : report::ShipKey::CallSign;
+    if (found)
+        e.lookups.shipsFound.insert(FakeReportLookups::shipKey(key, value), Dar);
+    e.open();
+    e.enterTypeLeave(field, value);
+    QCOMPARE(e.form.text(Nosnosc), found ? QStringLiteral("5000") : QStringLiteral("0"));
+    // The user corrects the particulars, then comes back to the field (a click on the page's tab
+    // puts the focus there) and leaves it unchanged: what was typed stays.
+    e.form.setValue(Nosnosc, QStringLiteral("12000"));
+    e.form.setValue(Nazwa_statku, QStringLiteral("NOWY"));
+    QVERIFY(e.form.focus(field));
+    e.form.leave();
+    QCOMPARE(e.form.text(field), value);
+    QCOMPARE(e.form.text(Nosnosc), QStringLiteral("12000"));
+    QCOMPARE(e.form.text(Nazwa_statku), QStringLiteral("NOWY"));
+    // Another value is looked up again: found nowhere, the particulars are emptied.
+    e.enterTypeLeave(field, other);
+    QCOMPARE(e.form.text(Nosnosc), QStringLiteral("0"));
+    QCOMPARE(e.form.text(Nazwa_statku), QString());
 }
 
 void TstPage1Model::callSign_data()
@@ -1289,6 +1337,39 @@ void TstPage1Model::dayListOnEntry()
         QCOMPARE(e.form.text(mc), QStringLiteral("02")); // the month entered: the processed one
 }
 
+void TstPage1Model::severalCallsEmptyTheDayAtOnce_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("day");
+
+    // clang-format off
+    QTest::newRow("one call with cargo")     << l_lad << "1" << "24";
+    QTest::newRow("two calls with cargo")    << l_lad << "2" << "";
+    QTest::newRow("one call in ballast too") << l_bal << "1" << "";
+    QTest::newRow("no call in ballast")      << l_bal << "0" << "24";
+    // clang-format on
+}
+
+void TstPage1Model::severalCallsEmptyTheDayAtOnce()
+{
+    QFETCH(QString, count);
+    QFETCH(QString, typed);
+    QFETCH(QString, day);
+
+    // Day 24 chosen for one call with cargo; then the user goes back into a count and types: a
+    // save from there must not find the day still chosen.
+    Editor &e = make();
+    e.open();
+    e.call(Direction::Arrival, {ruch1, ruch3});
+    e.form.setValue(l_lad, QStringLiteral("1"));
+    e.form.setValue(dzien, QStringLiteral("24"));
+    QVERIFY(e.form.focus(count));
+    e.form.type(typed);
+    QCOMPARE(e.form.current(), count);
+    QCOMPARE(e.form.text(dzien), day);
+}
+
 void TstPage1Model::dayLists_data()
 {
     QTest::addColumn<int>("month");
@@ -1339,6 +1420,8 @@ void TstPage1Model::monthChecksTheDay_data()
     QTest::newRow("30 April")                             << Mode::New  << "2024" << 2024 << "04" << "30" << "";
     QTest::newRow("edit: 31 November")                    << Mode::Edit << "2024" << 2024 << "11" << "31" << "31";
     QTest::newRow("31 December")                          << Mode::New  << "2024" << 2024 << "12" << "31" << "";
+    // The calendar's century rule, as the dispatch's month end has it.
+    QTest::newRow("29 February 2100")                     << Mode::New  << "2100" << 2100 << "02" << "29" << "01";
     // clang-format on
 }
 
@@ -1598,8 +1681,12 @@ void TstPage1Model::resetBlanksThePage()
     QVERIFY(!e.state.blokuj);
     QVERIFY(!e.state.wychodzi);
     QCOMPARE(e.state.page1.nazwa_stat, QString());
-    QCOMPARE(e.state.page1.slownik, Language::English); // the lists stay in their language
-    QCOMPARE(e.form.value(slownik).toInt(), 2);
+    // The dictionary back to "polski", the lists of every page with it.
+    QCOMPARE(e.state.page1.slownik, Language::Polish);
+    QCOMPARE(e.form.value(slownik).toInt(), 1);
+    QCOMPARE(e.languages, (QList<Language>{Language::English, Language::Polish}));
+    QCOMPARE(e.form.choices(Bandera).first().columns.first(), QStringLiteral("Polska"));
+    QCOMPARE(e.form.choices(Kraj_przew).first().columns.first(), QStringLiteral("Polska"));
     QCOMPARE(e.form.current(), slownik);
     QVERIFY(e.form.focus(Nr_kodowy));
 }

@@ -907,6 +907,20 @@ private Q_SLOTS:
         QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
     }
 
+    void viewedPassengerShipNamesThePresetCount()
+    {
+        Fixture f;
+        auto editor = f.stored(Mode::View, {{"DEHAM0001", 12, false}}, 0, QStringLiteral("35"));
+        QVERIFY(editor);
+        editor->activated();
+        fieldflow::FormModel &form = editor->form();
+        QCOMPARE(form.value(wprowadza).toInt(), 1);
+        // View mode runs no page activation: the window's own sets what the preset option shows.
+        QVERIFY(form.showPage(Strona2));
+        QCOMPARE(form.caption(lbl_ilosc), QStringLiteral("Liczba pasażerów kończących podróż"));
+        QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
+    }
+
     void storedReportPresetsTheOption_data()
     {
         QTest::addColumn<qint64>("inBallast");

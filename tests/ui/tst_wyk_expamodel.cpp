@@ -230,6 +230,8 @@ private Q_SLOTS:
     void packageWithoutReports();
     void failedWrite_data();
     void failedWrite();
+    void aLinkAtTheWorkFileIsRefused_data();
+    void aLinkAtTheWorkFileIsRefused();
     void mail_data();
     void mail();
     void packageGone();
@@ -870,6 +872,58 @@ void TstWykExpaModel::failedWrite()
     QVERIFY(!form().isVisible(Mail));
     QCOMPARE(form().current(), Leave);
     QCOMPARE(progress.last().first().toInt(), -1);
+}
+
+void TstWykExpaModel::aLinkAtTheWorkFileIsRefused_data()
+{
+    QTest::addColumn<bool>("duringBuild"); // planted once the marks are written, before the file
+    QTest::newRow("planted before") << false;
+    QTest::newRow("planted during the build") << true;
+}
+
+// The work file's name is foreseeable: a link planted there by someone who can write Wyslij is
+// refused naming it, the file it leads to keeps its bytes, and no report is marked sent.
+void TstWykExpaModel::aLinkAtTheWorkFileIsRefused()
+{
+    QFETCH(bool, duringBuild);
+    add({QStringLiteral("0000327"), QStringLiteral("04")});
+    add({QStringLiteral("0000427"), QStringLiteral("04")});
+    const QStringList before = marks();
+    const QString target = root() + QStringLiteral("/cudzy.txt");
+    QFile foreign(target);
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    QCOMPARE(foreign.write("cudze dane\n"), qint64(11));
+    foreign.close();
+    open();
+    const QString path = wyslij() + QStringLiteral("/paczka.pak");
+    const QString link = path + QStringLiteral(".tmp");
+    form().input(Name, QDir::toNativeSeparators(path));
+    if (duringBuild) {
+        connect(m_model.get(), &wyk_expaModel::progressChanged, this, [&](int percent) {
+            if (percent == 90)
+                QVERIFY(QFile::link(target, link));
+        });
+    } else {
+        QVERIFY(QFile::link(target, link));
+    }
+    m_s->prompter.expect(Confirm, Answer::Yes);
+    try {
+        form().click(Build);
+        QFAIL("the package was written");
+    } catch (const kalvestra::Error &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Plik %1 jest dowiązaniem symbolicznym; program go nie użyje.")
+                     .arg(QDir::toNativeSeparators(link)));
+    }
+
+    QCOMPARE(marks(), before);
+    QCOMPARE(Table(db(), u"wysylki").count(), 0);
+    QFile after(target);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("cudze dane\n"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(QDir(wyslij()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("paczka.pak.tmp")});
 }
 
 void TstWykExpaModel::mail_data()

@@ -183,6 +183,8 @@ private Q_SLOTS:
     void chooseStartsInWyslij();
     void nameIsChecked_data();
     void nameIsChecked();
+    void nameInOtherLettersFindsThePackage();
+    void nameInOtherLettersOfTwoFilesIsRefused();
     void onlyYesGoesOn_data();
     void onlyYesGoesOn();
     void soundPackageIsListed();
@@ -453,6 +455,35 @@ void TstWykStaModel::nameIsChecked()
     QCOMPARE(m_printed.size(), 0);
 }
 
+void TstWykStaModel::nameInOtherLettersFindsThePackage()
+{
+    const QString stored = m_wyslij + QStringLiteral("/PAKIET.PAK");
+    QVERIFY(QFile::rename(buildPackage(), stored));
+    list(m_wyslij + QStringLiteral("/pakiet.pak"));
+
+    QCOMPARE(m_printed.size(), 1);
+    QCOMPARE(m_printed.first().data.rows(QStringLiteral("list1"))->rows,
+             QList<QVariantList>({shipRow(A), shipRow(B), emptyRow()}));
+    // The file's own name is the one printed.
+    QCOMPARE(m_s->context.pel_plik, QStringLiteral("PAKIET.PAK"));
+    QCOMPARE(m_printed.first().data.value(QStringLiteral("pel_plik")), QVariant(QStringLiteral("PAKIET.PAK")));
+    nothingLeftBehind();
+    QCOMPARE(m_model->form().current(), Leave);
+}
+
+void TstWykStaModel::nameInOtherLettersOfTwoFilesIsRefused()
+{
+    const QString path = buildPackage();
+    QVERIFY(QFile::copy(path, m_wyslij + QStringLiteral("/PAKIET.PAK")));
+    QVERIFY(QFile::rename(path, m_wyslij + QStringLiteral("/Pakiet.pak")));
+    open();
+    m_model->form().input(NameBox, m_wyslij + QStringLiteral("/pakiet.pak"));
+    m_s->prompter.expect(veldoran(QStringLiteral("Niewłaściwa nazwa pliku\\Archiwum z danymi")));
+    m_model->form().click(Run);
+    QCOMPARE(m_printed.size(), 0);
+    QCOMPARE(m_s->context.pel_plik, QString());
+}
+
 void TstWykStaModel::onlyYesGoesOn_data()
 {
     QTest::addColumn<Answer>("answer");
@@ -539,9 +570,8 @@ void TstWykStaModel::listPrintsThroughItsLayout()
     for (const reports::Line &line : document.pages().first())
         lines << line.text.trimmed();
     const QString shown = lines.join(u'\n');
-    QVERIFY2(lines.contains(QStringLiteral(
-                 "Plik: pakiet.pak                       Port: PLGDY Gdynia                                            "
-                 "Strona:   1")),
+    QVERIFY2(lines.contains(QStringLiteral("Plik: pakiet.pak")), qPrintable(shown));
+    QVERIFY2(lines.contains(QStringLiteral("Port: PLGDY Gdynia") + QString(83, u' ') + QStringLiteral("Strona:   1")),
              qPrintable(shown));
     QVERIFY2(lines.contains(QStringLiteral("NIP agenta: 1111111111      Symbol sprawozdawcy: 12345678901234   Data "
                                            "wysłania: 31.03.2027")),

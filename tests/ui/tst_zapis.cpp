@@ -466,10 +466,9 @@ QMap<QString, Stop> stops()
            {Nazwa_statku},
            {},
            true};
-    // Two calls are dated the 1st on page 1, but a day left in the buffer dates the save.
+    // One call on a day the month does not have makes no date to store.
     all[QStringLiteral("new: a day not in the month")] = {Mode::New,
                                                           [](Fixture &f) {
-                                                              f.state.page1.liczba_lad = 2;
                                                               f.state.page1.dzien = QStringLiteral("30");
                                                               f.state.page1.mc = QStringLiteral("02");
                                                               f.cargo(QStringLiteral("DEHAM0001"), 5000);
@@ -493,6 +492,8 @@ class TstZapis : public QObject
 private Q_SLOTS:
     void initTestCase();
     void newReportIsStored();
+    void severalCallsAreDatedTheFirst_data();
+    void severalCallsAreDatedTheFirst();
     void numbering_data();
     void numbering();
     void editRewritesInPlace();
@@ -501,6 +502,8 @@ private Q_SLOTS:
     void correctingACorrectedReportWritesNothing();
     void statkiRowByMode_data();
     void statkiRowByMode();
+    void ballastRowByEitherFlag_data();
+    void ballastRowByEitherFlag();
     void ballastStorage_data();
     void ballastStorage();
     void passengerShipsStoreNoCargo_data();
@@ -576,6 +579,34 @@ void TstZapis::newReportIsStored()
             QCOMPARE(table->at(i).text(u"nr_form"), QStringLiteral("0000124"));
         }
     }
+    QVERIFY(f.prompter.done());
+}
+
+void TstZapis::severalCallsAreDatedTheFirst_data()
+{
+    QTest::addColumn<Mode>("mode");
+
+    QTest::newRow("new") << Mode::New;
+    QTest::newRow("edit") << Mode::Edit;
+}
+
+void TstZapis::severalCallsAreDatedTheFirst()
+{
+    QFETCH(Mode, mode);
+
+    // The day 24 (after today, the 15th) still held while the counts cover two calls.
+    Fixture f(mode);
+    if (mode != Mode::New)
+        f.open(f.storeReport(completePage(), QDate(2024, 3, 10)));
+    f.state.page1.liczba_lad = 2;
+    f.state.page1.dzien = QStringLiteral("24");
+    f.cargo(QStringLiteral("DEHAM0001"), 5000);
+
+    const Outcome outcome = f.save();
+    QCOMPARE(outcome.kind, Outcome::Kind::Passed);
+    const store::Record row = f.statki(outcome.number);
+    QCOMPARE(row.date(u"data_r"), QDate(2024, 3, 1));
+    QCOMPARE(row.integer(u"liczba_lad"), 2);
     QVERIFY(f.prompter.done());
 }
 
@@ -783,6 +814,34 @@ void TstZapis::statkiRowByMode()
     QCOMPARE(row.text(u"id_a"), QStringLiteral("AGENT1"));
     QCOMPARE(row.text(u"nip_a"), QStringLiteral("123-456-78-90"));
     QCOMPARE(row.recno(), mode == Mode::Edit ? stored.recno() : 0);
+}
+
+void TstZapis::ballastRowByEitherFlag_data()
+{
+    QTest::addColumn<bool>("bal");
+    QTest::addColumn<bool>("balast");
+    QTest::addColumn<qint64>("sumabal");
+    QTest::addColumn<qint64>("sumapas");
+
+    QTest::newRow("passengers") << false << false << qint64(0) << qint64(5);
+    QTest::newRow("ballast") << true << false << qint64(5) << qint64(0);
+    QTest::newRow("ballast both ways") << true << true << qint64(5) << qint64(0);
+    QTest::newRow("ballast both ways, bal not set") << false << true << qint64(5) << qint64(0);
+}
+
+void TstZapis::ballastRowByEitherFlag()
+{
+    QFETCH(bool, bal);
+    QFETCH(bool, balast);
+    QFETCH(qint64, sumabal);
+    QFETCH(qint64, sumapas);
+
+    // The sums count a row as page 2 and the page-1 check do.
+    Fixture f;
+    f.passengers(QStringLiteral("SEGOT0001"), 5, bal, balast);
+    const Sums sums = sumsOf(f.state.pom_pasazer, f.state.pom_przewozy);
+    QCOMPARE(sums.sumabal, sumabal);
+    QCOMPARE(sums.sumapas, sumapas);
 }
 
 void TstZapis::ballastStorage_data()

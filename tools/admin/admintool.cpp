@@ -4,6 +4,7 @@
 #include "formats/dbf/reader.h"
 #include "formats/package/package.h"
 #include "reportlayouts.h"
+#include "store/backup.h"
 #include "store/dbfexport.h"
 #include "store/dbfimport.h"
 #include "store/installation.h"
@@ -11,6 +12,7 @@
 #include "store/locks.h"
 #include "store/storeerror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,26 @@ QString polishRows(int n)
         return QStringLiteral("1 wiersz");
     return QString::number(n)
         + (ones >= 2 && ones <= 4 && tens != 1 ? QStringLiteral(" wiersze") : QStringLiteral(" wierszy"));
+}
+
+// Copies the installation's data into a folder of their own in Archiwizacja, as the backup at
+// exit copies them (the database as a SQLite file, on PostgreSQL a snapshot of every table, and
+// the data folder's files), and returns the folder. Not into the exit backup's own folder, which
+// the next exit replaces with the imported data. Throws StoreError.
+QString copyBeforeImport(const store::Installation &installation, store::Database &db)
+{
+    const QString base = installation.archiveFolder() + QStringLiteral("/przed_importem_")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    // A copy made within the same second is kept too.
+    QString folder = base;
+    for (int n = 2; QFileInfo(folder).exists() || QFileInfo(folder).isSymLink(); ++n)
+        folder = base + QLatin1Char('_') + QString::number(n);
+    store::StagedFolder staged(folder);
+    store::copyDatabase(db, staged.building() + QLatin1Char('/') + QFileInfo(installation.sqliteFile()).fileName());
+    QStringList copied, skipped;
+    store::copyDataFiles(installation, staged.building(), copied, skipped);
+    staged.place();
+    return folder;
 }
 
 // The package's messages break lines as the program's message boxes do; a console wants '\n'.
@@ -121,14 +143,17 @@ int AdminTool::usage(int code)
             "      raportów), bazę danych ze wszystkimi tabelami, słowniki demonstracyjne i pierwszego\n"
             "      użytkownika \"admin\" z hasłem początkowym z pliku. Bez --postgresql baza SQLite leży\n"
             "      w BAZY; CONNINFO to opis połączenia libpq bez hasła (hasło w ~/.pgpass). Istniejącej\n"
-            "      instalacji nie zmienia.\n"
+            "      instalacji nie zmienia. Bazę, ustawienia, pliki użytkowników, kopie i archiwa program\n"
+            "      tworzy z prawami 0660 (foldery 0770) pomniejszonymi o umask: czytają je tylko właściciel\n"
+            "      i jego grupa (biuro), nikt inny.\n"
             "  kalvestra-admin export-dbf --root FOLDER --table TABELA --out PLIK\n"
             "      Zapisuje tabelę jako plik dBase (strona kodowa 1250).\n"
             "  kalvestra-admin import-dbf --root FOLDER --from FOLDER_DBF [--reports]\n"
             "      Wczytuje słowniki biura z plików dBase folderu FOLDER_DBF (porty.dbf, kraje.dbf, ...)\n"
             "      w miejsce słowników demonstracyjnych; z --reports także formularze, rejestr statków,\n"
-            "      użytkowników (z hasłem początkowym instalacji), agentów i konfigurację. Po odmowie\n"
-            "      instalacja zostaje bez zmian.\n"
+            "      użytkowników (z hasłem początkowym instalacji), agentów i konfigurację, zachowawszy\n"
+            "      najpierw kopię danych instalacji w Archiwizacja/przed_importem_RRRRMMDD_GGMMSS. Po\n"
+            "      odmowie instalacja zostaje bez zmian.\n"
             "  kalvestra-admin layouts --root FOLDER\n"
             "      Dopisuje do folderu REPORTS instalacji brakujące układy raportów; układów, które już\n"
             "      tam są (także dostosowanych przez biuro), nie zmienia.\n"
@@ -145,14 +170,18 @@ int AdminTool::usage(int code)
             "      report layouts), the database with every table, the demonstration dictionaries and the\n"
             "      first user \"admin\" with the initial password read from FILE. Without --postgresql the\n"
             "      SQLite database lies in BAZY; CONNINFO is a libpq connection string without a password\n"
-            "      (keep it in ~/.pgpass). An existing installation is left unchanged.\n"
+            "      (keep it in ~/.pgpass). An existing installation is left unchanged. The program creates\n"
+            "      the database, the settings, the users' files, the backups and the archives 0660 (folders\n"
+            "      0770) less what the umask takes away: the owner and the owner's group (the office) read\n"
+            "      them, no one else.\n"
             "  kalvestra-admin export-dbf --root DIR --table NAME --out FILE\n"
             "      Writes a table as a dBase file (code page 1250).\n"
             "  kalvestra-admin import-dbf --root DIR --from DBF_DIR [--reports]\n"
             "      Loads the office's dictionaries from the dBase files of DBF_DIR (porty.dbf, kraje.dbf, ...)\n"
             "      in place of the demonstration ones; with --reports also the reports, the ship register,\n"
-            "      the users (with the installation's initial password), the agents and the configuration.\n"
-            "      On a refusal the installation is left as it was.\n"
+            "      the users (with the installation's initial password), the agents and the configuration,\n"
+            "      having first kept a copy of the installation's data in\n"
+            "      Archiwizacja/przed_importem_YYYYMMDD_HHMMSS. On a refusal the installation is left as it was.\n"
             "  kalvestra-admin layouts --root DIR\n"
             "      Adds the missing report layouts to the installation's REPORTS folder; the layouts there\n"
             "      already (also those an office adjusted) are left as they are.\n"
@@ -271,6 +300,23 @@ int AdminTool::importDbf(const QStringList &arguments)
             return refuse(tr("Tabele instalacji są w użyciu na innym stanowisku; import wymaga ich wyłącznego użycia.",
                              "The installation's tables are in use at another workstation; the import needs them "
                              "for exclusive use."));
+        // The reports and the users are replaced: what they were is kept first, taken under the
+        // same lock so that the copy is what the import replaces.
+        if (reports) {
+            QString copy;
+            try {
+                copy = copyBeforeImport(installation, *db);
+            } catch (const store::StoreError &e) {
+                return refuse(tr("Nie wykonano kopii danych instalacji w folderze %1, więc niczego nie "
+                                 "zaimportowano. ",
+                                 "The installation's data could not be copied into %1, so nothing was imported. ")
+                                  .arg(installation.archiveFolder())
+                              + e.message());
+            }
+            m_out << tr("Kopia danych instalacji sprzed importu: ",
+                        "Copy of the installation's data before the import: ")
+                  << copy << Qt::endl;
+        }
         imported = store::importDbfFolder(*db, o.value(from), {reports, installation.initialPasswordHash()});
     } catch (const store::StoreError &e) {
         return refuse(e.message());

@@ -51,4 +51,11 @@ QString thousands(const QString &digits)
     return negative ? u'-' + grouped : grouped;
 }
 
+int shownWidth(const Input &input)
+{
+    if (!input.thousands || input.width <= 0)
+        return input.width;
+    return input.width + (input.width - 1) / 3;
+}
+
 } // namespace kalvestra::fieldflow

@@ -29,4 +29,8 @@ QString applied(const Input &input, const QString &text);
 // (with an optional minus) is given back as it is.
 QString thousands(const QString &digits);
 
+// The characters the field's text may take as its control shows it: the width, and for a field
+// grouped by thousands the blanks between the groups of its widest number as well.
+int shownWidth(const Input &input);
+
 } // namespace kalvestra::fieldflow

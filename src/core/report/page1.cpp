@@ -91,24 +91,22 @@ QString callsWord(Direction direction)
     return direction == Direction::Departure ? QStringLiteral("wyjść") : QStringLiteral("wejść");
 }
 
-bool isLeapYear(int year)
+QString callsCountCaption(Direction direction)
 {
-    return year % 100 % 4 == 0;
+    return direction == Direction::Departure ? QStringLiteral("Liczba wyjść ujętych w formularzu")
+                                             : QStringLiteral("Liczba wejść ujętych w formularzu");
+}
+
+QString callDateCaption(Direction direction)
+{
+    return direction == Direction::Departure ? QStringLiteral("Data wyjścia statku")
+                                             : QStringLiteral("Data wejścia statku");
 }
 
 int daysInMonth(int month, int year)
 {
-    switch (month) {
-    case 2:
-        return isLeapYear(year) ? 29 : 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-        return 30;
-    default:
-        return 31;
-    }
+    const QDate first(year, month, 1);
+    return first.isValid() ? first.daysInMonth() : 31;
 }
 
 QStringList dayTexts(int month, int year)
@@ -131,6 +129,11 @@ QDate callDate(const QString &day, const QString &month, const QString &year)
     if (!dayOk || !monthOk || !yearOk)
         return {};
     return QDate(y, m, d);
+}
+
+QDate callDate(const Page1 &page, const QString &year)
+{
+    return callDate(page.calls() > 1 ? QString() : page.dzien, page.mc, year);
 }
 
 } // namespace kalvestra::report

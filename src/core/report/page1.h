@@ -58,14 +58,24 @@ bool countsWithCargo(Kind kind, Direction direction);
 // "wejść" for an arrival, "wyjść" for a departure: the word the messages use.
 QString callsWord(Direction direction);
 
-// Days of a month; a year whose last two digits are divisible by 4 is a leap year.
+// Page 1's counts label and date label for a direction; without one the page reads as for an
+// arrival.
+QString callsCountCaption(Direction direction);
+QString callDateCaption(Direction direction);
+
+// Days of a month of the calendar: the editor's day lists and checks and the dispatch's month end
+// all count by it. It differs from the old rule "the last two digits divisible by 4" only in the
+// century years that are not leap years (2100). A month that is none has 31 days, so that a
+// day typed with it passes here and is refused when no date can be made of them.
 int daysInMonth(int month, int year);
 // The days of a month as two-digit texts "01", "02", ...
 QStringList dayTexts(int month, int year);
-bool isLeapYear(int year);
 
 // The date of a call: the day (the 1st when empty) of the month of the year; an invalid date
 // when the texts do not make one.
 QDate callDate(const QString &day, const QString &month, const QString &year);
+// The date a report stores and is checked by: a report covering more than one call has no day
+// and is dated the 1st of the month, whatever day the page still holds.
+QDate callDate(const Page1 &page, const QString &year);
 
 } // namespace kalvestra::report

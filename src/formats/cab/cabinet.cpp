@@ -2,8 +2,12 @@
 
 #include "core/codepage.h"
 
+#include <QHash>
 #include <QSet>
 #include <QtEndian>
+#include <algorithm>
+#include <exception>
+#include <utility>
 
 // GLib's headers use the word "signals", so they come after every Qt header and never into one.
 #include <libgcab.h>
@@ -12,9 +16,27 @@ namespace kalvestra::cab {
 
 namespace {
 
-// The fixed part of the cabinet header; the cabinet's whole length is its 32-bit field at 8.
+// The fixed part of the cabinet header and its fields: the cabinet's whole length, where the
+// file entries start, how many folders and files there are, and which optional parts follow.
 constexpr qsizetype kHeaderSize = 36;
 constexpr qsizetype kLengthOffset = 8;
+constexpr qsizetype kFilesOffset = 16;
+constexpr qsizetype kFolderCountOffset = 26;
+constexpr qsizetype kFileCountOffset = 28;
+constexpr qsizetype kFlagsOffset = 30;
+constexpr quint16 kHasPrevious = 0x1;
+constexpr quint16 kHasNext = 0x2;
+constexpr quint16 kHasReserve = 0x4;
+constexpr qsizetype kReserveSize = 4; // the lengths of the reserved parts of header, folder and data block
+constexpr qsizetype kFolderEntrySize = 8;
+constexpr qsizetype kFileEntrySize = 16;
+constexpr qsizetype kDataHeaderSize = 8;
+// A data block unpacks to at most 32 KiB; its MSZIP data may exceed that by deflate's worst case.
+constexpr int kBlockSize = 32768;
+constexpr int kMaxPackedBlock = kBlockSize + 6144;
+constexpr quint16 kCompressionMask = 0x000F;
+constexpr quint16 kStored = 0;
+constexpr quint16 kMszip = 1;
 // One folder holds at most 65535 data blocks of 32 KiB each.
 constexpr qint64 kMaxTotal = qint64(65535) * 32768;
 // The range of the DOS date a member's time is stored in.
@@ -126,6 +148,142 @@ GCabFile *newFile(const Member &member)
     return file;
 }
 
+// The cabinet's own tables, read before libgcab sees the file, so that what it declares is checked
+// against the limits before anything is unpacked.
+class Bytes
+{
+public:
+    explicit Bytes(const QByteArray &file)
+        : m_file(file)
+    { }
+
+    quint8 u8(qint64 at) const { return quint8(*need(at, 1)); }
+    quint16 u16(qint64 at) const { return qFromLittleEndian<quint16>(need(at, 2)); }
+    quint32 u32(qint64 at) const { return qFromLittleEndian<quint32>(need(at, 4)); }
+    // Where the NUL-terminated text at `at` ends, after its NUL.
+    qint64 afterText(qint64 at) const
+    {
+        const qsizetype nul = m_file.indexOf('\0', qsizetype(at));
+        if (at >= m_file.size() || nul < 0)
+            damaged(QStringLiteral("nieprawidłowa budowa archiwum."));
+        return nul + 1;
+    }
+    // The `length` bytes at `at`; a cabinet that ends before them is cut short.
+    const char *data(qint64 at, qint64 length) const
+    {
+        if (at > m_file.size() || length > m_file.size() - at)
+            damaged(QStringLiteral("archiwum kończy się przedwcześnie."));
+        return m_file.constData() + at;
+    }
+
+private:
+    const char *need(qint64 at, qint64 length) const
+    {
+        if (at > m_file.size() || length > m_file.size() - at)
+            damaged(QStringLiteral("nieprawidłowa budowa archiwum."));
+        return m_file.constData() + at;
+    }
+
+    const QByteArray &m_file;
+};
+
+struct FolderEntry
+{
+    quint32 dataOffset = 0;
+    quint16 blocks = 0;
+    quint16 compression = 0;
+};
+
+struct FileEntry
+{
+    quint32 size = 0;
+    quint32 offset = 0; // in the unpacked data of its folder
+    quint16 folder = 0;
+};
+
+// The data blocks of a folder as far as its files reach: each within the file and of a size the
+// format allows, so that unpacking them does no more than the files need.
+void checkBlocks(const Bytes &bytes, const FolderEntry &folder, quint8 reserve, qint64 extent)
+{
+    // Packages are MSZIP: the library's other decoders are given nothing from outside.
+    const quint16 compression = folder.compression & kCompressionMask;
+    if (compression != kStored && compression != kMszip)
+        damaged(QStringLiteral("nieobsługiwana metoda kompresji."));
+    qint64 at = folder.dataOffset;
+    qint64 unpacked = 0;
+    for (int block = 0; unpacked < extent; ++block) {
+        if (block >= folder.blocks)
+            damaged(QStringLiteral("archiwum kończy się przedwcześnie."));
+        const quint16 packed = bytes.u16(at + 4);
+        const quint16 size = bytes.u16(at + 6);
+        if (size > kBlockSize || packed > kMaxPackedBlock || (compression == kStored && packed != size))
+            damaged(QStringLiteral("nieprawidłowa budowa archiwum."));
+        at += kDataHeaderSize + reserve;
+        bytes.data(at, packed);
+        at += packed;
+        unpacked += size;
+    }
+}
+
+// Checks what the cabinet declares against the limits, and the data its members are unpacked
+// from, before the library reads any of it.
+void checkDeclared(const QByteArray &file, const Limits &limits)
+{
+    const Bytes bytes(file);
+    const int fileCount = bytes.u16(kFileCountOffset);
+    if (fileCount > limits.members)
+        damaged(QStringLiteral("liczba plików w archiwum (%1) przekracza %2.").arg(fileCount).arg(limits.members));
+    const quint16 flags = bytes.u16(kFlagsOffset);
+    qint64 at = kHeaderSize;
+    quint8 folderReserve = 0;
+    quint8 dataReserve = 0;
+    if (flags & kHasReserve) {
+        const quint16 headerReserve = bytes.u16(at);
+        folderReserve = bytes.u8(at + 2);
+        dataReserve = bytes.u8(at + 3);
+        at += kReserveSize + headerReserve;
+    }
+    for (const quint16 flag : {kHasPrevious, kHasNext}) {
+        if (flags & flag)
+            at = bytes.afterText(bytes.afterText(at)); // the cabinet's name, then its disk's
+    }
+
+    QList<FolderEntry> folders(bytes.u16(kFolderCountOffset));
+    for (FolderEntry &folder : folders) {
+        folder = {bytes.u32(at), bytes.u16(at + 4), bytes.u16(at + 6)};
+        at += kFolderEntrySize + folderReserve;
+    }
+    QList<FileEntry> files(fileCount);
+    qint64 total = 0;
+    at = bytes.u32(kFilesOffset);
+    for (FileEntry &entry : files) {
+        entry = {bytes.u32(at), bytes.u32(at + 4), bytes.u16(at + 8)};
+        // A file continued from or into another cabinet has no folder here: a package is whole.
+        if (entry.folder >= folders.size())
+            damaged(QStringLiteral("nieprawidłowa budowa archiwum."));
+        at = bytes.afterText(at + kFileEntrySize);
+        total += entry.size;
+        if (total > limits.total)
+            damaged(QStringLiteral("pliki w archiwum mają łącznie ponad %1 bajtów.").arg(limits.total));
+    }
+    // Each folder's files follow one another in its data, so that it unpacks to their sum and no
+    // byte twice: libgcab goes back to the folder's start for a file that starts before the data
+    // block it has reached, and each time loses its decompressor (about 40 KB).
+    std::stable_sort(files.begin(), files.end(),
+                     [](const FileEntry &a, const FileEntry &b) { return a.offset < b.offset; });
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        qint64 extent = 0;
+        for (const FileEntry &entry : std::as_const(files)) {
+            if (entry.folder != i)
+                continue;
+            if (entry.offset != extent)
+                damaged(QStringLiteral("dane plików w archiwum nie następują kolejno po sobie."));
+            extent += entry.size;
+        }
+        checkBlocks(bytes, folders[i], dataReserve, extent);
+    }
+}
+
 } // namespace
 
 QByteArray write(const QList<Member> &members)
@@ -170,7 +328,7 @@ bool isCabinet(const QByteArray &file)
     return file.startsWith("MSCF");
 }
 
-QList<Member> read(const QByteArray &file, qint64 limit)
+void read(const QByteArray &file, const Limits &limits, const std::function<void(const Unpacked &)> &each)
 {
     if (!isCabinet(file))
         throw Error(QStringLiteral("Plik nie jest archiwum w formacie Microsoft Cabinet."), Error::Kind::NotCabinet);
@@ -180,8 +338,9 @@ QList<Member> read(const QByteArray &file, qint64 limit)
     if (declared > file.size())
         damaged(
             QStringLiteral("plik ma %1 bajtów, a według nagłówka archiwum ma ich %2.").arg(file.size()).arg(declared));
+    checkDeclared(file, limits);
 
-    // The stream reads `file` in place; both live until the members are copied out.
+    // The stream reads `file` in place; both live until the members are handed on.
     g_autoptr(GBytes) bytes = g_bytes_new_static(file.constData(), gsize(file.size()));
     g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
     g_autoptr(GCabCabinet) cabinet = gcab_cabinet_new();
@@ -189,11 +348,17 @@ QList<Member> read(const QByteArray &file, qint64 limit)
     if (!gcab_cabinet_load(cabinet, stream, nullptr, &error))
         damaged(readReason(error));
 
-    // Names and sizes are checked before anything is unpacked.
-    QList<GCabFile *> files;
-    QList<Member> members;
+    // Names are checked before anything is unpacked.
+    struct Entry
+    {
+        qsizetype index;
+        QString name;
+        QDateTime modified;
+        bool handed = false;
+    };
+    QHash<GCabFile *, Entry> entries;
+    QList<GCabFile *> order;
     QSet<QString> names;
-    qint64 total = 0;
     GPtrArray *folders = gcab_cabinet_get_folders(cabinet);
     for (guint i = 0; i < folders->len; ++i) {
         auto *folder = static_cast<GCabFolder *>(g_ptr_array_index(folders, i));
@@ -206,25 +371,84 @@ QList<Member> read(const QByteArray &file, qint64 limit)
             if (names.contains(nameKey(name)))
                 damaged(QStringLiteral("nazwa pliku %1 powtarza się.").arg(quoted(name)));
             names.insert(nameKey(name));
-            total += gcab_file_get_size(cabFile);
-            if (total > limit)
-                damaged(QStringLiteral("pliki w archiwum mają łącznie ponad %1 bajtów.").arg(limit));
-            files.append(cabFile);
-            members.append({name, {}, modifiedOf(cabFile)});
+            entries.insert(cabFile, {order.size(), name, modifiedOf(cabFile)});
+            order.append(cabFile);
         }
     }
 
-    // Without a target folder libgcab unpacks every member into memory.
-    if (!gcab_cabinet_extract(cabinet, nullptr, nullptr, nullptr, nullptr, nullptr, &error))
+    // libgcab unpacks every member into memory and asks about each before unpacking it: the
+    // member before it is handed on then and let go.
+    struct Extraction
+    {
+        QHash<GCabFile *, Entry> &entries;
+        const std::function<void(const Unpacked &)> &each;
+        GCabFile *unpacked = nullptr;
+        std::exception_ptr failure = nullptr;
+
+        void hand(GCabFile *file, QByteArrayView data)
+        {
+            Entry &entry = entries[file];
+            each({entry.index, entry.name, entry.modified, data});
+            entry.handed = true;
+        }
+        void handOnUnpacked()
+        {
+            GCabFile *file = std::exchange(unpacked, nullptr);
+            GBytes *data = gcab_file_get_bytes(file);
+            gsize size = 0;
+            const void *content = data != nullptr ? g_bytes_get_data(data, &size) : nullptr;
+            if (data == nullptr || size != gcab_file_get_size(file))
+                damaged(QStringLiteral("plik %1 nie został rozpakowany w całości.").arg(quoted(entries[file].name)));
+            hand(file, QByteArrayView(static_cast<const char *>(content), qsizetype(size)));
+            g_autoptr(GBytes) none = g_bytes_new(nullptr, 0);
+            gcab_file_set_bytes(file, none);
+        }
+        // Nothing may be thrown through the library: a failure skips every member after it.
+        bool next(GCabFile *file)
+        {
+            if (failure)
+                return false;
+            try {
+                if (unpacked != nullptr)
+                    handOnUnpacked();
+                // An empty member shares its offset with the next one, which the library may
+                // unpack first and then go back for it: it is handed on without the library.
+                if (gcab_file_get_size(file) == 0) {
+                    hand(file, {});
+                    return false;
+                }
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+            unpacked = file;
+            return true;
+        }
+    } extraction{entries, each};
+    const GCabFileCallback next = [](GCabFile *file, gpointer self) -> gboolean {
+        return static_cast<Extraction *>(self)->next(file) ? TRUE : FALSE;
+    };
+    const bool extracted = gcab_cabinet_extract(cabinet, nullptr, next, nullptr, &extraction, nullptr, &error);
+    if (extraction.failure)
+        std::rethrow_exception(extraction.failure);
+    if (!extracted)
         damaged(readReason(error));
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        GBytes *data = gcab_file_get_bytes(files[i]);
-        gsize size = 0;
-        const void *content = data != nullptr ? g_bytes_get_data(data, &size) : nullptr;
-        if (data == nullptr || size != gcab_file_get_size(files[i]))
-            damaged(QStringLiteral("plik %1 nie został rozpakowany w całości.").arg(quoted(members[i].name)));
-        members[i].data = QByteArray(static_cast<const char *>(content), qsizetype(size));
+    if (extraction.unpacked != nullptr)
+        extraction.handOnUnpacked();
+    for (GCabFile *cabFile : std::as_const(order)) {
+        if (!entries[cabFile].handed)
+            damaged(QStringLiteral("plik %1 nie został rozpakowany w całości.").arg(quoted(entries[cabFile].name)));
     }
+}
+
+QList<Member> read(const QByteArray &file, const Limits &limits)
+{
+    QList<Member> members;
+    read(file, limits, [&members](const Unpacked &member) {
+        if (member.index >= members.size())
+            members.resize(member.index + 1);
+        members[member.index] = {member.name, member.data.toByteArray(), member.modified};
+    });
     return members;
 }
 

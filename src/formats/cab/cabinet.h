@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace kalvestra::cab {
 
@@ -48,10 +49,37 @@ QByteArray write(const QList<Member> &members);
 // Whether the bytes begin as a cabinet does ("MSCF").
 bool isCabinet(const QByteArray &file);
 
-// Every member of a cabinet, in archive order. A file that is no cabinet throws Error
-// (NotCabinet); a damaged cabinet, a member name holding a folder separator ('/' or '\'), "..",
-// a drive or an absolute path, a repeated name, or members larger in sum than `limit` bytes
-// throw Error (Damaged). Nothing is ever written to disk.
-QList<Member> read(const QByteArray &file, qint64 limit = qint64(1) << 31);
+// Bounds on what a cabinet may unpack to, checked against the sizes it declares before anything
+// is unpacked. By default only the format's own bounds.
+struct Limits
+{
+    qint64 total = qint64(65535) * 32768; // bytes of all members together
+    int members = 65535;
+};
+
+// A member as it is unpacked: `data` is valid only during the call it is given to.
+struct Unpacked
+{
+    qsizetype index; // the member's place in archive order
+    const QString &name;
+    const QDateTime &modified; // null when the stored fields are no valid time
+    QByteArrayView data;
+};
+
+// Unpacks every member of a cabinet and hands each to `each` in the order of their data (members
+// of no size in any order among themselves), one at a time: a member's data are let go once
+// `each` returns, so that no more than one is held unpacked. What `each` throws ends the reading
+// and is thrown on.
+//
+// A file that is no cabinet throws Error (NotCabinet). These throw Error (Damaged), all before
+// anything is unpacked: more members than `limits` allows, or larger in sum; a member name
+// holding a folder separator ('/' or '\'), "..", a drive or an absolute path, or repeated;
+// members whose data overlap or leave gaps; a compression other than none and MSZIP; data blocks
+// missing, cut short or larger than the format allows. A data block that fails its checksum or
+// does not unpack throws Error (Damaged) when it is reached. Nothing is ever written to disk.
+void read(const QByteArray &file, const Limits &limits, const std::function<void(const Unpacked &)> &each);
+
+// Every member of a cabinet, in archive order, checked as above.
+QList<Member> read(const QByteArray &file, const Limits &limits = {});
 
 } // namespace kalvestra::cab

@@ -68,7 +68,7 @@ struct Reading
     enum class Status {
         Sound, // every check passed; the members of the right size decoded
         NotCabinet, // "Podany plik NAME nie zawiera archiwum.\rProszę spróbować ponownie, albo wybrać inny plik."
-        Damaged, // a cabinet with a member name that is no bare file name, or unreadable
+        Damaged, // a cabinet with a member name that is no bare file name, unreadable, or larger than a package can be
         NotPackage, // no agent.mem: "Podany plik NAME nie jest właściwym plikiem archiwum.\r..."
         OtherPort, // "Podane archiwum z danymi nie dotyczy portu " + port
         NoData, // "W pliku <file>  brak danych dla portu <zm__wys1> do dnia dd.mm.yyyy"

@@ -2,11 +2,13 @@
 #include "formats/mem/memfile.h"
 #include "formats/package/package.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -14,8 +16,18 @@ namespace kalvestra::package {
 
 namespace {
 
-// Packages and the tables they carry are read whole into memory; nothing larger is taken in.
-constexpr qint64 kLimit = qint64(1) << 31;
+// The largest real package is a busy port's year from one agent: a generous 30 000 reports, each
+// its record of `statki` (286 bytes), ten cargo rows of `przewozy` (52 bytes each), five of
+// `pasazero` (36) and five of `balasty` (27) and its row of `wyk_exp` (95): 1 216 bytes a report,
+// 36.5 MB of tables, 48.6 MB in Base64; the tables of agents, senders and ports add little.
+// Members of more than 64 MiB unpacked in all are no package, nor is a file larger than that by
+// more than the cabinet's own tables could be (8 bytes a 32 KiB block, and the names).
+constexpr qint64 kMaxUnpacked = qint64(64) << 20;
+constexpr qint64 kMaxFile = kMaxUnpacked + kMaxUnpacked / 64;
+// The seven table copies, wyk_exp, wyk_plik and agent.mem, with room for tables to come.
+constexpr int kMaxMembers = 32;
+// `zm__wys4` is compared with the count of members; past this it is no count at all.
+constexpr qint64 kMaxCount = qint64(1) << 31;
 constexpr qsizetype kSignatureSize = 4;
 
 // The table layout (dBase III, and the extended xBase tables 0x30 and 0x31 whose field list ends
@@ -45,26 +57,57 @@ QString quoted(const QString &name)
     return QStringLiteral("„") + name + QStringLiteral("”");
 }
 
-bool isText(const cab::Member &member)
+bool isText(const QString &name)
 {
-    return member.name.endsWith(TextExtension, Qt::CaseInsensitive);
+    return name.endsWith(TextExtension, Qt::CaseInsensitive);
 }
 
-const cab::Member *memberNamed(const QList<cab::Member> &members, const QString &name)
+// A member as the listing needs it, taken in as it is unpacked: a ".txt" member decoded from
+// Base64 at once (its text is not kept), agent.mem as it is, any other member not at all.
+struct Taken
 {
-    for (const cab::Member &member : members) {
+    qsizetype index = 0; // in archive order
+    QString name;
+    QDateTime modified;
+    qint64 size = 0; // unpacked, as the file list gives it
+    std::optional<QByteArray> data; // none: a ".txt" member not in Base64
+};
+
+const Taken *takenNamed(const QList<Taken> &members, const QString &name)
+{
+    for (const Taken &member : members) {
         if (member.name.compare(name, Qt::CaseInsensitive) == 0)
             return &member;
     }
     return nullptr;
 }
 
-QByteArray decoded(const cab::Member &member)
+QList<Taken> take(const QByteArray &cabinet)
 {
-    auto result = QByteArray::fromBase64Encoding(member.data, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
+    QList<Taken> taken;
+    cab::read(cabinet, {kMaxUnpacked, kMaxMembers}, [&taken](const cab::Unpacked &member) {
+        Taken one{member.index, member.name, member.modified, member.data.size(), {}};
+        const QByteArray unpacked = QByteArray::fromRawData(member.data.data(), member.data.size());
+        if (isText(member.name)) {
+            auto result = QByteArray::fromBase64Encoding(unpacked, QByteArray::AbortOnBase64DecodingErrors);
+            if (result)
+                one.data = std::move(*result);
+        } else if (member.name.compare(AgentMem, Qt::CaseInsensitive) == 0) {
+            one.data = QByteArray(member.data.data(), member.data.size());
+        } else {
+            return;
+        }
+        taken.append(std::move(one));
+    });
+    std::sort(taken.begin(), taken.end(), [](const Taken &a, const Taken &b) { return a.index < b.index; });
+    return taken;
+}
+
+const QByteArray &decoded(const Taken &member)
+{
+    if (!member.data)
         throw Damage{QStringLiteral("plik %1 nie jest zapisany w kodzie Base64.").arg(quoted(member.name))};
-    return std::move(*result);
+    return *member.data;
 }
 
 // "STATKI.TXT" -> "statki.dbf"
@@ -133,11 +176,11 @@ QList<ListedSize> listedSizes(const QByteArray &table)
 }
 
 // Whether the file list gives the member's own size: the first row of its name decides.
-bool listedInItsSize(const QList<ListedSize> &rows, const cab::Member &member)
+bool listedInItsSize(const QList<ListedSize> &rows, const Taken &member)
 {
     for (const ListedSize &row : rows) {
         if (row.name.compare(member.name, Qt::CaseInsensitive) == 0)
-            return row.size && *row.size == double(member.data.size());
+            return row.size && *row.size == double(member.size);
     }
     return false;
 }
@@ -154,11 +197,11 @@ const QVariant &variable(const QList<mem::Variable> &variables, const QString &n
     throw Damage{QStringLiteral("w pliku %1 brak zmiennej %2.").arg(AgentMem, name)};
 }
 
-Variables variablesOf(const cab::Member &member)
+Variables variablesOf(const Taken &member)
 {
     QList<mem::Variable> saved;
     try {
-        saved = mem::read(member.data);
+        saved = mem::read(*member.data);
     } catch (const mem::Error &e) {
         throw Damage{QStringLiteral("plik %1: %2").arg(AgentMem, e.reason())};
     }
@@ -167,7 +210,7 @@ Variables variablesOf(const cab::Member &member)
     variables.zm__wys2 = variable(saved, QStringLiteral("zm__wys2"), QMetaType::QString).toString();
     variables.zm__wys3 = variable(saved, QStringLiteral("zm__wys3"), QMetaType::QDate).toDate();
     const double files = variable(saved, QStringLiteral("zm__wys4"), QMetaType::Double).toDouble();
-    if (!(std::abs(files) < double(kLimit)) || files != std::floor(files))
+    if (!(std::abs(files) < double(kMaxCount)) || files != std::floor(files))
         throw Damage{QStringLiteral("zmienna zm__wys4 w pliku %1 nie jest liczbą plików.").arg(AgentMem)};
     variables.zm__wys4 = qint64(files);
     variables.zm__wys5 = variable(saved, QStringLiteral("zm__wys5"), QMetaType::QString).toString();
@@ -212,27 +255,27 @@ Reading read(const QString &path, const QString &port)
     // Anything but a cabinet is told at once, without reading it all.
     if (!cab::isCabinet(file.peek(kSignatureSize)))
         return refuse(Reading::Status::NotCabinet, noCabinet);
-    if (file.size() > kLimit)
-        return damaged(QStringLiteral("ma %1 bajtów, a pakiet może mieć najwyżej %2.").arg(file.size()).arg(kLimit));
+    if (file.size() > kMaxFile)
+        return damaged(QStringLiteral("ma %1 bajtów, a pakiet może mieć najwyżej %2.").arg(file.size()).arg(kMaxFile));
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
         throw unreadable;
 
     try {
-        QList<cab::Member> members;
+        QList<Taken> members;
         try {
-            members = cab::read(bytes, kLimit);
+            members = take(bytes);
         } catch (const cab::Error &e) {
             // Its signature was seen above: what fails now is a damaged cabinet.
             return damaged(e.reason());
         }
         // A package without the file list is as good as no archive: nothing of it can be checked.
-        const cab::Member *fileList = memberNamed(members, FileList);
+        const Taken *fileList = takenNamed(members, FileList);
         if (fileList == nullptr)
             return refuse(Reading::Status::NotCabinet, noCabinet);
-        const QByteArray fileListTable = decoded(*fileList);
+        const QByteArray &fileListTable = decoded(*fileList);
 
-        const cab::Member *variablesFile = memberNamed(members, AgentMem);
+        const Taken *variablesFile = takenNamed(members, AgentMem);
         if (variablesFile == nullptr)
             return refuse(Reading::Status::NotPackage,
                           QStringLiteral("Podany plik ") + name
@@ -250,9 +293,9 @@ Reading read(const QString &path, const QString &port)
                               + QStringLiteral(" do dnia ") + shown(variables.zm__wys3));
 
         // The file list itself is no longer among the files by now: it was decoded first.
-        QList<const cab::Member *> texts;
-        for (const cab::Member &member : std::as_const(members)) {
-            if (isText(member) && &member != fileList)
+        QList<const Taken *> texts;
+        for (const Taken &member : std::as_const(members)) {
+            if (isText(member.name) && &member != fileList)
                 texts.append(&member);
         }
         if (texts.size() != variables.zm__wys4)
@@ -262,7 +305,7 @@ Reading read(const QString &path, const QString &port)
         // A member without a row of its own size stays undecoded, without a word.
         const QList<ListedSize> rows = listedSizes(fileListTable);
         reading.decoded.append({tableName(fileList->name), fileListTable, fileList->modified});
-        for (const cab::Member *member : std::as_const(texts)) {
+        for (const Taken *member : std::as_const(texts)) {
             if (listedInItsSize(rows, *member))
                 reading.decoded.append({tableName(member->name), decoded(*member), member->modified});
         }

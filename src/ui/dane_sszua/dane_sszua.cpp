@@ -81,7 +81,8 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     group(QStringLiteral("kierunek"),
           {QStringLiteral("wszystkie"), QStringLiteral("wejście"), QStringLiteral("wyjście")});
     group(QStringLiteral("status"),
-          {QStringLiteral("wszystkie"), QStringLiteral("niewysłany"), QStringLiteral("wysłany")});
+          {QStringLiteral("wszystkie"), QStringLiteral("niewysłany"), QStringLiteral("wysłany"),
+           QStringLiteral("usunięte")});
 
     auto *top = new QHBoxLayout;
     top->addLayout(conditions);

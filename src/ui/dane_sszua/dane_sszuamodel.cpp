@@ -220,7 +220,9 @@ void dane_sszuaModel::act()
     if (m_selectedRow < 0)
         return;
     // The report as it stands now: another workstation may have sent or deleted it meanwhile.
-    const std::optional<store::RegisterRow> row = m_register.row(m_session.context.pelport, m_wybreg);
+    // The deleted reports listed for viewing stay found.
+    const bool deletedListed = m_list.filter().status == store::RegisterFilter::Status::Deleted;
+    const std::optional<store::RegisterRow> row = m_register.row(m_session.context.pelport, m_wybreg, deletedListed);
     if (!row) {
         afterChange();
         return;
@@ -325,6 +327,11 @@ void dane_sszuaModel::view(const store::RegisterRow &row)
 
 void dane_sszuaModel::print(const store::RegisterRow &row)
 {
+    // A deleted report's rows are deleted with it: a printed form would misstate the call.
+    if (row.usuniety == QLatin1String("*")) {
+        ask(QStringLiteral("Formularz został usunięty !!! Można go tylko przeglądać"));
+        return;
+    }
     m_session.context.pel_nrform = row.nr_form;
     m_hooks.print(formPrint(m_session.db, m_session.context.pelport, row.nr_form));
 }

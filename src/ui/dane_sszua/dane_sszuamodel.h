@@ -15,7 +15,8 @@ namespace kalvestra::ui {
 // The report register: the agent's reports of the reporting port, narrowed by search
 // conditions, and the five commands on the report selected in the list: edit, delete, correct,
 // view and print. Edit, correction and view open the update editor (`pelwyb`, `pel_nrform`);
-// deletion is done here; print hands the report's forms to the output dialog.
+// deletion is done here; print hands the report's forms to the output dialog. The status
+// "usunięte" lists the deleted reports, which only the view takes (read-only).
 //
 // Fields in tab order: the conditions "nr_form", "nr_statku", "nr_wywolaw", "bandera" (a list
 // of flags), "nazwa_stat", "typ_statku", "dz", "mc", "rok", the option groups "rejs", "kierunek"

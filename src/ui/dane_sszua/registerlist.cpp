@@ -25,7 +25,15 @@ void RegisterList::setFilter(store::RegisterFilter filter)
 void RegisterList::reload()
 {
     m_windows.clear();
-    m_count = m_register.count(m_filter);
+    try {
+        m_count = m_register.count(m_filter);
+    } catch (...) {
+        // The list goes empty: rows of the last count would be read again by every repaint while
+        // the failure's message is on screen, each opening a message of its own.
+        m_count = 0;
+        rowsWereReset();
+        throw;
+    }
     rowsWereReset();
 }
 

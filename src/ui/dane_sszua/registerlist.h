@@ -20,6 +20,8 @@ public:
     void setFilter(store::RegisterFilter filter);
     // The same search read again (after a report changed), the current row kept where it was.
     void reload();
+    // The conditions of the rows shown.
+    const store::RegisterFilter &filter() const { return m_filter; }
 
     // The report of a row; nullptr for none (past the end).
     const store::RegisterRow *report(int row) const;

@@ -350,10 +350,13 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             edit->setValidator(new InputValidator(declared.input, edit));
             if (declared.input.width > 0) {
-                edit->setMaxLength(declared.input.width);
+                // Room for the blanks between thousands too: a shorter control would cut the
+                // shown number, and an edit of the cut text would store it.
+                const int shown = fieldflow::shownWidth(declared.input);
+                edit->setMaxLength(shown);
                 // As wide as its width of characters: the widest fields scroll instead.
                 const QFontMetrics metrics(edit->font());
-                const int characters = std::min(declared.input.width, WidestField);
+                const int characters = std::min(shown, WidestField);
                 const QMargins margins = edit->textMargins();
                 const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
                 const int width = widthOf(metrics, characters, !declared.input.digits) + margins.left()
@@ -590,6 +593,9 @@ void FieldFlowController::showCaption(const QString &name, const QString &captio
 {
     if (QWidget *label = m_labels.value(name)) {
         setText(label, caption);
+        // An option button is its own label: a screen reader names it by its caption now.
+        if (auto *option = qobject_cast<QAbstractButton *>(label))
+            option->setAccessibleName(spoken(textOf(option)));
         for (const QString &field : m_model.fieldNames()) {
             if (m_model.labelsOf(field).contains(name))
                 nameControl(field);

@@ -1,5 +1,6 @@
 #include "ui/indeks/indeks.h"
 
+#include "core/errorhandler.h"
 #include "store/reindex.h"
 
 #include <chrono>
@@ -18,6 +19,10 @@ bool indeks(Session &session)
     store::GroupLock exclusive
         = session.locks.lockGroup(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry);
     if (!exclusive) {
+        // The refused exclusive open is the shared error handler's to report first; the reindexing
+        // then ends with its own word instead of abandoning silently.
+        Blad_prog(session.prompter)
+            .handle(ExclusiveUseNeeded(QStringLiteral("Indeksowanie tabel: zbiory są używane na innym stanowisku.")));
         session.prompter.ask(
             dorventa(QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."), Buttons::Ok,
                      Icon::Stop));

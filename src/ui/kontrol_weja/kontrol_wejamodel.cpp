@@ -1,6 +1,7 @@
 #include "ui/kontrol_weja/kontrol_wejamodel.h"
 
 #include "core/control/controlrules.h"
+#include "core/sharedfiles.h"
 #include "store/controlrepository.h"
 #include "store/dbfexport.h"
 #include "store/dbfimport.h"
@@ -220,7 +221,7 @@ void kontrol_wejaModel::balance(const control::ControlDictionaries &dictionaries
         return;
     }
 
-    QFile::remove(kontWejPath());
+    sharedfiles::removeFile(kontWejPath());
     if (context.pel_kontr == ControlVerdict::Clean && result.reports > 0) {
         tell(period + QStringLiteral("nie wykryto błędów wejścia/ wyjścia "));
     } else if (context.pel_kontr == ControlVerdict::Clean) {

@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "store/reportrepository.h"
 #include "store/schema.h"
 #include "store/table.h"
 
@@ -140,12 +141,7 @@ void listowModel::build(int order)
 {
     const Context &context = m_session.context;
     QList<store::Record> rows = store::Table(m_session.db, statki())
-                                    .select(store::Query()
-                                                .eq(QStringLiteral("nip_a"), context.pel_nipag)
-                                                .eq(QStringLiteral("kod_portu"), context.pelport)
-                                                .eq(QStringLiteral("mc"), context.pelmies)
-                                                .eq(QStringLiteral("usuniety"), QString())
-                                                .eq(QStringLiteral("il_kor"), 0)
+                                    .select(store::monthReports(context.pelport, context.pel_nipag, context.pelmies)
                                                 .order(monthIndex())
                                                 .only({NazwaStat, NrStatku, KodBan4, DataR, Kierunek}));
     const QString fields[] = {NazwaStat, NrStatku, KodBan4, DataR, Kierunek};

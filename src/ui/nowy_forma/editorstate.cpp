@@ -1,5 +1,6 @@
 #include "ui/nowy_forma/editorstate.h"
 
+#include "core/report/workrows.h"
 #include "store/schema.h"
 
 namespace kalvestra::ui::editor {
@@ -23,7 +24,7 @@ Sums sumsOf(const store::WorkTable &pom_pasazer, const store::WorkTable &pom_prz
 {
     Sums sums;
     for (const store::Record &row : pom_pasazer.live()) {
-        (row.flag(u"bal") ? sums.sumabal : sums.sumapas) += row.integer(u"liczba");
+        (report::isBallastRow(row) ? sums.sumabal : sums.sumapas) += row.integer(u"liczba");
     }
     sums.sumawag = qint64(pom_przewozy.sum(u"waga_tow"));
     sums.sumaog = qint64(pom_przewozy.sum(u"licz_o"));

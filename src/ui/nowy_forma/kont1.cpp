@@ -1,6 +1,7 @@
 #include "ui/nowy_forma/kont1.h"
 
 #include "core/report/portlimits.h"
+#include "core/report/workrows.h"
 #include "ui/nowy_forma/editornames.h"
 
 namespace kalvestra::ui::editor {
@@ -55,8 +56,7 @@ public:
         if (m_incomplete)
             return incomplete();
 
-        const QDate date = report::callDate(m_page.calls() > 1 ? QStringLiteral("01") : m_page.dzien, m_page.mc,
-                                            m_env.context.pelrok);
+        const QDate date = report::callDate(m_page, m_env.context.pelrok);
         if (date.isValid() && date > m_env.today) {
             m_env.prompter.ask(dorventa(QStringLiteral("Proszę poprawić datę - nie może być większa od dzisiejszej. "),
                                         Buttons::Ok, Icon::Exclamation));
@@ -250,7 +250,7 @@ void applyToWorkRows(const PagesSetup &setup, const report::Page1 &page, EditorS
         const store::Record &row = rows.at(i);
         if (row.isDeleted())
             continue;
-        const bool ballast = row.flag(u"bal") || row.flag(u"balast");
+        const bool ballast = report::isBallastRow(row);
         const bool passengers = !ballast && row.integer(u"liczba") > 0;
         const bool noPassengers = page.liczba_lad == 0 && passengers;
         const bool noBallast = page.liczba_lad > 0 && page.liczba_bal == 0 && ballast;

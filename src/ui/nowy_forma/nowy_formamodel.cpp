@@ -211,6 +211,7 @@ void nowy_formaModel::activated()
     if (!isUpdate(m_mode) || m_form.isClosed())
         return;
     m_page1.showDirection();
+    m_page2.showChosenCount();
     showTotals();
     m_form.focus(slownik);
 }
@@ -227,8 +228,8 @@ Result nowy_formaModel::activatePage(const QString &page)
         if (m_state.wychodzi) {
             m_form.setOptionEnabled(kier, 1, false);
             m_form.setOptionEnabled(kier, 2, true);
-            m_form.setCaption(lbl_liczba, QStringLiteral("Liczba wyjść ujętych w formularzu"));
-            m_form.setCaption(lbl_data, QStringLiteral("Data wyjścia statku"));
+            m_form.setCaption(lbl_liczba, report::callsCountCaption(Direction::Departure));
+            m_form.setCaption(lbl_data, report::callDateCaption(Direction::Departure));
         }
         if (isUpdate(m_mode))
             return Exit::GoTo{slownik};

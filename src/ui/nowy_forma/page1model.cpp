@@ -72,11 +72,11 @@ const QList<PageLabel> &pageLabels()
         {lbl_kier, QStringLiteral("Kierunek"), nullptr},
         {lbl_ruch, QStringLiteral("Dotyczy ruchu statku:"), nullptr},
         // Before a direction is chosen the page reads as for an arrival.
-        {lbl_liczba, QStringLiteral("Liczba wejść ujętych w formularzu"), nullptr},
+        {lbl_liczba, report::callsCountCaption(Direction::None), nullptr},
         {lbl_l_lad, QStringLiteral("z ładunkiem/"), &l_lad},
         {lbl_l_lad2, QStringLiteral("pasażerami"), &l_lad},
         {lbl_l_bal, QStringLiteral("pod balastem"), &l_bal},
-        {lbl_data, QStringLiteral("Data wejścia statku"), nullptr},
+        {lbl_data, report::callDateCaption(Direction::None), nullptr},
         {lbl_slownik, QStringLiteral("Słownik:"), &slownik},
     };
     return labels;
@@ -240,6 +240,12 @@ void Page1Model::declareCall()
         m_form.clearMark(lbl_liczba);
         return Exit::Accept{};
     };
+    // A report of several calls has no day: one chosen before goes as soon as the counts add up
+    // to more than one, not only when the day list is entered again.
+    const auto severalCalls = [this] {
+        if (onPage().calls() > 1)
+            m_form.setValue(dzien, QString());
+    };
 
     m_form.addField({.name = kier,
                      .value = 0,
@@ -266,14 +272,16 @@ void Page1Model::declareCall()
                      .input = count(u"liczba_lad"),
                      .guard = [this] { return countTakes(l_lad); },
                      .entered = clearCountsMark,
-                     .check = [this] { return leaveCargoCount(); }});
+                     .check = [this] { return leaveCargoCount(); },
+                     .changed = severalCalls});
     m_form.addField({.name = l_bal,
                      .value = Zero,
                      .page = Strona1,
                      .input = count(u"liczba_bal"),
                      .guard = [this] { return countTakes(l_bal); },
                      .entered = clearCountsMark,
-                     .check = [this] { return leaveBallastCount(); }});
+                     .check = [this] { return leaveBallastCount(); },
+                     .changed = severalCalls});
     m_form.addField({.name = dzien, .value = QString(), .page = Strona1, .entered = [this] { return enterDay(); }});
     m_form.addField({.name = mc,
                      .value = QString(),
@@ -396,8 +404,9 @@ void Page1Model::setLists(Language language)
 {
     m_form.setChoices(Bandera, m_env.lookups.flags(language));
     m_form.setChoices(Kraj_przew, m_env.lookups.countries(language));
-    // New mode shows nothing chosen and keeps the codes; a stored report shows its own in the
-    // language (the codes held, which are the stored ones unless the user chose others).
+    // New mode shows nothing chosen and keeps the codes; a stored report shows the codes held in
+    // the language: the stored ones unless the user chose others, so that a list never names a
+    // flag or a country other than the code beside it (rather than going back to the stored ones).
     const bool update = isUpdate(m_state.mode);
     m_form.setValue(Bandera, update ? text(Kod_bandery) : QString());
     m_form.setValue(Kraj_przew, update ? text(Kod_kraju_p) : QString());
@@ -434,13 +443,8 @@ void Page1Model::showDirection()
 
 void Page1Model::showCaptions()
 {
-    // Without a direction the page reads as for an arrival.
-    const bool departure = m_state.page1.kierunek == Direction::Departure;
-    m_form.setCaption(lbl_liczba,
-                      departure ? QStringLiteral("Liczba wyjść ujętych w formularzu")
-                                : QStringLiteral("Liczba wejść ujętych w formularzu"));
-    m_form.setCaption(lbl_data,
-                      departure ? QStringLiteral("Data wyjścia statku") : QStringLiteral("Data wejścia statku"));
+    m_form.setCaption(lbl_liczba, report::callsCountCaption(m_state.page1.kierunek));
+    m_form.setCaption(lbl_data, report::callDateCaption(m_state.page1.kierunek));
 }
 
 void Page1Model::enableKinds()
@@ -476,10 +480,13 @@ void Page1Model::reset()
     m_state.blokuj = false;
     m_state.wychodzi = false;
     m_state.blad1 = true;
-    const Language language = languageOf(m_form.value(slownik).toInt());
+    const bool english = languageOf(m_form.value(slownik).toInt()) == Language::English;
+    // The blank buffer has the Polish dictionary: the lists of every page follow it back.
     m_state.page1 = report::Page1{};
-    m_state.page1.slownik = language;
+    m_lookedUp.reset(); // the same ship typed again for the next report is looked up again
     show();
+    if (english)
+        languageChanged();
     for (const QString &list : {Bandera, statek_typ, Kraj_przew})
         m_form.setValue(list, QString());
     m_form.setOptionEnabled(kier, int(Direction::Arrival), true);
@@ -500,6 +507,9 @@ void Page1Model::reset()
 
 void Page1Model::lookUp(ShipKey key, const QString &value)
 {
+    if (m_lookedUp == std::pair{key, value})
+        return;
+    m_lookedUp = std::pair{key, value};
     const report::ShipParticulars ship = m_env.lookups.ship(key, value).value_or(report::ShipParticulars{});
     // Found or not, every particular but the one searched on follows: a ship found nowhere
     // leaves nothing of another ship typed before.
@@ -927,15 +937,9 @@ Page1Model::Result Page1Model::leaveMonth()
         return Exit::Accept{};
     }
     const bool update = isUpdate(m_state.mode);
-    const QString day = text(dzien);
-    bool wrongDay = false;
-    if (month == QStringLiteral("02") && day > QStringLiteral("28")) {
-        const int year = update ? m_env.today.year() : m_env.context.pelrok.toInt();
-        wrongDay = day != QStringLiteral("29") || !report::isLeapYear(year);
-    } else if (report::daysInMonth(month.toInt(), 0) == 30 && day > QStringLiteral("30")) {
-        wrongDay = true;
-    }
-    if (!wrongDay)
+    // February's 29th in the update modes by the current calendar year.
+    const int year = update ? m_env.today.year() : m_env.context.pelrok.toInt();
+    if (text(dzien).toInt() <= report::daysInMonth(month.toInt(), year))
         return Exit::Accept{};
     ask(plainMessage(QStringLiteral("Proszę poprawić dzień !")));
     if (!update)

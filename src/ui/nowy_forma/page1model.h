@@ -6,6 +6,8 @@
 #include "ui/nowy_forma/editorstate.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kalvestra::ui::editor {
 
@@ -56,9 +58,10 @@ public:
     // departure captions, counts kept and enabled, the focus on the count with cargo.
     void startDeparture();
     // The next report of new mode: every field blank, lists showing nothing, both directions,
-    // the kinds and counts enabled, marks cleared, `blokuj` and `wychodzi` cleared, the focus on
-    // "polski" (the caller clears `koniec` first, and sets pages 2 and 3 itself: no direction is
-    // chosen, so `directionChosen` is not called).
+    // the kinds and counts enabled, marks cleared, `blokuj` and `wychodzi` cleared, the Polish
+    // dictionary (`languageChosen` called when it was English) with the focus on "polski" (the
+    // caller clears `koniec` first, and sets pages 2 and 3 itself: no direction is chosen, so
+    // `directionChosen` is not called).
     void reset();
 
 private:
@@ -103,6 +106,9 @@ private:
     EditorState &m_state;
     const EditorEnv &m_env;
     Page1Hooks m_hooks;
+    // The key and value of the last ship look-up: leaving the field again unchanged (a return to
+    // the page puts the focus there) must not undo what the user corrected since.
+    std::optional<std::pair<report::ShipKey, QString>> m_lookedUp;
 };
 
 } // namespace kalvestra::ui::editor

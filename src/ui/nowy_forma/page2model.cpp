@@ -1,6 +1,8 @@
 #include "ui/nowy_forma/page2model.h"
 
+#include "core/report/editormessages.h"
 #include "core/report/portlimits.h"
+#include "core/report/workrows.h"
 #include "ui/nowy_forma/editornames.h"
 
 namespace kalvestra::ui::editor {
@@ -18,7 +20,6 @@ const QString PassengersTotal = QStringLiteral("Liczba pasażerów razem");
 const QString PassengersLeft = QStringLiteral("Liczba pasażerów razem - ");
 const QString CallsTotal = QStringLiteral("Liczba wejść/ wyjść razem - ");
 const QString CallsTotalUpdate = QStringLiteral("Liczba wejść/wyjść razem - ");
-const QString Incomplete = QStringLiteral("Proszę uzupełnić informacje  ");
 const QString TouristsGiven = QStringLiteral("Informacja o liczbie pasażerów wycieczkowca wracających na statek \r"
                                              "po zejściu na ląd w celach turystycznych została już podana\r"
                                              "Czy chcesz ją zmienić ?");
@@ -27,10 +28,6 @@ const QString OnlyCruiseShips = QStringLiteral("Ta informacja dotyczy wyłączni
 const QString TouristsAbove = QStringLiteral("Czy liczba pasażerów wracających na statek po zejściu na ląd \r"
                                              "w celach turystycznych przekraczała średnio 500 osób \r"
                                              "dla jednego wyjścia statku z portu meldunkowego ?");
-const QString RestoreQuestion
-    = QStringLiteral("Ta pozycja jest już zaznaczona do usunięcia\rCzy chcesz ją przywrócić ?");
-const QString RestoreRefused = QStringLiteral("Przed przywróceniem tej pozycji należy zaznaczyć do usunięcia \r"
-                                              "wiersz nr ");
 const QString RestoreAbove = QStringLiteral("Nie można przywrócić tej pozycji, ponieważ suma wejść/wyjść dla "
                                             "formularza \rprzekroczy wartość zadeklarowaną na str. 1 (");
 // The most returning tourists a call of a cruise ship is taken to bring back without a question.
@@ -76,13 +73,6 @@ int chosenRow(const QList<fieldflow::Choice> &rows, const QVariant &value)
             return i;
     }
     return -1;
-}
-
-// A row of calls in ballast: either flag set. The others count passengers; the returning
-// tourists' row is one of them, with no port and a count of 0.
-bool isBallast(const store::Record &row)
-{
-    return row.flag(u"bal") || row.flag(u"balast");
 }
 
 bool isTourists(const store::Record &row)
@@ -208,15 +198,15 @@ bool Page2Model::cruiseDeparture() const
     return departure() && report::isCruiseShip(m_form.text(Typ_kod));
 }
 
-bool Page2Model::ladenMovement() const
+report::Page1 Page2Model::voyage() const
 {
-    const bool inOrOut = m_form.value(departure() ? ruch1 : ruch2).toBool();
-    return inOrOut || m_form.value(ruch3).toBool();
-}
-
-bool Page2Model::ballastMovement() const
-{
-    return m_form.value(departure() ? ruch2 : ruch1).toBool() || ballastBothWays();
+    report::Page1 page;
+    page.kierunek = direction();
+    page.bal_lad = m_form.value(ruch1).toBool();
+    page.lad_bal = m_form.value(ruch2).toBool();
+    page.lad_lad = m_form.value(ruch3).toBool();
+    page.bal_bal = m_form.value(ruch4).toBool();
+    return page;
 }
 
 bool Page2Model::ballastBothWays() const
@@ -342,13 +332,18 @@ void Page2Model::presetOption()
 {
     const report::Page1 &page = m_state.page1;
     int preset = 3;
-    if (page.liczba_bal > 0) {
+    if (page.liczba_bal > 0)
         preset = 2;
-    } else if (report::isPassengerShip(page.typ_statku)) {
+    else if (report::isPassengerShip(page.typ_statku))
         preset = 1;
-        m_form.setCaption(lbl_ilosc, passengersCaption(page.kierunek == Direction::Departure));
-    }
     m_form.setValue(wprowadza, preset);
+    showChosenCount();
+}
+
+void Page2Model::showChosenCount()
+{
+    if (option() == 1)
+        m_form.setCaption(lbl_ilosc, passengersCaption(departure()));
 }
 
 void Page2Model::reset()
@@ -614,7 +609,7 @@ Exit::Result Page2Model::leaveTourists()
 
 void Page2Model::takeOff(const store::Record &row, int sign)
 {
-    (isBallast(row) ? m_state.sums.sumabal : m_state.sums.sumapas) += sign * row.integer(u"liczba");
+    (report::isBallastRow(row) ? m_state.sums.sumabal : m_state.sums.sumapas) += sign * row.integer(u"liczba");
 }
 
 void Page2Model::dopisz()
@@ -631,7 +626,7 @@ void Page2Model::dopisz()
     // 1. Missing data.
     const bool noPort = update() ? portName().isEmpty() : m_form.text(port_id).isEmpty();
     if (tourists == 0 && (noPort || count == 0)) {
-        ask(exclamation(Incomplete));
+        ask(exclamation(report::IncompleteEntry));
         if (noPort)
             m_form.mark(Port);
         if (count == 0)
@@ -656,7 +651,7 @@ void Page2Model::dopisz()
     const bool ballastKind = chosen == 2;
     qint64 &total = ballastKind ? sums.sumabal : sums.sumapas;
     if (!ballastKind) {
-        if (!ladenMovement()) {
+        if (!voyage().cargoKindTicked()) {
             ask(information(QStringLiteral("Zaznaczono rejs pod balastem - nie można zarejestrować pasażerów")));
             return;
         }
@@ -674,7 +669,7 @@ void Page2Model::dopisz()
             }
         }
         showSumOf(chosen);
-    } else if (ballastMovement()) {
+    } else if (voyage().ballastKindTicked()) {
         total += count;
         if (total > inBallast) {
             const QString text = update()
@@ -774,7 +769,7 @@ void Page2Model::usun()
         if (!row.isDeleted()) {
             rows.markDeleted(index);
             takeOff(row, -1);
-            if (!isBallast(row)) {
+            if (!report::isBallastRow(row)) {
                 m_form.setValue(wprowadza, 1);
                 setSum(PassengersLeft, sums.sumapas);
             } else {
@@ -782,15 +777,15 @@ void Page2Model::usun()
                     m_form.setValue(wprowadza, 2);
                 setSum(update() ? CallsTotalUpdate : CallsTotal, sums.sumabal);
             }
-        } else if (ask(yesNo(RestoreQuestion, Dorventa)) == Answer::Yes) {
+        } else if (ask(yesNo(report::RestoreQuestion, Dorventa)) == Answer::Yes) {
             if (const int same = sameRow(row.text(u"id_kod_p"), row.flag(u"bal"), row.flag(u"balast"), index);
                 same >= 0) {
-                ask(exclamation(RestoreRefused + rightAligned(same + 1, 4)));
+                ask(exclamation(report::RestoreRefused + rightAligned(same + 1, 4)));
             } else {
                 rows.restore(index);
                 takeOff(row, +1);
                 const qint64 inBallast = m_form.number(l_bal);
-                if (!isBallast(row)) {
+                if (!report::isBallastRow(row)) {
                     m_form.setValue(wprowadza, 1);
                     setSum(PassengersLeft, sums.sumapas);
                 } else if (sums.sumabal > inBallast) {
@@ -822,7 +817,7 @@ void Page2Model::edycja()
     m_form.setValue(kraj, id.left(2));
     m_form.setValue(kod_portu, row.text(u"kod_portu"));
     m_form.setValue(liczba_4a, QString::number(row.integer(u"liczba_4a")));
-    const int chosen = isBallast(row) ? 2 : 1;
+    const int chosen = report::isBallastRow(row) ? 2 : 1;
     m_form.setValue(wprowadza, chosen);
     showOption(chosen);
     m_state.edy = true;

@@ -36,6 +36,9 @@ public:
     void showSum();
     // The update modes' opening: the option preset by the stored report, none of its actions run.
     void presetOption();
+    // The count label of a passengers option chosen (the window's activation in the update modes
+    // sets the direction's captions, view mode no page activation after it).
+    void showChosenCount();
     // Entered anew (the next report, the departure follow-up): no option chosen and all three
     // enabled, the entry fields and lists empty, the marks cleared, the sum 0.
     void reset();
@@ -56,8 +59,8 @@ private:
     report::Direction direction() const;
     bool departure() const { return direction() == report::Direction::Departure; }
     bool cruiseDeparture() const; // a departure of a cruise ship, type '36'
-    bool ladenMovement() const;
-    bool ballastMovement() const;
+    // The direction and kinds as page 1 holds them now: its laden and ballast movements.
+    report::Page1 voyage() const;
     bool ballastBothWays() const; // "balast / balast" ticked
 
     int option() const; // the chosen option of `wprowadza`, 0 for none

@@ -1,7 +1,9 @@
 #include "ui/nowy_forma/page3model.h"
 
 #include "core/report/cargorules.h"
+#include "core/report/editormessages.h"
 #include "core/report/portlimits.h"
+#include "core/report/workrows.h"
 #include "ui/nowy_forma/editornames.h"
 
 namespace kalvestra::ui::editor {
@@ -423,34 +425,28 @@ Exit::Result Page3Model::leaveGroup()
 bool Page3Model::duplicateKept()
 {
     const store::WorkTable &rows = m_state.pom_przewozy;
-    const int edited = update() ? m_state.rekp - 1 : -1;
-    for (int i = 0; i < rows.size(); ++i) {
-        const store::Record &row = rows.at(i);
-        if (row.isDeleted() || i == edited || row.text(u"port_id") != text(port_id3)
-            || row.text(u"kod_tow") != text(kod_tow) || row.text(u"kod_lad") != group())
-            continue;
-        if (ask(yesNo(QStringLiteral("Dane dla tego zestawu (port+towar+grupa ładunkowa) już istnieją. \r"
-                                     "Czy chcesz je zmienić ?"),
-                      Dorventa))
-            == Answer::No)
-            return false;
-        const qint64 weight = row.integer(u"waga_tow");
-        const qint64 total = row.integer(u"licz_o");
-        const qint64 empty = row.integer(u"licz_p");
-        const qint64 loaded = row.integer(u"licz_w");
-        setNumber(waga_tow, weight);
-        setNumber(liczba_o, total);
-        setNumber(liczba_p, empty);
-        setNumber(liczba_w, loaded);
-        Sums &sums = m_state.sums;
-        sums.sumawag -= weight;
-        sums.sumaog -= total;
-        sums.sumapus -= empty;
-        sums.sumawyp -= loaded;
-        showTotals();
-        m_state.pom_przewozy.markDeleted(i);
+    const int same
+        = report::sameCargoSet(rows, text(port_id3), text(kod_tow), group(), update() ? m_state.rekp - 1 : -1);
+    if (same < 0)
         return true;
-    }
+    if (ask(yesNo(report::CargoSetExists, Dorventa)) == Answer::No)
+        return false;
+    const store::Record &row = rows.at(same);
+    const qint64 weight = row.integer(u"waga_tow");
+    const qint64 total = row.integer(u"licz_o");
+    const qint64 empty = row.integer(u"licz_p");
+    const qint64 loaded = row.integer(u"licz_w");
+    setNumber(waga_tow, weight);
+    setNumber(liczba_o, total);
+    setNumber(liczba_p, empty);
+    setNumber(liczba_w, loaded);
+    Sums &sums = m_state.sums;
+    sums.sumawag -= weight;
+    sums.sumaog -= total;
+    sums.sumapus -= empty;
+    sums.sumawyp -= loaded;
+    showTotals();
+    m_state.pom_przewozy.markDeleted(same);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The row actions of page 3: "Dopisz", the Delete button and "Edycja wiersza".
 #include "core/report/cargorules.h"
+#include "core/report/editormessages.h"
 #include "core/report/portlimits.h"
+#include "core/report/workrows.h"
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/page3model.h"
 
@@ -15,7 +17,6 @@ namespace {
 
 const QString PassengerShip = QStringLiteral("Należy sprawdzić wprowadzenie informacji o typie statku i o ładunku. \r"
                                              "Statek pasażerski nie służy do przewozu ładunków ");
-const QString Incomplete = QStringLiteral("Proszę uzupełnić informacje  ");
 const QString WeightOfUnits
     = QStringLiteral("Jeżeli kod grupy ładunkowej = 52,53 lub 64 to waga towaru powinna być = 0. \r"
                      "Samochody, będące przedmiotem handlu (dla których wprowadzamy wagę)\r"
@@ -26,18 +27,12 @@ const QString UnitsWithoutCargo
                      "to waga towaru powinna być = 0 i grupa towarowa musi być następująca: ");
 const QString WrongGroup = QStringLiteral("Wybrano złą grupę ładunkową dla podanego towaru");
 const QString NoCargoCall = QStringLiteral("Nie zaznaczono rejsu z ładunkiem - informacje nie będą zapisane. ");
-const QString Duplicate = QStringLiteral("Dane dla tego zestawu (port+towar+grupa ładunkowa) już istnieją. \r"
-                                         "Czy chcesz je zmienić ?");
 const QString PassengerCargo = QStringLiteral("Należy sprawdzić wprowadzenie informacji o typie statku i o ładunku. \r"
                                               "Czy na pewno statkiem pasażerskim przewieziono ten ładunek ");
 const QString TypeAndGroup = QStringLiteral("Należy sprawdzić wprowadzenie informacji o typie statku i o grupie "
                                             "ładunkowej. \rCzy na pewno takim statkiem przewieziono ten ładunek ?");
 const QString AboveDeadweight = QStringLiteral("Łączna waga brutto towarów w tonach powinna być mniejsza \r"
                                                "lub równa nośności (DWT) statku w tonach.\rCzy chcesz poprawić ?");
-const QString RestoreQuestion
-    = QStringLiteral("Ta pozycja jest już zaznaczona do usunięcia\rCzy chcesz ją przywrócić ?");
-const QString RestoreRefused = QStringLiteral("Przed przywróceniem tej pozycji należy zaznaczyć do usunięcia \r"
-                                              "wiersz nr ");
 const QString Zero = QStringLiteral("0");
 
 Message exclamation(const QString &text)
@@ -72,18 +67,6 @@ void add(Sums &sums, const Amounts &amounts, int sign)
     sums.sumaog += sign * amounts.total;
     sums.sumapus += sign * amounts.empty;
     sums.sumawyp += sign * amounts.loaded;
-}
-
-// The live row, other than `except`, that holds the same port, goods and cargo group; -1 for none.
-int sameSet(const store::WorkTable &rows, const QString &portId, const QString &goods, const QString &group, int except)
-{
-    for (int i = 0; i < rows.size(); ++i) {
-        const store::Record &row = rows.at(i);
-        if (i != except && !row.isDeleted() && row.text(u"port_id") == portId && row.text(u"kod_tow") == goods
-            && row.text(u"kod_lad") == group)
-            return i;
-    }
-    return -1;
 }
 
 // One "Dopisz": the entry of the page checked once more by every rule of its group and added to
@@ -202,7 +185,7 @@ private:
             labels = WeightLabels + UnitsLabels;
         if (labels.isEmpty())
             return true;
-        return refuse(Incomplete, labels);
+        return refuse(report::IncompleteEntry, labels);
     }
 
     // Groups of units without weight: a weight is a sign of the wrong group.
@@ -268,10 +251,10 @@ private:
     bool duplicate()
     {
         store::WorkTable &rows = m_state.pom_przewozy;
-        const int same = sameSet(rows, m_portId, m_goods, m_group, m_edited);
+        const int same = report::sameCargoSet(rows, m_portId, m_goods, m_group, m_edited);
         if (same < 0)
             return true;
-        if (yes(Duplicate)) {
+        if (yes(report::CargoSetExists)) {
             add(m_state.sums, amountsOf(rows.at(same)), -1);
             if (m_update)
                 m_showTotals();
@@ -480,10 +463,11 @@ void Page3Model::usun()
         if (!row.isDeleted()) {
             rows.markDeleted(index);
             add(m_state.sums, amountsOf(row), -1);
-        } else if (m_env.prompter.ask(yesNo(RestoreQuestion, Dorventa)) == Answer::Yes) {
-            const int same = sameSet(rows, row.text(u"port_id"), row.text(u"kod_tow"), row.text(u"kod_lad"), index);
+        } else if (m_env.prompter.ask(yesNo(report::RestoreQuestion, Dorventa)) == Answer::Yes) {
+            const int same
+                = report::sameCargoSet(rows, row.text(u"port_id"), row.text(u"kod_tow"), row.text(u"kod_lad"), index);
             if (same >= 0) {
-                m_env.prompter.ask(exclamation(RestoreRefused + report::rightAligned(same + 1, 4)));
+                m_env.prompter.ask(exclamation(report::RestoreRefused + report::rightAligned(same + 1, 4)));
             } else {
                 rows.restore(index);
                 add(m_state.sums, amountsOf(row), +1);

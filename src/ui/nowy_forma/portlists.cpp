@@ -14,6 +14,9 @@ PortLists::PortLists(fieldflow::FormModel &form, const report::ReportLookups &lo
 
 void PortLists::setCountries(report::Language language)
 {
+    // In the order of the names shown, in every mode: the descriptions of the editor disagree
+    // for the update modes (one sorts by the Polish name in both languages); a list read in
+    // English is easiest to search in the order of its English names, so one order serves all.
     const QList<fieldflow::Choice> countries = m_lookups.portCountries(language);
     m_form.setChoices(kraj, countries);
     m_form.setChoices(kraj3, countries);

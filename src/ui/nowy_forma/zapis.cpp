@@ -1,6 +1,7 @@
 #include "ui/nowy_forma/zapis.h"
 
 #include "core/report/portlimits.h"
+#include "core/report/workrows.h"
 #include "store/schema.h"
 #include "ui/nowy_forma/editornames.h"
 
@@ -60,8 +61,7 @@ public:
         if (!checkEntered())
             return m_out;
 
-        const QString day = m_page.dzien.trimmed().isEmpty() ? QStringLiteral("01") : m_page.dzien;
-        const QDate date = report::callDate(day, m_page.mc, m_update ? m_page.rok : m_env.context.pelrok);
+        const QDate date = report::callDate(m_page, m_update ? m_page.rok : m_env.context.pelrok);
         const bool complete = !m_state.blad1 && m_page.kierunek != Direction::None && m_page.anyKindTicked()
             && calls > 0 && date.isValid();
         if (!complete)
@@ -283,7 +283,7 @@ private:
                 continue;
             }
             // Only a voyage in ballast both ways keeps its calls in ballast apart from the passengers.
-            if (work.flag(u"bal")) {
+            if (report::isBallastRow(work)) {
                 store::Record row = child(u"balasty");
                 row.set(u"id_kod_por", work.text(u"id_kod_p")).set(u"liczba", work.integer(u"liczba"));
                 report.balasty.append(row);

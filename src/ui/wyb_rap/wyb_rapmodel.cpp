@@ -158,7 +158,8 @@ std::optional<reports::Document> wyb_rapModel::render()
     try {
         std::optional<reports::Document> document;
         for (const reports::Layout &layout : m_layouts) {
-            reports::Document pages = layout.render(m_job.data);
+            // The report's bounds hold for its layouts together.
+            reports::Document pages = layout.render(m_job.data, document ? *document : reports::Document());
             if (document)
                 document->append(pages);
             else

@@ -1,5 +1,6 @@
 #include "ui/wyk_expa/wyk_expamodel.h"
 
+#include "core/report/page1.h"
 #include "formats/cab/cabinet.h"
 #include "formats/package/package.h"
 #include "store/dispatchjournal.h"
@@ -41,7 +42,7 @@ const std::array<QString, 12> MonthNames{
 // Gregorian exceptions (2100), which keep the 28th: the calendar's own month end.
 QDate monthEnd(const QDate &date)
 {
-    return QDate(date.year(), date.month(), date.daysInMonth());
+    return QDate(date.year(), date.month(), report::daysInMonth(date.month(), date.year()));
 }
 
 bool fourDigits(const QString &text)

@@ -57,6 +57,26 @@ QString key(const dbf::Reader &table, int port, int number)
     return text(table, port) + QChar(u'\0') + text(table, number);
 }
 
+// The package file named in the box: the file as typed, else the one file of that folder whose
+// name equals the typed one ignoring letter case, as the name is tested on a system that does not
+// tell the cases apart. Empty when there is none, or more than one.
+QString packageFile(const QString &typed)
+{
+    const QFileInfo file(typed);
+    if (file.isFile())
+        return typed;
+    const QDir folder = file.dir();
+    QString found;
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (entry.compare(file.fileName(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!found.isEmpty())
+            return {};
+        found = folder.filePath(entry);
+    }
+    return found;
+}
+
 // A name the staging folder can hold as one of its own files, never a path leading out of it.
 bool isBareName(const QString &name)
 {
@@ -113,12 +133,12 @@ void wyk_staModel::run()
         tell(QStringLiteral("Nazwa pliku\\Archiwum z danymi musi być podana"));
         return;
     }
-    const QFileInfo file(name);
-    if (!file.isFile()) {
+    const QString path = packageFile(name);
+    if (path.isEmpty()) {
         tell(QStringLiteral("Niewłaściwa nazwa pliku\\Archiwum z danymi"));
         return;
     }
-    context.pel_plik = file.fileName();
+    context.pel_plik = QFileInfo(path).fileName();
     const Message question{QStringLiteral("Czy na pewno wykonać listowanie statków zawartych w wybranym pliku?"), Title,
                            Buttons::YesNoCancel, Icon::Question, 0};
     if (m_session.prompter.ask(question) != Answer::Yes)
@@ -126,8 +146,8 @@ void wyk_staModel::run()
 
     QString refusal;
     try {
-        const package::Reading reading = package::read(name, context.pelport);
-        refusal = reading.status == package::Reading::Status::Sound ? list(name, reading) : reading.message;
+        const package::Reading reading = package::read(path, context.pelport);
+        refusal = reading.status == package::Reading::Status::Sound ? list(path, reading) : reading.message;
     } catch (const package::Error &error) {
         // The file could not be read after all.
         refusal = error.message();
