@@ -202,6 +202,7 @@ private Q_SLOTS:
     void memberNotOfItsListedSizeStaysUndecoded_data();
     void memberNotOfItsListedSizeStaysUndecoded();
     void missingFileIsNoPackage();
+    void linkIsNoPackage();
 
 private:
     QString writePackage(const Change &change);
@@ -706,6 +707,23 @@ void TestPackage::missingFileIsNoPackage()
             QCOMPARE(e.message(), QStringLiteral("Niewłaściwa nazwa pliku\\Archiwum z danymi"));
         }
     }
+}
+
+void TestPackage::linkIsNoPackage()
+{
+    // A link planted under a package's name is not read, whatever it leads to.
+    const QString sound = writePackage({});
+    const QString link = m_folder + QStringLiteral("/dowiazanie.pak");
+    QVERIFY(QFile::link(sound, link));
+    try {
+        package::read(link, Port);
+        QFAIL("read through a link");
+    } catch (const package::Error &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Plik %1 jest dowiązaniem symbolicznym; program go nie użyje.")
+                     .arg(QDir::toNativeSeparators(link)));
+    }
+    QFile::remove(link);
 }
 
 QTEST_GUILESS_MAIN(TestPackage)

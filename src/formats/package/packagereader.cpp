@@ -1,4 +1,5 @@
 #include "core/codepage.h"
+#include "core/sharedfiles.h"
 #include "formats/mem/memfile.h"
 #include "formats/package/package.h"
 
@@ -229,12 +230,18 @@ QString shown(const QDate &date)
 Reading read(const QString &path, const QString &port)
 {
     const QString name = QDir::toNativeSeparators(path).toUpper();
+    // A link planted in the package folder would have the listing read whatever it leads to.
+    try {
+        sharedfiles::refuseLink(path, sharedfiles::Kind::File);
+    } catch (const sharedfiles::SharedFileError &e) {
+        throw Error(e.message());
+    }
     const QFileInfo info(path);
     if (!info.isFile())
         throw Error(QStringLiteral("Niewłaściwa nazwa pliku\\Archiwum z danymi"));
     const Error unreadable(QStringLiteral("Wystąpił nieoczekiwany problem z plikiem ") + name + u'\r' + TryAgain);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!sharedfiles::openForReading(file, path))
         throw unreadable;
 
     Reading reading;
