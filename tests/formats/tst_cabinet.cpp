@@ -204,6 +204,7 @@ private Q_SLOTS:
     void membersHandedOnOneByOne();
     void refusedBeforeUnpacking_data();
     void refusedBeforeUnpacking();
+    void zeroChecksumMeansNone();
     void writeRefused_data();
     void writeRefused();
 
@@ -614,6 +615,28 @@ void TestCabinet::refusedBeforeUnpacking()
     QCOMPARE(refusal.message, message);
     QCOMPARE(refusal.kind, Error::Kind::Damaged);
     QCOMPARE(handedOn(file, {.members = members}), QStringList());
+}
+
+void TestCabinet::zeroChecksumMeansNone()
+{
+    // The format's "no checksum computed", which other programs write: read as such, while a
+    // wrong one is still refused.
+    const QList<kalvestra::cab::Member> written{{"STATKI.TXT", QByteArray(70000, 'S'), kWritten},
+                                                {"agent.mem", "ZM__WYS1", kWritten}};
+    QByteArray file = kalvestra::cab::write(written);
+    qsizetype block = firstBlock(file);
+    const quint16 folderBlocks = qFromLittleEndian<quint16>(file.constData() + 36 + 4);
+    QVERIFY(folderBlocks > 1);
+    for (int i = 0; i < folderBlocks; ++i) {
+        qToLittleEndian<quint32>(0, file.data() + block);
+        block += 8 + qFromLittleEndian<quint16>(file.constData() + block + 4);
+    }
+    const QList<kalvestra::cab::Member> read = kalvestra::cab::read(file);
+    QCOMPARE(read.size(), written.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        QCOMPARE(read[i].name, written[i].name);
+        QCOMPARE(read[i].data, written[i].data);
+    }
 }
 
 void TestCabinet::writeRefused_data()

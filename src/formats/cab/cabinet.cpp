@@ -201,9 +201,26 @@ struct FileEntry
     quint16 folder = 0;
 };
 
+// The checksum of a data block at `at` as the format computes it: its reserved bytes and data in
+// little-endian words (a short tail taken byte by byte), then the word of its two sizes.
+quint32 blockChecksum(const QByteArray &file, qint64 at, quint8 reserve, quint16 packed)
+{
+    const auto *data = reinterpret_cast<const uchar *>(file.constData() + at + kDataHeaderSize);
+    const qint64 length = qint64(reserve) + packed;
+    quint32 sum = 0;
+    qint64 i = 0;
+    for (; i + 4 <= length; i += 4)
+        sum ^= qFromLittleEndian<quint32>(data + i);
+    quint32 tail = 0;
+    for (; i < length; ++i)
+        tail = tail << 8 | data[i];
+    return sum ^ tail ^ qFromLittleEndian<quint32>(file.constData() + at + 4);
+}
+
 // The data blocks of a folder as far as its files reach: each within the file and of a size the
-// format allows, so that unpacking them does no more than the files need.
-void checkBlocks(const Bytes &bytes, const FolderEntry &folder, quint8 reserve, qint64 extent)
+// format allows, so that unpacking them does no more than the files need. The blocks whose
+// checksum is 0, which the format reads as "none computed", are added to `unsummed`.
+void checkBlocks(const Bytes &bytes, const FolderEntry &folder, quint8 reserve, qint64 extent, QList<qint64> &unsummed)
 {
     // Packages are MSZIP: the library's other decoders are given nothing from outside.
     const quint16 compression = folder.compression & kCompressionMask;
@@ -218,6 +235,8 @@ void checkBlocks(const Bytes &bytes, const FolderEntry &folder, quint8 reserve, 
         const quint16 size = bytes.u16(at + 6);
         if (size > kBlockSize || packed > kMaxPackedBlock || (compression == kStored && packed != size))
             damaged(QStringLiteral("nieprawidłowa budowa archiwum."));
+        if (bytes.u32(at) == 0)
+            unsummed << at;
         at += kDataHeaderSize + reserve;
         bytes.data(at, packed);
         at += packed;
@@ -226,8 +245,9 @@ void checkBlocks(const Bytes &bytes, const FolderEntry &folder, quint8 reserve, 
 }
 
 // Checks what the cabinet declares against the limits, and the data its members are unpacked
-// from, before the library reads any of it.
-void checkDeclared(const QByteArray &file, const Limits &limits)
+// from, before the library reads any of it. Returns the blocks without a checksum, with the
+// size of the reserved part of each.
+std::pair<QList<qint64>, quint8> checkDeclared(const QByteArray &file, const Limits &limits)
 {
     const Bytes bytes(file);
     const int fileCount = bytes.u16(kFileCountOffset);
@@ -248,6 +268,7 @@ void checkDeclared(const QByteArray &file, const Limits &limits)
             at = bytes.afterText(bytes.afterText(at)); // the cabinet's name, then its disk's
     }
 
+    QList<qint64> unsummed;
     QList<FolderEntry> folders(bytes.u16(kFolderCountOffset));
     for (FolderEntry &folder : folders) {
         folder = {bytes.u32(at), bytes.u16(at + 4), bytes.u16(at + 6)};
@@ -280,8 +301,9 @@ void checkDeclared(const QByteArray &file, const Limits &limits)
                 damaged(QStringLiteral("dane plików w archiwum nie następują kolejno po sobie."));
             extent += entry.size;
         }
-        checkBlocks(bytes, folders[i], dataReserve, extent);
+        checkBlocks(bytes, folders[i], dataReserve, extent, unsummed);
     }
+    return {unsummed, dataReserve};
 }
 
 } // namespace
@@ -338,10 +360,21 @@ void read(const QByteArray &file, const Limits &limits, const std::function<void
     if (declared > file.size())
         damaged(
             QStringLiteral("plik ma %1 bajtów, a według nagłówka archiwum ma ich %2.").arg(file.size()).arg(declared));
-    checkDeclared(file, limits);
+    const auto [unsummed, reserve] = checkDeclared(file, limits);
+    // libgcab checks every block's checksum, a 0 too: those blocks get the checksum their data
+    // have, in a copy, so that a wrong checksum is still refused.
+    QByteArray summed;
+    if (!unsummed.isEmpty()) {
+        summed = file;
+        for (const qint64 at : unsummed)
+            qToLittleEndian<quint32>(
+                blockChecksum(summed, at, reserve, qFromLittleEndian<quint16>(summed.constData() + at + 4)),
+                summed.data() + at);
+    }
+    const QByteArray &source = unsummed.isEmpty() ? file : summed;
 
-    // The stream reads `file` in place; both live until the members are handed on.
-    g_autoptr(GBytes) bytes = g_bytes_new_static(file.constData(), gsize(file.size()));
+    // The stream reads the bytes in place; both live until the members are handed on.
+    g_autoptr(GBytes) bytes = g_bytes_new_static(source.constData(), gsize(source.size()));
     g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
     g_autoptr(GCabCabinet) cabinet = gcab_cabinet_new();
     g_autoptr(GError) error = nullptr;
