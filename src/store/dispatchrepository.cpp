@@ -18,19 +18,17 @@ const QString idA = QStringLiteral("id_a");
 const QString wyslany = QStringLiteral("wyslany");
 const QString sent = QStringLiteral("X");
 
-// The fields of a dispatch list row, in its order, as `statki` holds them; `wyslany` is not read:
-// a listed report has just been marked.
-const QStringList listedFields{kodPortu,
-                               nrForm,
-                               rok,
-                               mc,
-                               QStringLiteral("usuniety"),
-                               idA,
-                               QStringLiteral("nr_forkor"),
-                               QStringLiteral("nr_for_spr"),
-                               QStringLiteral("nazwa_stat"),
-                               QStringLiteral("data_r"),
-                               QStringLiteral("il_kor")};
+// The dispatch list's columns as the package declares them: the place of each in a `statki` row,
+// or -1 for `Wyslany`, which a listed report has just been given.
+QList<int> listedPlaces(const TableDef &statki)
+{
+    QList<int> places;
+    for (const dbf::Field &column : package::wykExpFields())
+        places << (column.name.compare(QLatin1String("Wyslany"), Qt::CaseInsensitive) == 0
+                       ? -1
+                       : statki.fieldIndex(column.name.toLower()));
+    return places;
+}
 
 // A month or year text read as a number; one that is no number reads as 0.
 int numberIn(const QString &text)
@@ -149,24 +147,23 @@ DispatchSelection DispatchRepository::markSent(const QString &port, const QStrin
 
     // The list is what the marking changed: the sent reports of the marked texts but those sent
     // before. A report another workstation stored meanwhile is marked and listed alike.
-    const QList<int> places = [&statki] {
-        QList<int> at;
-        for (const QString &field : listedFields)
-            at << statki.def().fieldIndex(field);
-        return at;
-    }();
-    const int mcAt = places[listedFields.indexOf(mc)];
-    const int rokAt = places[listedFields.indexOf(rok)];
-    const Query marked = Query(agentReports).withDeleted().eq(wyslany, sent).order({nrForm}).only(listedFields);
+    const QList<int> places = listedPlaces(statki.def());
+    QStringList read;
+    for (const int at : places) {
+        if (at >= 0)
+            read << statki.def().fields.at(at).name;
+    }
+    const int mcAt = statki.def().fieldIndex(mc);
+    const int rokAt = statki.def().fieldIndex(rok);
+    const Query marked = Query(agentReports).withDeleted().eq(wyslany, sent).order({nrForm}).only(read);
     for (const Record &row : statki.rows(marked)) {
         if (row.isDeleted() || staySent.contains(row.recno())
             || !due.contains({row.value(mcAt).toString(), row.value(rokAt).toString()}))
             continue;
         QVariantList values;
-        values.reserve(places.size() + 1);
+        values.reserve(places.size());
         for (const int at : places)
-            values << row.value(at);
-        values.insert(values.size() - 1, sent); // Wyslany, before il_kor
+            values << (at < 0 ? QVariant(sent) : row.value(at));
         selection.listed.append(std::move(values));
     }
     return selection;

@@ -20,8 +20,8 @@ struct DispatchAgent
 // What a dispatch changed and lists.
 struct DispatchSelection
 {
-    // The dispatch list rows (`wyk_exp`), in report-number order: Kod_portu, Nr_form, Rok, Mc,
-    // Usuniety, Id_a, Nr_forkor, Nr_for_spr, Nazwa_stat, Data_r, Wyslany ("X"), il_kor.
+    // The dispatch list rows (`wyk_exp`), in report-number order, in the columns of
+    // package::wykExpFields() (Wyslany "X").
     QList<QVariantList> listed;
     int unmarked = 0; // reports of the chosen month made unsent again before the selection
     int marked = 0; // reports marked sent, deletion-marked ones included

@@ -15,25 +15,6 @@ constexpr int kReportCountWidth = 5;
 using dbf::Field;
 using dbf::FieldType;
 
-const QList<Field> &wykExpFields()
-{
-    static const QList<Field> fields{
-        {QStringLiteral("Kod_portu"), FieldType::Character, 5},
-        {QStringLiteral("Nr_form"), FieldType::Character, 7},
-        {QStringLiteral("Rok"), FieldType::Character, 4},
-        {QStringLiteral("Mc"), FieldType::Character, 2},
-        {QStringLiteral("Usuniety"), FieldType::Character, 1},
-        {QStringLiteral("Id_a"), FieldType::Character, 16},
-        {QStringLiteral("Nr_forkor"), FieldType::Character, 7},
-        {QStringLiteral("Nr_for_spr"), FieldType::Character, 7},
-        {QStringLiteral("Nazwa_stat"), FieldType::Character, 35},
-        {QStringLiteral("Data_r"), FieldType::Date, 8},
-        {QStringLiteral("Wyslany"), FieldType::Character, 1},
-        {QStringLiteral("il_kor"), FieldType::Numeric, 1},
-    };
-    return fields;
-}
-
 const QList<Field> &wykPlikFields()
 {
     static const QList<Field> fields{
@@ -69,6 +50,25 @@ bool listedBefore(const cab::Member &a, const cab::Member &b)
 }
 
 } // namespace
+
+const QList<dbf::Field> &wykExpFields()
+{
+    static const QList<Field> fields{
+        {QStringLiteral("Kod_portu"), FieldType::Character, 5},
+        {QStringLiteral("Nr_form"), FieldType::Character, 7},
+        {QStringLiteral("Rok"), FieldType::Character, 4},
+        {QStringLiteral("Mc"), FieldType::Character, 2},
+        {QStringLiteral("Usuniety"), FieldType::Character, 1},
+        {QStringLiteral("Id_a"), FieldType::Character, 16},
+        {QStringLiteral("Nr_forkor"), FieldType::Character, 7},
+        {QStringLiteral("Nr_for_spr"), FieldType::Character, 7},
+        {QStringLiteral("Nazwa_stat"), FieldType::Character, 35},
+        {QStringLiteral("Data_r"), FieldType::Date, 8},
+        {QStringLiteral("Wyslany"), FieldType::Character, 1},
+        {QStringLiteral("il_kor"), FieldType::Numeric, 1},
+    };
+    return fields;
+}
 
 QString reportCount(qint64 reports)
 {

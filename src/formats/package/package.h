@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/cab/cabinet.h"
+#include "formats/dbf/field.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -40,6 +41,10 @@ struct TableFile
     QString table;
     QByteArray dbf;
 };
+
+// The fields of the dispatch list `wyk_exp`, in order: each but `Wyslany` is the `statki` field of
+// its name (letter case aside), `Wyslany` the sent mark the dispatch gives.
+const QList<dbf::Field> &wykExpFields();
 
 // The dispatch list `wyk_exp` as the dBase file the package carries, and the file list
 // `wyk_plik` for a set of ".txt" members (name, size, date), with their fields in order.
