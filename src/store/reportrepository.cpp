@@ -75,6 +75,8 @@ std::optional<Report> ReportRepository::find(const QString &port, const QString 
 {
     Query q = keyQuery(port, number);
     q.includeDeleted = includeDeleted;
+    // The row and its child rows of one moment: another workstation may rewrite or delete them.
+    Transaction snapshot(m_db, Transaction::Mode::Snapshot);
     std::optional<Record> header = m_statki.first(q);
     if (!header)
         return std::nullopt;

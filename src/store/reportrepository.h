@@ -48,7 +48,8 @@ class ReportRepository
 public:
     explicit ReportRepository(Database &db);
 
-    // The report with its child rows; deleted reports only when asked for.
+    // The report with its child rows, read in one snapshot; deleted reports only when asked for.
+    // Not within a transaction of the caller's.
     std::optional<Report> find(const QString &port, const QString &number, bool includeDeleted = false) const;
 
     // Numbers the report within its reporting port (the `kod_portu` of its `statki` row) for the

@@ -3,20 +3,21 @@
 // packages in an order its seed chooses. Each operation begins with a line of what it is meant to
 // leave, so that a check after a kill can tell it whole or not at all:
 //   start save <pasazero> <balasty> <przewozy>    the child rows about to be saved
-//   start edit <nr> <pasazero> <balasty> <przewozy>
+//   start edit <nr> <pasazero> <balasty> <przewozy> [<version read> <name>]
 //   start correct <nr>
 //   start delete <nr>
 //   start control
 //   start dispatch <package path>
 // and ends in one line:
 //   saved <port> <nr_form> <pasazero> <balasty> <przewozy>
-//   edited <nr>
+//   time save <milliseconds>     how long the save itself took, after its "saved" line
+//   edited <nr> <version read> <name written>
 //   corrected <nr> -> <new nr>
 //   deleted <nr>
 //   control <verdict>
 //   dispatch <package path> <listed>
 //   refused <op>: <message>      the program refused with a message of its own
-//   skipped <op>                 no report of this workstation's left to work on
+//   skipped <op>                 no report left to work on
 //   done <milliseconds>          the whole work, from the login on
 //   error <op>: <message>        the program failed (never expected)
 // The login comes first: "zalogowany <user>", or, refused, "odmowa: <message>" and exit code 3;
@@ -26,6 +27,12 @@
 // program's error handler has them do: "refused <op>: <its message>".
 // With --reports LOG the reports an earlier run logged (saved or corrected, and not deleted) are
 // this run's to work on too.
+// With --shared the edits, corrections and deletions pick among all the reports the register
+// lists, whoever saved them, so that workstations meet on the same rows. An edit then says what
+// it is about to write only once its editor has read the report: its start line carries the
+// child rows, the version and the ship's name as the editor holds them.
+// Its lines then begin with the time they were said at (microseconds since the epoch).
+// With --seconds N the work is done again, in a new order, until N seconds have passed.
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/prompter.h"
@@ -51,6 +58,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -67,10 +75,19 @@ const QString NextQuestion = QStringLiteral("Czy chcesz wprowadzić następny fo
 // operation gives up: the program's own waits then bound the whole operation.
 constexpr int RetriesPerOperation = 3;
 
+// With --shared every line begins with the microseconds since the epoch at which it was said, so
+// that the logs of workstations working side by side can be put in one order.
+bool stampLines = false;
+
 void say(const QString &line)
 {
     QString text = line;
     text.replace(QLatin1Char('\r'), QLatin1Char('|'));
+    text.replace(QLatin1Char('\n'), QLatin1Char('|'));
+    if (stampLines)
+        text.prepend(QStringLiteral("%1 ").arg(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count()));
     std::printf("%s\n", text.toUtf8().constData());
     std::fflush(stdout);
 }
@@ -154,7 +171,7 @@ const QStringList Goods{QStringLiteral("011"), QStringLiteral("012"), QStringLit
 class Driver
 {
 public:
-    Driver(const QString &programFolder, quint32 seed)
+    Driver(const QString &programFolder, quint32 seed, bool shared)
         : m_context(programFolder)
         , m_installation(store::Installation::fromProgramFolder(programFolder))
         , m_db(m_installation.openDatabase())
@@ -164,6 +181,7 @@ public:
         , m_lookups(*m_db)
         , m_random(seed)
         , m_seed(seed)
+        , m_shared(shared)
     { }
 
     // The login window's rules: false, with the reason printed, when the user may not work.
@@ -211,7 +229,10 @@ public:
             return refused(QStringLiteral("save"));
         const Children children = fill(editor);
         say(QStringLiteral("start save %1 %2 %3").arg(children.pasazero).arg(children.balasty).arg(children.przewozy));
-        editor.form().click(Zapisz);
+        QElapsedTimer saving;
+        saving.start();
+        press(editor.form(), Zapisz);
+        const double savingMs = double(saving.nsecsElapsed()) / 1e6;
         static const QRegularExpression savedAs(
             QStringLiteral("^Dane zostały zapisane ! \rNumer formularza: \r(\\S+)$"));
         for (const QString &text : std::as_const(m_prompter.shown)) {
@@ -223,6 +244,7 @@ public:
                         .arg(children.pasazero)
                         .arg(children.balasty)
                         .arg(children.przewozy));
+                say(QStringLiteral("time save %1").arg(savingMs, 0, 'f', 2));
                 return;
             }
         }
@@ -235,28 +257,45 @@ public:
         const store::GroupLock tables = useReportTables(op);
         if (!tables)
             return;
-        const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); });
+        const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); },
+                                    store::RegisterFilter::Status::NotSent);
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
-        // The rewrite stores the rows the report was saved with again.
-        const Children &children = m_own.at(number);
-        say(QStringLiteral("start edit %1 %2 %3 %4")
-                .arg(number)
-                .arg(children.pasazero)
-                .arg(children.balasty)
-                .arg(children.przewozy));
+        if (!m_shared) {
+            // The rewrite stores the rows the report was saved with again.
+            const Children &children = m_own.at(number);
+            say(QStringLiteral("start edit %1 %2 %3 %4")
+                    .arg(number)
+                    .arg(children.pasazero)
+                    .arg(children.balasty)
+                    .arg(children.przewozy));
+        }
+        // A name no other edit writes, so that the stored one tells which edit landed.
+        const QString name = QStringLiteral("POPRAWIONY %1-%2").arg(m_seed).arg(++m_edits);
+        qint64 version = 0;
         bool saved = false;
         registerCommand(ui::dane_sszuaModel::Edycja, number, [&] {
             ui::nowy_formaModel editor(m_session, Mode::Edit, m_lookups);
             if (!editor.open())
                 return;
             editor.activated();
-            editor.form().setValue(Nazwa_statku, QStringLiteral("POPRAWIONY %1").arg(m_random.bounded(1000)));
-            editor.form().click(Zapisz);
+            version = editor.state().stored ? editor.state().stored->version() : 0;
+            if (m_shared) {
+                // The rewrite stores the rows the editor read again (none of `balasty`: no driver
+                // enters one).
+                say(QStringLiteral("start edit %1 %2 0 %3 %4 %5")
+                        .arg(number)
+                        .arg(editor.state().pom_pasazer.size())
+                        .arg(editor.state().pom_przewozy.size())
+                        .arg(version)
+                        .arg(name));
+            }
+            editor.form().setValue(Nazwa_statku, name);
+            press(editor.form(), Zapisz);
             saved = m_prompter.last() == QStringLiteral("Informacje dla formularza %1 zostały zapisane. ").arg(number);
         });
         if (saved)
-            say(QStringLiteral("edited ") + number);
+            say(QStringLiteral("edited %1 %2 %3").arg(number).arg(version).arg(name));
         else
             refused(op);
     }
@@ -268,7 +307,8 @@ public:
         if (!tables)
             return;
         const QString number
-            = pick([](const store::RegisterRow &row) { return row.wyslany == QLatin1String("X") && row.il_kor == 0; });
+            = pick([](const store::RegisterRow &row) { return row.wyslany == QLatin1String("X") && row.il_kor == 0; },
+                   store::RegisterFilter::Status::Sent);
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
         say(QStringLiteral("start correct ") + number);
@@ -278,7 +318,7 @@ public:
             if (!editor.open())
                 return;
             editor.activated();
-            editor.form().click(Zapisz);
+            press(editor.form(), Zapisz);
             static const QRegularExpression savedAs(QStringLiteral(
                 "^Korekta dla formularza (\\S+) została zapisana. \rNumer formularza korygującego\r(\\S+)$"));
             const QRegularExpressionMatch m = savedAs.match(m_prompter.last());
@@ -287,7 +327,8 @@ public:
         });
         if (correcting.isEmpty())
             return refused(op);
-        m_own[correcting] = m_own[number];
+        if (!m_shared)
+            m_own[correcting] = m_own[number];
         say(QStringLiteral("corrected %1 -> %2").arg(number, correcting));
     }
 
@@ -297,7 +338,8 @@ public:
         const store::GroupLock tables = useReportTables(op);
         if (!tables)
             return;
-        const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); });
+        const QString number = pick([](const store::RegisterRow &row) { return row.wyslany != QLatin1String("X"); },
+                                    store::RegisterFilter::Status::NotSent);
         if (number.isEmpty())
             return say(QStringLiteral("skipped ") + op);
         say(QStringLiteral("start delete ") + number);
@@ -319,8 +361,9 @@ public:
         ui::kontrol_wejaModel model(m_session, [](ui::ReportJob) {});
         model.open();
         model.form().type(m_context.pelmies);
-        model.form().click(QStringLiteral("Kontrola"));
-        if (m_prompter.last() == QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."))
+        if (!press(model.form(), QStringLiteral("Kontrola"))
+            || m_prompter.last()
+                == QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."))
             return refused(QStringLiteral("control"));
         say(QStringLiteral("control %1").arg(int(m_context.pel_kontr)));
     }
@@ -338,7 +381,7 @@ public:
                                  .filePath(QStringLiteral("%1_%2_%3.pak").arg(m_user).arg(m_seed).arg(++m_packages));
         say(QStringLiteral("start dispatch ") + path);
         model.form().input(QStringLiteral("nazwa"), QDir::toNativeSeparators(path));
-        model.form().click(QStringLiteral("Wykonaj"));
+        press(model.form(), QStringLiteral("Wykonaj"));
         static const QRegularExpression built(QStringLiteral("^Powstał plik do wysyłki .*\rPrzygotowano (\\d+) poz"));
         const QString last = m_prompter.last();
         const QRegularExpressionMatch m = built.match(last);
@@ -425,10 +468,13 @@ private:
         return children;
     }
 
-    // One of this driver's live reports, preferably one the condition holds for as the
-    // register shows it now (a few tried at random); empty when the driver has none.
-    QString pick(const std::function<bool(const store::RegisterRow &)> &preferred)
+    // One of this driver's live reports (with --shared: of those the register lists),
+    // preferably one the condition holds for as the register shows it now (a few tried at
+    // random); empty when there is none.
+    QString pick(const std::function<bool(const store::RegisterRow &)> &preferred, store::RegisterFilter::Status status)
     {
+        if (m_shared)
+            return pickListed(preferred, status);
         if (m_own.empty())
             return {};
         QString number;
@@ -439,6 +485,33 @@ private:
             ui::dane_sszuaModel reg(m_session, {.openEditor = [] {}, .print = [](ui::ReportJob) {}});
             const store::RegisterRow *row = find(reg, number);
             if (row && preferred(*row))
+                break;
+        }
+        return number;
+    }
+
+    // Among the reports the register lists of the status the operation wants, searched as a
+    // user narrows the list.
+    QString pickListed(const std::function<bool(const store::RegisterRow &)> &preferred,
+                       store::RegisterFilter::Status status)
+    {
+        ui::dane_sszuaModel reg(m_session, {.openEditor = [] {}, .print = [](ui::ReportJob) {}});
+        reg.open();
+        // The options of "status" are numbered from 1 in the filter's order.
+        reg.form().input(QStringLiteral("status"), int(status) + 1);
+        reg.form().click(QStringLiteral("Szukaj"));
+        QString number;
+        // More tries than among the driver's own: most of the listed reports may be sent.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int rows = reg.list().rowCount();
+            if (rows == 0)
+                break;
+            // Another workstation may have deleted rows since the count was read.
+            const store::RegisterRow *row = reg.list().report(int(m_random.bounded(rows)));
+            if (!row)
+                continue;
+            number = row->nr_form;
+            if (preferred(*row))
                 break;
         }
         return number;
@@ -467,13 +540,39 @@ private:
     void registerCommand(ui::dane_sszuaModel::Command command, const QString &number,
                          const std::function<void()> &editor)
     {
-        ui::dane_sszuaModel reg(m_session, {.openEditor = editor, .print = [](ui::ReportJob) {}});
+        bool opened = false;
+        ui::dane_sszuaModel reg(m_session,
+                                {.openEditor =
+                                     [&] {
+                                         opened = true;
+                                         if (editor)
+                                             editor();
+                                     },
+                                 .print = [](ui::ReportJob) {}});
         if (!find(reg, number) || reg.wybreg() != number) {
             m_prompter.shown << QStringLiteral("report %1 not listed").arg(number);
             return;
         }
+        const qsizetype told = m_prompter.shown.size();
         reg.form().input(QStringLiteral("polecenie"), int(command));
-        reg.form().click(QStringLiteral("wykonaj"));
+        press(reg.form(), QStringLiteral("wykonaj"));
+        // The register drops a report gone meanwhile from its list without a word.
+        if (!opened && m_prompter.shown.size() == told)
+            m_prompter.shown << QStringLiteral("report %1 not listed").arg(number);
+    }
+
+    // A button of a window pressed as the window's slot runs it: what it throws goes to the
+    // program's error handler, which tells the user (a conflict with another workstation the
+    // store gave up on, say) and lets the event loop go on. False when the handler was told.
+    bool press(fieldflow::FormModel &form, const QString &button)
+    {
+        bool ended = false;
+        ui::runAtBoundary(m_handler, [&] {
+            ended = false;
+            form.click(button);
+            ended = true;
+        });
+        return ended;
     }
 
     // The report tables held shared for the operation, as its window holds them; not held, with
@@ -505,9 +604,11 @@ private:
     std::unique_ptr<ui::logowModel> m_login;
     QRandomGenerator m_random;
     quint32 m_seed;
+    bool m_shared = false;
     QString m_user;
     int m_reports = 0;
     int m_packages = 0;
+    int m_edits = 0;
     std::map<QString, Children> m_own;
 };
 
@@ -529,17 +630,23 @@ int main(int argc, char **argv)
                               QStringLiteral("deletions"), QStringLiteral("controls"), QStringLiteral("dispatches")};
     const QCommandLineOption reportsOption(QStringLiteral("reports"), QStringLiteral("an earlier run's log"),
                                            QStringLiteral("LOG"));
-    parser.addOptions({folderOption, userOption, passwordOption, seedOption, reportsOption});
+    const QCommandLineOption sharedOption(QStringLiteral("shared"), QStringLiteral("work on every listed report"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("work again until then"),
+                                           QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions(
+        {folderOption, userOption, passwordOption, seedOption, reportsOption, sharedOption, secondsOption});
     for (const QString &name : counted)
         parser.addOption(QCommandLineOption(name, name, QStringLiteral("N"), QStringLiteral("0")));
     parser.process(app);
     if (!parser.isSet(folderOption) || !parser.isSet(userOption)) {
         std::fprintf(stderr,
                      "usage: kalvestra_driver --program-folder DIR --user ID --seed N --saves N "
-                     "[--edits N --corrections N --deletions N --controls N --dispatches N --reports LOG]\n");
+                     "[--edits N --corrections N --deletions N --controls N --dispatches N --reports LOG --shared "
+                     "--seconds N]\n");
         return 2;
     }
     const quint32 seed = parser.value(seedOption).toUInt();
+    stampLines = parser.isSet(sharedOption);
 
     // The operations in an order of the seed's; the first one a save, so that the others find a
     // report of this workstation's.
@@ -555,7 +662,7 @@ int main(int argc, char **argv)
         ops.move(firstSave, 0);
 
     try {
-        Driver driver(parser.value(folderOption), seed);
+        Driver driver(parser.value(folderOption), seed, parser.isSet(sharedOption));
         if (parser.isSet(reportsOption) && !driver.takeOver(parser.value(reportsOption))) {
             say(QStringLiteral("error start: ") + parser.value(reportsOption));
             return 1;
@@ -571,10 +678,15 @@ int main(int argc, char **argv)
             {QStringLiteral("deletions"), {QStringLiteral("delete"), &Driver::remove}},
             {QStringLiteral("controls"), {QStringLiteral("control"), &Driver::control}},
             {QStringLiteral("dispatches"), {QStringLiteral("dispatch"), &Driver::dispatch}}};
-        for (const QString &op : std::as_const(ops)) {
-            const auto &[name, action] = actions.at(op);
-            driver.run(name, [&driver, action] { (driver.*action)(); });
-        }
+        const qint64 seconds = parser.value(secondsOption).toLongLong();
+        do {
+            for (const QString &op : std::as_const(ops)) {
+                const auto &[name, action] = actions.at(op);
+                driver.run(name, [&driver, action] { (driver.*action)(); });
+            }
+            for (qsizetype i = ops.size() - 1; i > 0; --i)
+                ops.swapItemsAt(i, order.bounded(int(i + 1)));
+        } while (clock.elapsed() < seconds * 1000);
         say(QStringLiteral("done %1").arg(clock.elapsed()));
     } catch (const Error &e) {
         say(QStringLiteral("error start: ") + e.message());

@@ -18,6 +18,13 @@ namespace {
 // How a case spoils the database after the two reports of the fixture were stored.
 enum Spoil { Nothing, CargoRowLost, OrphanRow, TwinNumber, ReportLost, ReportDeleted };
 
+// The ship's name the first report of a shared case is left with, and whether it is left sent.
+struct SharedEnd
+{
+    QString name;
+    bool sent = false;
+};
+
 } // namespace
 
 class TstSoakCheck : public QObject
@@ -33,9 +40,14 @@ private Q_SLOTS:
 
     void findsEachFault_data();
     void findsEachFault();
+    void findsEachSharedFault_data();
+    void findsEachSharedFault();
 
 private:
     static QString storeReport(Database &db);
+    // Runs the checker on the log; the faults it names, and its exit code.
+    static QStringList check(const QStringList &options, const Installation &installation, const QString &log,
+                             int &exitCode);
 };
 
 // A report of Gdynia with one passenger row and two cargo rows.
@@ -183,17 +195,126 @@ void TstSoakCheck::findsEachFault()
     file.write(log.toUtf8());
     file.close();
 
+    int exitCode = -1;
+    QCOMPARE(check(crash ? QStringList{QStringLiteral("--crash")} : QStringList(), installation, path, exitCode),
+             faults);
+    QCOMPARE(exitCode, faults.isEmpty() ? 0 : 1);
+}
+
+QStringList TstSoakCheck::check(const QStringList &options, const Installation &installation, const QString &log,
+                                int &exitCode)
+{
     QProcess check;
     check.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kalvestra_soakcheck"),
-                (crash ? QStringList{QStringLiteral("--crash")} : QStringList())
-                    + QStringList{QStringLiteral("--program-folder"), installation.programFolder(), path});
-    QVERIFY(check.waitForFinished(60000));
+                options + QStringList{QStringLiteral("--program-folder"), installation.programFolder(), log});
+    if (!check.waitForFinished(60000))
+        return {QStringLiteral("(the checker did not end)")};
+    exitCode = check.exitCode();
     QStringList found;
     for (const QString &line : QString::fromUtf8(check.readAllStandardOutput()).split(u'\n'))
         if (line.startsWith(QStringLiteral("BŁĄD: ")))
             found << line.mid(6);
-    QCOMPARE(found, faults);
-    QCOMPARE(check.exitCode(), faults.isEmpty() ? 0 : 1);
+    return found;
+}
+
+// Logs of drivers on shared reports, each line with its time, over the two reports of the
+// fixture; the first report is then left with the case's name and sent mark, as the drivers'
+// work would have left it.
+void TstSoakCheck::findsEachSharedFault_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("killed"); // drivers of the log killed
+
+    const QString start = QStringLiteral("1 zalogowany admin\n2 saved PLGDY 0000126 1 0 2\n3 time save 4.25\n"
+                                         "4 saved PLGDY 0000226 1 0 2\n");
+    const QString changed = QStringLiteral("Formularz nr 0000126 został w międzyczasie zmieniony na innym "
+                                           "stanowisku.|Zmiany nie zostały zapisane; proszę otworzyć formularz "
+                                           "ponownie.");
+    // clang-format off
+    QTest::newRow("edits one after another") << start + QStringLiteral(
+        "5 start edit 0000126 1 0 2 0 POPRAWIONY 1-1\n6 edited 0000126 0 POPRAWIONY 1-1\n"
+        "7 start edit 0000126 1 0 2 0 POPRAWIONY 1-2\n8 refused edit: ") + changed + QStringLiteral("\n"
+        "9 start edit 0000126 1 0 2 1 POPRAWIONY 1-3\n10 edited 0000126 1 POPRAWIONY 1-3\n11 done 10\n")
+        << QStringLiteral("POPRAWIONY 1-3") << false << QStringList{} << false;
+    QTest::newRow("two edits over one version") << start + QStringLiteral(
+        "5 edited 0000126 0 POPRAWIONY 1-1\n6 edited 0000126 0 POPRAWIONY 1-2\n")
+        << QStringLiteral("POPRAWIONY 1-2") << false
+        << QStringList{QStringLiteral("report PLGDY 0000126: the edits at w.log:5 and w.log:6 both wrote over version 0 (a lost update)")} << false;
+    QTest::newRow("the last edit lost") << start + QStringLiteral(
+        "5 edited 0000126 0 POPRAWIONY 1-1\n6 edited 0000126 1 POPRAWIONY 1-2\n")
+        << QStringLiteral("POPRAWIONY 1-1") << false
+        << QStringList{QStringLiteral("report PLGDY 0000126 has the name \"POPRAWIONY 1-1\", the last edit (w.log:6, version 1) wrote \"POPRAWIONY 1-2\"")} << false;
+    QTest::newRow("a refused edit that wrote") << start + QStringLiteral(
+        "5 start edit 0000126 1 0 2 0 POPRAWIONY 1-1\n6 refused edit: ") + changed + QStringLiteral("\n")
+        << QStringLiteral("POPRAWIONY 1-1") << false
+        << QStringList{QStringLiteral("report PLGDY 0000126 has the name \"POPRAWIONY 1-1\" of the edit refused at w.log:5")} << false;
+    QTest::newRow("a deletion that did not delete") << start + QStringLiteral("5 start delete 0000226\n6 deleted 0000226\n")
+        << QStringLiteral("NORD") << false
+        << QStringList{QStringLiteral("report PLGDY 0000226, deleted, is live")} << false;
+    QTest::newRow("a report no log saved") << QStringLiteral("1 zalogowany admin\n2 saved PLGDY 0000126 1 0 2\n")
+        << QStringLiteral("NORD") << false
+        << QStringList{QStringLiteral("report PLGDY 0000226 (NORD) was saved or corrected by no log")} << false;
+    QTest::newRow("a report sent by no package") << start << QStringLiteral("NORD") << true
+        << QStringList{QStringLiteral("report PLGDY 0000126 is marked sent, no package lists it")} << false;
+    QTest::newRow("a number given again after the pack") << start + QStringLiteral(
+        "5 deleted 0000226\n6 control 2\n7 saved PLGDY 0000226 1 0 2\n")
+        << QStringLiteral("NORD") << false << QStringList{} << false;
+    QTest::newRow("a number given twice") << start + QStringLiteral("5 saved PLGDY 0000226 1 0 2\n")
+        << QStringLiteral("NORD") << false << QStringList{QStringLiteral("w.log:5: report PLGDY 0000226 saved twice")} << false;
+    QTest::newRow("a line without its time") << start + QStringLiteral("done 10\n")
+        << QStringLiteral("NORD") << false << QStringList{QStringLiteral("w.log:5: no time: done 10")} << false;
+    QTest::newRow("killed: a save that landed") << QStringLiteral("1 zalogowany admin\n2 saved PLGDY 0000126 1 0 2\n3 start save 1 0 2\n")
+        << QStringLiteral("NORD") << false << QStringList{} << true;
+    QTest::newRow("a save not ended") << QStringLiteral("1 zalogowany admin\n2 saved PLGDY 0000126 1 0 2\n3 start save 1 0 2\n")
+        << QStringLiteral("NORD") << false
+        << QStringList{QStringLiteral("w.log:3: save not ended"),
+                       QStringLiteral("report PLGDY 0000226 (NORD) was saved or corrected by no log")} << false;
+    QTest::newRow("killed: an edit that landed") << start + QStringLiteral("5 start edit 0000126 1 0 2 0 POPRAWIONY 1-1\n")
+        << QStringLiteral("POPRAWIONY 1-1") << false << QStringList{} << true;
+    QTest::newRow("killed: a deletion that did not delete") << start + QStringLiteral("5 start delete 0000226\n")
+        << QStringLiteral("NORD") << false << QStringList{} << true;
+    // clang-format on
+}
+
+void TstSoakCheck::findsEachSharedFault()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, name);
+    QFETCH(bool, sent);
+    QFETCH(QStringList, faults);
+    QFETCH(bool, killed);
+
+    TestDatabase test;
+    const Installation installation(test.folder() + QStringLiteral("/root"));
+    ConnectionSettings connection = test.settings();
+    if (connection.engine == Engine::Sqlite)
+        connection.sqliteFile = installation.sqliteFile();
+    createInstallation(installation, connection, QStringLiteral("kalvestra1"),
+                       {{QStringLiteral("konfigur"), "rok,mc,kod_portu\n2026,12,PLGDY\n"}});
+    {
+        auto db = installation.openDatabase();
+        QCOMPARE(storeReport(*db), QStringLiteral("0000126"));
+        QCOMPARE(storeReport(*db), QStringLiteral("0000226"));
+        Table(*db, u"statki")
+            .setFields(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000126")),
+                       {{QStringLiteral("nazwa_stat"), name},
+                        {QStringLiteral("wyslany"), sent ? QStringLiteral("X") : QString()}});
+    }
+    const QString path = test.folder() + QStringLiteral("/w.log");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log.toUtf8());
+    file.close();
+
+    int exitCode = -1;
+    QCOMPARE(check(killed ? QStringList{QStringLiteral("--shared"), QStringLiteral("--killed")}
+                          : QStringList{QStringLiteral("--shared")},
+                   installation, path, exitCode),
+             faults);
+    QCOMPARE(exitCode, faults.isEmpty() ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TstSoakCheck)

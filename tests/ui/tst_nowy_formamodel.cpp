@@ -227,6 +227,29 @@ private Q_SLOTS:
         QVERIFY(!editor->form().isEnabled(Zapisz));
     }
 
+    void reportDeletedBeforeTheEditorOpensIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("edit") << int(Mode::Edit) << QStringLiteral("Formularz został usunięty !!! Nie podlega edycji");
+        QTest::newRow("correction") << int(Mode::Correction)
+                                    << QStringLiteral("Formularz został usunięty !!! Nie można go korygować");
+    }
+
+    void reportDeletedBeforeTheEditorOpensIsRefused()
+    {
+        // Deleted on another workstation after the register listed it.
+        QFETCH(int, mode);
+        QFETCH(QString, refusal);
+        Fixture f;
+        const QString number = f.storeReport(QDate(2026, 12, 3));
+        store::ReportRepository(*f.session.database.connect()).markDeleted(QStringLiteral("PLGDY"), number);
+        auto editor = f.editor(Mode(mode), number);
+        f.session.prompter.expect(dorventa(refusal, Buttons::Ok, Icon::Information));
+        QVERIFY(!editor->open());
+        QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
+    }
+
     void dayListOfTheStoredDate_data()
     {
         QTest::addColumn<QDate>("date");

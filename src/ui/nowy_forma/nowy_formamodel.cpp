@@ -14,6 +14,21 @@ namespace Exit = fieldflow::Exit;
 
 namespace {
 
+// The command whose refusal the stored report meets in the mode.
+ReportCommand commandOf(Mode mode)
+{
+    switch (mode) {
+    case Mode::Edit:
+        return ReportCommand::Edit;
+    case Mode::Correction:
+        return ReportCommand::Correct;
+    case Mode::New:
+    case Mode::View:
+        break;
+    }
+    return ReportCommand::New;
+}
+
 const QString LeaveQuestion = QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ");
 const QString DepartureQuestion = QStringLiteral("Czy chcesz wprowadzić zestawienie dotyczące wyjścia statku ?");
 const QString NextQuestion = QStringLiteral("Czy chcesz wprowadzić następny formularz ?");
@@ -99,6 +114,12 @@ bool nowy_formaModel::openStored()
     const std::optional<store::Report> report = m_reports.find(port, number, true);
     if (!report) {
         m_session.prompter.notify(QStringLiteral("BŁĄD KRYTYCZNY - gdzie jest formularz? ") + port + u' ' + number, 0);
+        return false;
+    }
+    // Deleted on another workstation since the register listed it: the register's own refusal.
+    const bool deleted = report->statki.isDeleted() || !report->statki.text(u"usuniety").isEmpty();
+    if (deleted && m_mode != Mode::View) {
+        m_session.prompter.ask(reportRefusal(commandOf(m_mode), store::ReportChanged::Reason::Deleted, number));
         return false;
     }
     m_state.stored = report->statki;
@@ -338,25 +359,6 @@ void nowy_formaModel::close()
     else
         m_form.focus(Zapisz);
 }
-
-namespace {
-
-// The command whose refusal a save of the mode meets.
-ReportCommand commandOf(Mode mode)
-{
-    switch (mode) {
-    case Mode::Edit:
-        return ReportCommand::Edit;
-    case Mode::Correction:
-        return ReportCommand::Correct;
-    case Mode::New:
-    case Mode::View:
-        break;
-    }
-    return ReportCommand::New;
-}
-
-} // namespace
 
 void nowy_formaModel::save()
 {
