@@ -13,6 +13,8 @@ cmake --build "$build" -j"$(nproc)"
 pgdir=$(mktemp -d /tmp/kalvestra-pg.XXXXXX)
 trap 'scripts/test-postgres.sh stop "$pgdir"' EXIT
 KALVESTRA_TEST_PG=$(scripts/test-postgres.sh start "$pgdir")
-export KALVESTRA_TEST_PG
+# The server's folder, for the soak that restarts it (alone, while no other test runs).
+KALVESTRA_TEST_PG_DIR=$pgdir
+export KALVESTRA_TEST_PG KALVESTRA_TEST_PG_DIR
 
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

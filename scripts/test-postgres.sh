@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL server for the tests, listening only on a socket in its own folder.
 #   scripts/test-postgres.sh start DIR   prints the conninfo of the server
+#   scripts/test-postgres.sh restart DIR stops it (fast: every session ends) and starts it again
 #   scripts/test-postgres.sh stop DIR    stops it and removes DIR
 set -euo pipefail
 
@@ -30,6 +31,9 @@ start)
         start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     echo "host=$dir port=$port user=kvtest dbname=postgres"
     ;;
+restart)
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -w -t 60 -m fast restart >/dev/null
+    ;;
 stop)
     if [ -d "$dir/data" ]; then
         as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
@@ -37,7 +41,7 @@ stop)
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|restart|stop DIR" >&2
     exit 2
     ;;
 esac

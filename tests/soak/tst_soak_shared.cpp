@@ -8,7 +8,9 @@
 //   KALVESTRA_SOAK_LOGS (a folder that keeps the logs), KALVESTRA_SOAK_KILLS (drivers killed
 //   with SIGKILL during a timed run and started again; 0), KALVESTRA_SOAK_SEED (repeats the
 //   choice of the drivers killed), KALVESTRA_SOAK_SERVER_RESTARTS (set when the database server
-//   is restarted during the run: the program's messages of a lost connection count as refusals).
+//   is restarted during the run: the program's messages of a lost connection count as refusals;
+//   with KALVESTRA_TEST_PG_DIR, the folder of the tests' server, the test restarts it so many
+//   times itself, spread over the run, by scripts/test-postgres.sh).
 #include "store/installationrepository.h"
 #include "store/installer.h"
 #include "store/schema.h"
@@ -199,6 +201,23 @@ void TstSoakShared::workstationsOnTheSameReports()
     // user for the time left (with a seed of its own, so that its edits' names stay unique); its
     // login finishes or undoes a dispatch the kill interrupted. A login that finds the user still
     // working (the killed session not yet gone) is tried again.
+    // Server restarts spread over the run, beside the kills: every session ends, and the drivers
+    // must find their way back.
+    QProcess restarter;
+    const int restarts = setting("KALVESTRA_SOAK_SERVER_RESTARTS", 0);
+    const QString serverFolder = qEnvironmentVariable("KALVESTRA_TEST_PG_DIR");
+    const bool restarting = engine == QLatin1String("postgresql") && restarts > 0 && !serverFolder.isEmpty();
+    if (restarting) {
+        restarter.setProcessChannelMode(QProcess::MergedChannels);
+        restarter.start(QStringLiteral("bash"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("for i in $(seq %1); do sleep %2; \"$0\" restart \"$1\" || exit 1; "
+                                        "echo restarted; done")
+                             .arg(restarts)
+                             .arg(qMax(1, m_seconds / (restarts + 1))),
+                         QStringLiteral(KALVESTRA_SOURCE_DIR "/scripts/test-postgres.sh"), serverFolder});
+        QVERIFY(restarter.waitForStarted());
+    }
     QElapsedTimer clock;
     clock.start();
     for (int k = 1; k <= m_kills; ++k) {
@@ -237,6 +256,12 @@ void TstSoakShared::workstationsOnTheSameReports()
         // Each line begins with the time it was said at.
         static const QRegularExpression loggedIn(QStringLiteral("^\\d+ zalogowany (\\S+)\n"));
         QVERIFY2(loggedIn.match(logText(current[n])).captured(1) == userOf(n), qPrintable(logText(current[n])));
+    }
+
+    if (restarting) {
+        QVERIFY(restarter.waitForFinished(120000));
+        const QString said = QString::fromUtf8(restarter.readAll());
+        QVERIFY2(restarter.exitCode() == 0 && said.count(QStringLiteral("restarted")) == restarts, qPrintable(said));
     }
 
     QProcess check;
