@@ -2,6 +2,7 @@
 
 #include "storeerror.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +10,10 @@ namespace kalvestra::store {
 
 // How many times a transaction meeting a transient conflict is run in all.
 inline constexpr int transientAttempts = 5;
+
+// How many transactions this process has run again for a transient conflict: a figure of the
+// load tests, never a rule of the program.
+inline std::atomic<qint64> transientRetries{0};
 
 // Runs `work`, a whole transaction from its beginning to its commit, again when the engine
 // rolled it back for a transient conflict with another workstation (a deadlock, a serialization
@@ -29,6 +34,7 @@ template <typename Work> auto retryTransient(Work &&work) -> decltype(work())
                                                 "inne stanowisko. Proszę ją powtórzyć.\rSzczegóły: ")
                                      + e.message(),
                                  StoreError::Kind::Transient);
+            transientRetries.fetch_add(1, std::memory_order_relaxed);
             // A pause that grows, so that the transaction that won can finish first.
             std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt * attempt));
         }

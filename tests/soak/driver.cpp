@@ -38,6 +38,7 @@
 #include "core/prompter.h"
 #include "store/installation.h"
 #include "store/locks.h"
+#include "store/retry.h"
 #include "store/serverclock.h"
 #include "store/sqlreportlookups.h"
 #include "ui/base/reporttables.h"
@@ -687,7 +688,7 @@ int main(int argc, char **argv)
             for (qsizetype i = ops.size() - 1; i > 0; --i)
                 ops.swapItemsAt(i, order.bounded(int(i + 1)));
         } while (clock.elapsed() < seconds * 1000);
-        say(QStringLiteral("done %1").arg(clock.elapsed()));
+        say(QStringLiteral("done %1 retries %2").arg(clock.elapsed()).arg(store::transientRetries.load()));
     } catch (const Error &e) {
         say(QStringLiteral("error start: ") + e.message());
         return 1;

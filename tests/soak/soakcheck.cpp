@@ -760,10 +760,10 @@ public:
         for (const auto &[reason, count] : m_refusalsBy)
             refusals << QStringLiteral("%1 %2").arg(reason).arg(count);
         std::printf("liczby: operacje (zrobione/odmowy/pominięte) %s; zapisy/s %.1f; p99 zapisu %.1f ms; odmowy: %s; "
-                    "anomalie: %lld\n",
+                    "powtórzone transakcje: %lld; anomalie: %lld\n",
                     parts.join(QStringLiteral(", ")).toUtf8().constData(),
                     m_longestMs > 0 ? double(m_saves) * 1000.0 / double(m_longestMs) : 0.0, p99,
-                    refusals.isEmpty() ? "brak" : refusals.join(QStringLiteral(", ")).toUtf8().constData(),
+                    refusals.isEmpty() ? "brak" : refusals.join(QStringLiteral(", ")).toUtf8().constData(), m_retries,
                     qint64(m_faults.size()));
     }
 
@@ -866,7 +866,7 @@ private:
         static const QRegularExpression resumed(
             QStringLiteral("^wznowiona: Poprzednia wysyłka danych została przerwana\\.\\|(Powstał plik do wysyłki "
                            ".+|Plik .+ nie powstał - formularze nie zostały oznaczone jako wysłane\\.)$"));
-        static const QRegularExpression done(QStringLiteral("^done (\\d+)$"));
+        static const QRegularExpression done(QStringLiteral("^done (\\d+)(?: retries (\\d+))?$"));
         static const QRegularExpression skipped(QStringLiteral("^skipped (edit|correct|delete)$"));
         static const QRegularExpression error(QStringLiteral("^error (\\S+): "));
         static const QRegularExpression start(
@@ -1007,6 +1007,7 @@ private:
                 fault(where + QStringLiteral("no dispatch was interrupted: ") + line);
         } else if ((m = done.match(line)).hasMatch()) {
             elapsedMs = m.captured(1).toLongLong();
+            m_retries += m.captured(2).toLongLong();
         } else if ((m = skipped.match(line)).hasMatch()) {
             ++m_skippedBy[m.captured(1)];
             ++m_skipped;
@@ -1054,6 +1055,7 @@ private:
     std::map<QString, qint64> m_refusalsBy; // "op: reason"
     std::map<QString, qint64> m_skippedBy;
     qint64 m_longestMs = 0;
+    qint64 m_retries = 0; // transactions the drivers' store ran again for a transient conflict
     QStringList m_faults;
     QStringList m_rates;
     qint64 m_saves = 0;

@@ -314,7 +314,7 @@ void TstCrash::killedWorkstation()
         const Driven login = drive(*run, seed, {}, again);
         const QString loggedIn = logText(again);
         static const QRegularExpression loginLog(QRegularExpression::anchoredPattern(
-            QStringLiteral("zalogowany %1\n(wznowiona: .*\n)?done \\d+\n").arg(User)));
+            QStringLiteral("zalogowany %1\n(wznowiona: .*\n)?done \\d+ retries \\d+\n").arg(User)));
         if (const qsizetype at = loggedIn.indexOf(QStringLiteral("wznowiona: ")); at >= 0)
             qInfo("%s run %d, the next login: %s", qPrintable(kind), i,
                   qPrintable(loggedIn.mid(at).section(QLatin1Char('\n'), 0, 0)));
