@@ -4,6 +4,7 @@
 // or not at all. The seed is printed; the environment sets the rest:
 //   KALVESTRA_CRASH_SEED (repeats a run), KALVESTRA_CRASH_RUNS (kills per kind, 10),
 //   KALVESTRA_CRASH_KINDS (the kinds to run, comma-separated; all of them).
+#include "soakfixture.h"
 #include "store/installationrepository.h"
 #include "store/installer.h"
 #include "store/schema.h"
@@ -22,32 +23,12 @@
 using namespace kalvestra;
 using namespace kalvestra::store;
 
+using kalvestra::test::logText;
+
 namespace {
 
 const QString Password = QStringLiteral("kalvestra1");
 const QString User = QStringLiteral("admin");
-
-QList<DictionarySource> dictionaries()
-{
-    QList<DictionarySource> all;
-    const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
-    for (const QString &name : data.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
-        QFile f(data.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            all.append({name.chopped(4), f.readAll()});
-    }
-    all.append({QStringLiteral("agenci"),
-                "id_a,imie_a,nazwisko_a,email,nip_a\n"
-                "12345678500000,JAN,KOWALSKI,JAN@PORT.PL,123-456-32-18\n"});
-    all.append({QStringLiteral("konfigur"), "rok,mc,kapitanat,kod_portu\n2026,12,Urząd Morski w Gdyni,PLGDY\n"});
-    return all;
-}
-
-QString logText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 bool copyFolder(const QString &from, const QString &to)
 {
@@ -231,7 +212,7 @@ void TstCrash::killedWorkstation()
     ConnectionSettings connection{Engine::Sqlite, origin.sqliteFile(), {}};
     if (!sqlite)
         connection = {Engine::Postgresql, {}, server.create(prefix + QStringLiteral("fixture"))};
-    createInstallation(origin, connection, Password, dictionaries());
+    createInstallation(origin, connection, Password, test::soakDictionaries());
     {
         auto db = origin.openDatabase();
         Table(*db, u"uzyt")

@@ -5,6 +5,7 @@
 //   KALVESTRA_SOAK_SAVES (100), KALVESTRA_SOAK_ROUNDS (controls and dispatches per driver, 1),
 //   KALVESTRA_SOAK_TIMEOUT (seconds a wave may take, 240), KALVESTRA_SOAK_LOGS (a folder that
 //   keeps the logs).
+#include "soakfixture.h"
 #include "store/installationrepository.h"
 #include "store/installer.h"
 #include "store/schema.h"
@@ -20,6 +21,8 @@
 using namespace kalvestra;
 using namespace kalvestra::store;
 
+using kalvestra::test::logText;
+
 namespace {
 
 const QString Password = QStringLiteral("kalvestra1");
@@ -31,22 +34,6 @@ int setting(const char *name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
-QList<DictionarySource> dictionaries()
-{
-    QList<DictionarySource> all;
-    const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
-    for (const QString &name : data.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
-        QFile f(data.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            all.append({name.chopped(4), f.readAll()});
-    }
-    all.append({QStringLiteral("agenci"),
-                "id_a,imie_a,nazwisko_a,email,nip_a\n"
-                "12345678500000,JAN,KOWALSKI,JAN@PORT.PL,123-456-32-18\n"});
-    all.append({QStringLiteral("konfigur"), "rok,mc,kapitanat,kod_portu\n2026,12,Urząd Morski w Gdyni,PLGDY\n"});
-    return all;
-}
-
 // One driver run: the user, its seed, and where its log goes.
 struct Run
 {
@@ -55,12 +42,6 @@ struct Run
     QString log;
     std::unique_ptr<QProcess> process = {};
 };
-
-QString logText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 } // namespace
 
@@ -102,7 +83,7 @@ QString TstSoak::makeInstallation(TestDatabase &test)
     ConnectionSettings connection = test.settings();
     if (connection.engine == Engine::Sqlite)
         connection.sqliteFile = installation.sqliteFile();
-    createInstallation(installation, connection, Password, dictionaries());
+    createInstallation(installation, connection, Password, test::soakDictionaries());
     auto db = installation.openDatabase();
     Table(*db, u"uzyt")
         .setFields(Query().eq(QStringLiteral("id"), QStringLiteral("admin")),

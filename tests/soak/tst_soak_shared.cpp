@@ -11,6 +11,7 @@
 //   is restarted during the run: the program's messages of a lost connection count as refusals;
 //   with KALVESTRA_TEST_PG_DIR, the folder of the tests' server, the test restarts it so many
 //   times itself, spread over the run, by scripts/test-postgres.sh).
+#include "soakfixture.h"
 #include "store/installationrepository.h"
 #include "store/installer.h"
 #include "store/schema.h"
@@ -30,6 +31,8 @@
 using namespace kalvestra;
 using namespace kalvestra::store;
 
+using kalvestra::test::logText;
+
 namespace {
 
 const QString Password = QStringLiteral("kalvestra1");
@@ -39,28 +42,6 @@ int setting(const char *name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value >= 0 ? value : fallback;
-}
-
-QList<DictionarySource> dictionaries()
-{
-    QList<DictionarySource> all;
-    const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
-    for (const QString &name : data.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
-        QFile f(data.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            all.append({name.chopped(4), f.readAll()});
-    }
-    all.append({QStringLiteral("agenci"),
-                "id_a,imie_a,nazwisko_a,email,nip_a\n"
-                "12345678500000,JAN,KOWALSKI,JAN@PORT.PL,123-456-32-18\n"});
-    all.append({QStringLiteral("konfigur"), "rok,mc,kapitanat,kod_portu\n2026,12,Urząd Morski w Gdyni,PLGDY\n"});
-    return all;
-}
-
-QString logText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // The user of the n-th driver (0 the first).
@@ -116,7 +97,7 @@ QString TstSoakShared::makeInstallation(TestDatabase &test)
     ConnectionSettings connection = test.settings();
     if (connection.engine == Engine::Sqlite)
         connection.sqliteFile = installation.sqliteFile();
-    createInstallation(installation, connection, Password, dictionaries());
+    createInstallation(installation, connection, Password, test::soakDictionaries());
     auto db = installation.openDatabase();
     Table(*db, u"uzyt")
         .setFields(Query().eq(QStringLiteral("id"), userOf(0)),

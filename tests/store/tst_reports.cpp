@@ -1,6 +1,7 @@
 #include "store/reportrepository.h"
 #include "store/schemasql.h"
 #include "store/storeerror.h"
+#include "support/refusal.h"
 #include "testdatabase.h"
 
 #include <QProcess>
@@ -8,6 +9,8 @@
 #include <QTest>
 
 using namespace kalvestra::store;
+
+using kalvestra::test::refusalOf;
 
 namespace {
 
@@ -61,17 +64,6 @@ void storeNumber(Database &db, const QString &port, const QString &number, bool 
     r.set(u"kod_portu", port).set(u"nr_form", number);
     r.setStored(0, deleted);
     statki.insert(r);
-}
-
-// Why a write of a report was refused; none when it was not.
-template <typename Write> std::optional<ReportChanged::Reason> refusalOf(Write &&write)
-{
-    try {
-        write();
-    } catch (const ReportChanged &e) {
-        return e.reason();
-    }
-    return std::nullopt;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "store/reportrepository.h"
 #include "store/schemasql.h"
 #include "store/table.h"
+#include "support/refusal.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 
 using namespace kalvestra;
 using namespace kalvestra::store;
+
+using kalvestra::test::refusalOf;
 
 namespace {
 
@@ -85,16 +88,6 @@ QSet<QString> sentNumbers(Database &db)
     for (const Record &row : Table(db, u"statki").select(Query().eq(QStringLiteral("wyslany"), QStringLiteral("X"))))
         numbers.insert(row.text(u"nr_form"));
     return numbers;
-}
-
-template <typename Write> std::optional<ReportChanged::Reason> refusalOf(Write &&write)
-{
-    try {
-        write();
-    } catch (const ReportChanged &e) {
-        return e.reason();
-    }
-    return std::nullopt;
 }
 
 } // namespace
