@@ -1,7 +1,7 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 
 #include "ui/errors/boundary.h"
-#include "ui/fieldflow/gridmodel.h"
+#include "ui/fieldflow/gridlook.h"
 #include "ui/fieldflow/inputvalidator.h"
 
 #include <QAbstractButton>
@@ -302,7 +302,7 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
         }
         if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && declared.grid) {
             fieldflow::GridSource *source = declared.grid;
-            view->setModel(new GridModel(*source, view));
+            view->setModel(new GridLook(*source, view));
             view->setSelectionBehavior(QAbstractItemView::SelectRows);
             view->setSelectionMode(QAbstractItemView::SingleSelection);
             view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,8 +1,5 @@
 #include "ui/fieldflow/gridmodel.h"
 
-#include <QColor>
-#include <QFont>
-
 namespace kalvestra::ui {
 
 using fieldflow::GridSource;
@@ -63,19 +60,6 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (column.rightAligned ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::ForegroundRole:
-        if (m_source->isDeleted(index.row()))
-            return QColor(128, 128, 128);
-        if (const std::optional<quint32> colour = m_source->colour(index.row()))
-            return QColor::fromRgb(*colour);
-        return {};
-    case Qt::FontRole:
-        if (m_source->isDeleted(index.row())) {
-            QFont struck;
-            struck.setStrikeOut(true);
-            return struck;
-        }
-        return {};
     default:
         return {};
     }

@@ -7,8 +7,6 @@
 
 namespace kalvestra::ui {
 
-DispatchDialogs::~DispatchDialogs() = default;
-
 QtDispatchDialogs::QtDispatchDialogs(QWidget *window)
     : m_window(window)
 { }

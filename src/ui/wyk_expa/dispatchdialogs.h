@@ -14,7 +14,7 @@ namespace kalvestra::ui {
 class DispatchDialogs
 {
 public:
-    virtual ~DispatchDialogs();
+    virtual ~DispatchDialogs() = default;
 
     // The calendar "Data exportu" on `date`; the day the user picked, none when it was closed
     // without one.

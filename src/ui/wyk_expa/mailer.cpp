@@ -2,13 +2,11 @@
 
 #include "core/error.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -72,10 +70,6 @@ QByteArray fileParameter(const QByteArray &parameter, const QString &name)
 } // namespace
 
 Mailer::~Mailer() = default;
-
-DesktopMailer::DesktopMailer()
-    : DesktopMailer(QStandardPaths::findExecutable(QStringLiteral("xdg-email")), &QDesktopServices::openUrl)
-{ }
 
 DesktopMailer::DesktopMailer(const QString &xdgEmail, Open open)
     : m_xdgEmail(xdgEmail)

@@ -4,8 +4,6 @@
 
 namespace kalvestra::ui {
 
-PackageDialog::~PackageDialog() = default;
-
 QtPackageDialog::QtPackageDialog(QWidget *window)
     : m_window(window)
 { }

@@ -11,7 +11,7 @@ namespace kalvestra::ui {
 class PackageDialog
 {
 public:
-    virtual ~PackageDialog();
+    virtual ~PackageDialog() = default;
 
     // The package chosen, starting in `folder`; empty when the dialog is cancelled.
     virtual QString choose(const QString &folder) = 0;
