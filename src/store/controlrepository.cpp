@@ -214,10 +214,8 @@ QStringList ControlRepository::writeMarks(const QString &port, const QString &ag
             versions.insert(report.recno, report.version);
             continue;
         }
-        Query row;
-        row.recno = report.recno;
-        row.rowVersion = report.version;
-        if (statki.setFields(row, {{uznanyK, uznany}, {bledny, wrong}}) == 1)
+        if (statki.setFields(Query().unchanged(report.recno, report.version), {{uznanyK, uznany}, {bledny, wrong}})
+            == 1)
             versions.insert(report.recno, report.version + 1);
         else
             changed << report.nr_form;

@@ -97,11 +97,11 @@ struct Query
         recno = number;
         return *this;
     }
-    // The row of a record as it was read: its record number, at the version it had then.
-    Query &unchanged(const Record &row)
+    // The row of a record number as it was read, at the version it had then.
+    Query &unchanged(qint64 number, qint64 version)
     {
-        recno = row.recno();
-        rowVersion = row.version();
+        recno = number;
+        rowVersion = version;
         return *this;
     }
     Query &only(const QStringList &names)

@@ -25,6 +25,15 @@ inline QList<store::DictionarySource> soakDictionaries()
     return all;
 }
 
+// A count the environment gives a test (a soak's size), or the fallback when it is not given, not a
+// number or below the minimum.
+inline int soakSetting(const char *name, int fallback, int minimum)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value >= minimum ? value : fallback;
+}
+
 inline QString logText(const QString &path)
 {
     QFile f(path);

@@ -27,13 +27,6 @@ namespace {
 
 const QString Password = QStringLiteral("kalvestra1");
 
-int setting(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
 // One driver run: the user, its seed, and where its log goes.
 struct Run
 {
@@ -69,9 +62,9 @@ void TstSoak::initTestCase()
 {
     if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
         QSKIP(qPrintable(reason));
-    m_saves = setting("KALVESTRA_SOAK_SAVES", 100);
-    m_rounds = setting("KALVESTRA_SOAK_ROUNDS", 1);
-    m_timeoutMs = setting("KALVESTRA_SOAK_TIMEOUT", 240) * 1000;
+    m_saves = test::soakSetting("KALVESTRA_SOAK_SAVES", 100, 1);
+    m_rounds = test::soakSetting("KALVESTRA_SOAK_ROUNDS", 1, 1);
+    m_timeoutMs = test::soakSetting("KALVESTRA_SOAK_TIMEOUT", 240, 1) * 1000;
 }
 
 // The demonstration dictionaries, Gdynia's December 2026, and the users "admin" and "drugi" of

@@ -37,13 +37,6 @@ namespace {
 
 const QString Password = QStringLiteral("kalvestra1");
 
-int setting(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value >= 0 ? value : fallback;
-}
-
 // The user of the n-th driver (0 the first).
 QString userOf(int n)
 {
@@ -76,16 +69,16 @@ void TstSoakShared::initTestCase()
 {
     if (const QString reason = TestDatabase::unavailableReason(); !reason.isEmpty())
         QSKIP(qPrintable(reason));
-    m_drivers = qMax(2, setting("KALVESTRA_SOAK_DRIVERS", 4));
-    m_seconds = setting("KALVESTRA_SOAK_SECONDS", 10);
-    m_kills = m_seconds > 0 ? setting("KALVESTRA_SOAK_KILLS", 0) : 0;
+    m_drivers = qMax(2, test::soakSetting("KALVESTRA_SOAK_DRIVERS", 4, 0));
+    m_seconds = test::soakSetting("KALVESTRA_SOAK_SECONDS", 10, 0);
+    m_kills = m_seconds > 0 ? test::soakSetting("KALVESTRA_SOAK_KILLS", 0, 0) : 0;
     const quint32 seed = qEnvironmentVariableIsSet("KALVESTRA_SOAK_SEED")
         ? qEnvironmentVariable("KALVESTRA_SOAK_SEED").toUInt()
         : QRandomGenerator::global()->generate();
     if (m_kills > 0)
         qInfo("seed %u (KALVESTRA_SOAK_SEED repeats it)", seed);
     m_random.seed(seed);
-    m_timeoutMs = (m_seconds + setting("KALVESTRA_SOAK_TIMEOUT", 240)) * 1000;
+    m_timeoutMs = (m_seconds + test::soakSetting("KALVESTRA_SOAK_TIMEOUT", 240, 0)) * 1000;
 }
 
 // The demonstration dictionaries, Gdynia's December 2026, and one user per driver with the
@@ -185,7 +178,7 @@ void TstSoakShared::workstationsOnTheSameReports()
     // Server restarts spread over the run, beside the kills: every session ends, and the drivers
     // must find their way back.
     QProcess restarter;
-    const int restarts = setting("KALVESTRA_SOAK_SERVER_RESTARTS", 0);
+    const int restarts = test::soakSetting("KALVESTRA_SOAK_SERVER_RESTARTS", 0, 0);
     const QString serverFolder = qEnvironmentVariable("KALVESTRA_TEST_PG_DIR");
     const bool restarting = engine == QLatin1String("postgresql") && restarts > 0 && !serverFolder.isEmpty();
     if (restarting) {

@@ -1,3 +1,4 @@
+#include "arrivalentry.h"
 #include "fakereportlookups.h"
 #include "store/locks.h"
 #include "store/schemasql.h"
@@ -56,33 +57,6 @@ struct Workstation
     FakeReportLookups lookups;
 };
 
-// Page 1 of an arrival "ładunek / balast" of one call on `date` of the processed month, and its
-// cargo row of page 3. The ship is the one an earlier report names.
-void enterArrival(Workstation &w, ui::nowy_formaModel &editor, const QDate &date)
-{
-    w.lookups.shipsFound.insert(FakeReportLookups::shipKey(report::ShipKey::Code, QStringLiteral("9074729")),
-                                {QStringLiteral("9074729"), QString(), QStringLiteral("NORD"), QStringLiteral("PL"),
-                                 QStringLiteral("10"), 1500, 1000, 800, QStringLiteral("PL")});
-    fieldflow::FormModel &form = editor.form();
-    form.setValue(Nr_kodowy, QStringLiteral("9074729"));
-    form.setValue(Nazwa_statku, QStringLiteral("NORD"));
-    form.setValue(Kod_bandery, QStringLiteral("PL"));
-    form.setValue(Typ_kod, QStringLiteral("10"));
-    form.setValue(Nosnosc, QStringLiteral("1500"));
-    form.setValue(Poj_brutto, QStringLiteral("1000"));
-    form.setValue(Poj_netto, QStringLiteral("800"));
-    form.setValue(Kod_kraju_p, QStringLiteral("PL"));
-    form.setValue(kier, 1);
-    form.setValue(ruch2, true);
-    form.setValue(l_lad, QStringLiteral("1"));
-    form.setValue(dzien, QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')));
-    form.setValue(mc, w.context.pelmies);
-    form.setValue(rok, w.context.pelrok);
-    store::Record cargo = editor.state().pom_przewozy.blank();
-    cargo.set(u"port_id", QStringLiteral("DEHAM0001")).set(u"kod_tow", QStringLiteral("111")).set(u"waga_tow", 500);
-    editor.state().pom_przewozy.append(cargo);
-}
-
 Message question(const QString &text)
 {
     return Message{text, Dorventa, Buttons::YesNo, Icon::Question, 0};
@@ -126,7 +100,7 @@ private Q_SLOTS:
         w.context.pelmies = QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
         ui::nowy_formaModel editor(w.session, Mode::New, w.lookups);
         QVERIFY(editor.open());
-        enterArrival(w, editor, date);
+        enterArrival(editor, w.lookups, date);
         if (refused) {
             w.prompter.expect(dorventa(QStringLiteral("Proszę poprawić datę - nie może być większa od dzisiejszej. "),
                                        Buttons::Ok, Icon::Exclamation));

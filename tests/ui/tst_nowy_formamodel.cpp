@@ -1,3 +1,4 @@
+#include "arrivalentry.h"
 #include "editorsession.h"
 #include "fakereportlookups.h"
 #include "store/installer.h"
@@ -93,33 +94,6 @@ const Message NextQuestion = question(QStringLiteral("Czy chcesz wprowadzić nas
 Message savedAs(const QString &number)
 {
     return dorventa(QStringLiteral("Dane zostały zapisane ! \rNumer formularza: \r") + number);
-}
-
-// Page 1 of an arrival "ładunek / balast" of one call on the 1st of the processed month, as the
-// user leaves it, and a cargo row of page 3. The ship is the one an earlier report names.
-void enterArrival(nowy_formaModel &editor, FakeReportLookups &lookups)
-{
-    lookups.shipsFound.insert(FakeReportLookups::shipKey(report::ShipKey::Code, QStringLiteral("9074729")),
-                              {QStringLiteral("9074729"), QString(), QStringLiteral("NORD"), QStringLiteral("PL"),
-                               QStringLiteral("10"), 1500, 1000, 800, QStringLiteral("PL")});
-    fieldflow::FormModel &form = editor.form();
-    form.setValue(Nr_kodowy, QStringLiteral("9074729"));
-    form.setValue(Nazwa_statku, QStringLiteral("NORD"));
-    form.setValue(Kod_bandery, QStringLiteral("PL"));
-    form.setValue(Typ_kod, QStringLiteral("10"));
-    form.setValue(Nosnosc, QStringLiteral("1500"));
-    form.setValue(Poj_brutto, QStringLiteral("1000"));
-    form.setValue(Poj_netto, QStringLiteral("800"));
-    form.setValue(Kod_kraju_p, QStringLiteral("PL"));
-    form.setValue(kier, 1);
-    form.setValue(ruch2, true);
-    form.setValue(l_lad, QStringLiteral("1"));
-    form.setValue(dzien, QStringLiteral("01"));
-    form.setValue(mc, QStringLiteral("12"));
-    form.setValue(rok, QStringLiteral("2026"));
-    store::Record cargo = editor.state().pom_przewozy.blank();
-    cargo.set(u"port_id", QStringLiteral("DEHAM0001")).set(u"kod_tow", QStringLiteral("111")).set(u"waga_tow", 500);
-    editor.state().pom_przewozy.append(cargo);
 }
 
 int liveRows(const store::WorkTable &table)
@@ -371,7 +345,7 @@ private Q_SLOTS:
         Fixture f;
         auto editor = f.editor(Mode::New);
         QVERIFY(editor->open());
-        enterArrival(*editor, f.lookups);
+        enterArrival(*editor, f.lookups, QDate(2026, 12, 1));
         f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
         f.session.prompter.expect(DepartureQuestion, Answer::Yes);
         editor->form().click(Zapisz);
@@ -420,7 +394,7 @@ private Q_SLOTS:
         Fixture f;
         auto editor = f.editor(Mode::New);
         QVERIFY(editor->open());
-        enterArrival(*editor, f.lookups);
+        enterArrival(*editor, f.lookups, QDate(2026, 12, 1));
         fieldflow::FormModel &form = editor->form();
         form.setValue(ruch2, kind == ruch2);
         form.setValue(ruch3, kind == ruch3);
@@ -442,7 +416,7 @@ private Q_SLOTS:
         Fixture f;
         auto editor = f.editor(Mode::New);
         QVERIFY(editor->open());
-        enterArrival(*editor, f.lookups);
+        enterArrival(*editor, f.lookups, QDate(2026, 12, 1));
         fieldflow::FormModel &form = editor->form();
         f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
         f.session.prompter.expect(DepartureQuestion, Answer::Yes);
@@ -455,7 +429,7 @@ private Q_SLOTS:
         f.session.prompter.expect(NextQuestion, Answer::Yes);
         form.click(Zapisz);
         QVERIFY2(f.session.prompter.done(), qPrintable(f.session.prompter.problems()));
-        enterArrival(*editor, f.lookups);
+        enterArrival(*editor, f.lookups, QDate(2026, 12, 1));
         form.setValue(kier, 0);
         form.input(kier, 1); // chosen by the user: the captions follow
         form.click(dalej);
@@ -473,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(editor->open());
         QVERIFY(editor->form().focus(slownik));
         editor->form().type(2); // "angielski"
-        enterArrival(*editor, f.lookups);
+        enterArrival(*editor, f.lookups, QDate(2026, 12, 1));
         f.session.prompter.expect(savedAs(QStringLiteral("0000126")));
         f.session.prompter.expect(DepartureQuestion, Answer::No);
         f.session.prompter.expect(NextQuestion, Answer::Yes);
@@ -497,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(form.value(slownik).toInt(), 1);
         QCOMPARE(state.page1.slownik, report::Language::Polish);
         // The next report gets the next number.
-        enterArrival(*editor, f.lookups);
+        enterArrival(*editor, f.lookups, QDate(2026, 12, 1));
         f.session.prompter.expect(savedAs(QStringLiteral("0000226")));
         f.session.prompter.expect(DepartureQuestion, Answer::No);
         f.session.prompter.expect(NextQuestion, Answer::No);
