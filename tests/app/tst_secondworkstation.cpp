@@ -270,7 +270,11 @@ void TstSecondWorkstation::editorMeetsTheOtherWorkstation()
     User user;
     QList<User::Step> steps = loginSteps() << openRegister();
     steps << QList<User::Step>{
-        {QStringLiteral("edit"), [] { return registerListing({Number}); }, [] { command(1); }},
+        {QStringLiteral("edit"), [] { return registerListing({Number}); },
+         [] {
+             screenshot(QStringLiteral("register"));
+             command(1);
+         }},
         {QStringLiteral("type a ship name"), editorShown,
          [typed] {
              fieldflow::FormModel &form = editorWindow()->model().form();
@@ -280,6 +284,7 @@ void TstSecondWorkstation::editorMeetsTheOtherWorkstation()
          }},
         {QStringLiteral("the other workstation, then save"), editorShown,
          [&workstation, &installation, other] {
+             screenshot(QStringLiteral("editor"));
              workstation.run(QStringList{installation.programFolder()} + other);
              tabTo(editorWindow()->model().form(), ui::editor::Zapisz, 80);
              press(Qt::Key_Space);
@@ -378,7 +383,11 @@ void TstSecondWorkstation::yearEndWhileAnotherUserWorks()
     User user;
     QList<User::Step> steps = loginSteps() << menu(Qt::Key_A, Qt::Key_R);
     steps << QList<User::Step>{
-        {QStringLiteral("Archiwum"), [] { return shown<ui::archiwizacja>(); }, [] { press(Qt::Key_Space); }},
+        {QStringLiteral("Archiwum"), [] { return shown<ui::archiwizacja>(); },
+         [] {
+             screenshot(QStringLiteral("yearend"));
+             press(Qt::Key_Space);
+         }},
         {QStringLiteral("yes, the year-end"), [] { return boxSays(QStringLiteral("UWAGA !!! REORGANIZACJA ROKU.")); },
          [] { press(Qt::Key_Return); }},
         {QStringLiteral("refused"), [] { return boxSays(QStringLiteral("Proszę spróbować później")); },
