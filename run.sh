@@ -10,7 +10,8 @@ cd "$(dirname "$0")"
 
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVESTRA_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# Only the program and the installation tool: the tests are built by ./test.sh.
+cmake --build "$build" -j"$(nproc)" --target kalvestra kalvestra-admin
 
 demo=$PWD/demo
 if [ ! -e "$demo/BAZY/instalacja.ini" ]; then
