@@ -137,6 +137,13 @@ bool UserLock::tryLock(int attempts, std::chrono::milliseconds interval)
     return m_locked;
 }
 
+void UserLock::acquire(int attempts, std::chrono::milliseconds interval)
+{
+    if (!tryLock(attempts, interval))
+        throw FileInUse(QStringLiteral("Użytkownik ") + m_userId + QStringLiteral(" już pracuje. "),
+                        FileInUse::Holder::AnotherUser);
+}
+
 void UserLock::unlock()
 {
     if (m_locked)

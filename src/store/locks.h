@@ -50,6 +50,9 @@ public:
     // Makes up to `attempts` attempts, `interval` apart; false when every one failed (the user
     // works elsewhere). True at once when this object holds the lock already.
     bool tryLock(int attempts = 5, std::chrono::milliseconds interval = std::chrono::milliseconds(200));
+    // The same for the login: throws FileInUse (another user) with the text the login shows when
+    // every attempt failed.
+    void acquire(int attempts, std::chrono::milliseconds interval);
     void unlock();
 
 private:

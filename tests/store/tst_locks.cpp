@@ -120,6 +120,7 @@ private Q_SLOTS:
     void emptyUserIdIsRefused();
     void refusedGroupTellsTheWindowsText_data();
     void refusedGroupTellsTheWindowsText();
+    void refusedUserTellsTheLoginsText();
 
 private:
     // Starts lock_holder for a lock and returns its first line ("locked" or "busy").
@@ -503,6 +504,25 @@ void TstLocks::refusedGroupTellsTheWindowsText()
     }
     held.release();
     QVERIFY(m_locks->acquire(group, mode, 0ms, refusal).isHeld());
+}
+
+void TstLocks::refusedUserTellsTheLoginsText()
+{
+    const LockService elsewhere(*m_installation);
+    UserLock working = elsewhere.userLock(u"JKOWAL"_s);
+    QVERIFY(working.tryLock(1));
+    UserLock again = m_locks->userLock(u" JKOWAL "_s);
+    try {
+        again.acquire(2, 1ms);
+        QFAIL("a user working elsewhere was let in");
+    } catch (const kalvestra::FileInUse &refused) {
+        QCOMPARE(refused.message(), u"Użytkownik JKOWAL już pracuje. "_s);
+        QCOMPARE(refused.code(), failurecode::FileInUseByAnotherUser);
+    }
+    QVERIFY(!again.isLocked());
+    working.unlock();
+    again.acquire(1, 1ms);
+    QVERIFY(again.isLocked());
 }
 
 QTEST_GUILESS_MAIN(TstLocks)
