@@ -121,7 +121,8 @@ public:
     UserLock userLock(const QString &userId) const;
 
     // Tries the group until it is taken or `retryFor` has passed (one attempt for zero); an
-    // unheld GroupLock when the group stayed busy, so that the caller shows its own message.
+    // unheld GroupLock when the group stayed busy, for a caller that only asks (the installation
+    // tool); the windows take their groups through acquire().
     [[nodiscard]] GroupLock lockGroup(TableGroup group, LockMode mode,
                                       std::chrono::milliseconds retryFor = std::chrono::milliseconds(0)) const;
     // The same for a window: the held group, or the refusal's LockRefused (FileInUse or
