@@ -41,13 +41,33 @@ inline constexpr int CollationUnavailable = 1915;
 inline constexpr int Unexpected = 9000;
 } // namespace failurecode
 
-class FileInUse : public Failure
+// A lock another workstation holds, told with the text the window shows and the code the error
+// handler decides by: the one way a refused lock reaches the user. FileInUse is offered again
+// (the holder may let go), ExclusiveUseNeeded stops the operation.
+class LockRefused : public Failure
+{
+public:
+    LockRefused(const QString &message, int code)
+        : Failure(message, code)
+    { }
+};
+
+class FileInUse : public LockRefused
 {
 public:
     enum class Holder { Unknown, AnotherUser };
 
     explicit FileInUse(const QString &message, Holder holder = Holder::Unknown)
-        : Failure(message, holder == Holder::AnotherUser ? failurecode::FileInUseByAnotherUser : failurecode::FileInUse)
+        : LockRefused(message,
+                      holder == Holder::AnotherUser ? failurecode::FileInUseByAnotherUser : failurecode::FileInUse)
+    { }
+};
+
+class ExclusiveUseNeeded : public LockRefused
+{
+public:
+    explicit ExclusiveUseNeeded(const QString &message)
+        : LockRefused(message, failurecode::ExclusiveUseNeeded)
     { }
 };
 
@@ -62,7 +82,6 @@ public:
 };
 
 using RecordInUse = CodedFailure<failurecode::RecordInUse>;
-using ExclusiveUseNeeded = CodedFailure<failurecode::ExclusiveUseNeeded>;
 using AccessDenied = CodedFailure<failurecode::AccessDenied>;
 using MissingIndex = CodedFailure<failurecode::MissingIndex>;
 using CollationUnavailable = CodedFailure<failurecode::CollationUnavailable>;

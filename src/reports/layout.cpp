@@ -28,26 +28,16 @@ QString encodingErrorMessage(QChar character)
 } // namespace
 
 LayoutError::LayoutError(QString file, int line, QString reason)
-    : std::runtime_error(layoutErrorMessage(file, line, reason).toStdString())
+    : Error(layoutErrorMessage(file, line, reason))
     , m_file(std::move(file))
     , m_line(line)
     , m_reason(std::move(reason))
 { }
 
-QString LayoutError::message() const
-{
-    return layoutErrorMessage(m_file, m_line, m_reason);
-}
-
 EncodingError::EncodingError(QChar character)
-    : std::runtime_error(encodingErrorMessage(character).toStdString())
+    : Error(encodingErrorMessage(character))
     , m_character(character)
 { }
-
-QString EncodingError::message() const
-{
-    return encodingErrorMessage(m_character);
-}
 
 Layout::Layout(std::unique_ptr<Impl> impl)
     : m_impl(std::move(impl))

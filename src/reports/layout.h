@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/error.h"
 #include "document.h"
 #include "reportdata.h"
 
 #include <QString>
 #include <memory>
-#include <stdexcept>
 
 namespace kalvestra {
 struct Context;
@@ -14,8 +14,9 @@ struct Context;
 namespace kalvestra::reports {
 
 // A layout file that cannot be used: its name, the line at fault (0: the file as a whole) and
-// what is wrong, in Polish. what() gives the whole message for the user.
-class LayoutError : public std::runtime_error
+// what is wrong, in Polish. message() (and what()) is the whole message for the user:
+// "Błąd w układzie raportu <file>, wiersz <line>: <reason>" (no line part for line 0).
+class LayoutError : public Error
 {
 public:
     LayoutError(QString file, int line, QString reason);
@@ -23,8 +24,6 @@ public:
     const QString &file() const { return m_file; }
     int line() const { return m_line; }
     const QString &reason() const { return m_reason; }
-    // "Błąd w układzie raportu <file>, wiersz <line>: <reason>" (no line part for line 0).
-    QString message() const;
 
 private:
     QString m_file;
@@ -33,13 +32,12 @@ private:
 };
 
 // A text the chosen code page cannot hold: the first such character.
-class EncodingError : public std::runtime_error
+// message(): "Znak '<c>' nie istnieje w stronie kodowej 1250 - wybierz zapis w UTF-8."
+class EncodingError : public Error
 {
 public:
     explicit EncodingError(QChar character);
     QChar character() const { return m_character; }
-    // "Znak '<c>' nie istnieje w stronie kodowej 1250 - wybierz zapis w UTF-8."
-    QString message() const;
 
 private:
     QChar m_character;

@@ -2,25 +2,20 @@
 
 #include "reportrepository.h"
 #include "sqlreportlookups.h"
+#include "store/columns.h"
 #include "table.h"
 
 namespace kalvestra::store {
 namespace {
 
-const QString kodPortu = QStringLiteral("kod_portu");
-const QString nrForm = QStringLiteral("nr_form");
-const QString nipA = QStringLiteral("nip_a");
-const QString wyslany = QStringLiteral("wyslany");
-const QString usuniety = QStringLiteral("usuniety");
-const QString uznanyK = QStringLiteral("uznany_k");
-const QString bledny = QStringLiteral("bledny");
-const QString idKodPor = QStringLiteral("id_kod_por");
-const QString wagaTow = QStringLiteral("waga_tow");
-
 // The reports a check goes through: the agent's reports of the port neither sent nor deleted.
 Query unsentQuery(const QString &port, const QString &agentNip)
 {
-    return Query().eq(nipA, agentNip).eq(kodPortu, port).eq(wyslany, QString()).eq(usuniety, QString());
+    return Query()
+        .eq(col::statki::nip_a, agentNip)
+        .eq(col::statki::kod_portu, port)
+        .eq(col::statki::wyslany, QString())
+        .eq(col::statki::usuniety, QString());
 }
 
 // A dictionary of codes read in physical order: a code held twice keeps the row read first.
@@ -73,8 +68,9 @@ void distribute(Database &db, QStringView name, const QString &port, const QStri
                 const QHash<QString, qsizetype> &reportAt, Add add)
 {
     const Table table(db, name);
-    const Fields read(table.def(), QStringList{nrForm} + fields);
-    for (const Record &row : table.rows(Query().eq(kodPortu, port).only(read.names()))) {
+    // The child tables name the report's key fields as `statki` does.
+    const Fields read(table.def(), QStringList{col::statki::nr_form} + fields);
+    for (const Record &row : table.rows(Query().eq(col::statki::kod_portu, port).only(read.names()))) {
         const auto at = reportAt.constFind(read.text(row, 0));
         if (at != reportAt.constEnd())
             add(*at, read, row);
@@ -100,17 +96,17 @@ void ControlRepository::pack()
 control::ControlDictionaries ControlRepository::dictionaries() const
 {
     control::ControlDictionaries d;
-    d.pl_porty = codes<report::PortLimits>(m_db, u"pl_porty", kodPortu,
-                                           {kodPortu, QStringLiteral("nazwa_port"), QStringLiteral("dwt_u"),
-                                            QStringLiteral("dwt_k"), QStringLiteral("gt_u"), QStringLiteral("gt_k")},
+    d.pl_porty = codes<report::PortLimits>(m_db, u"pl_porty", col::pl_porty::kod_portu,
+                                           {col::pl_porty::kod_portu, col::pl_porty::nazwa_port, col::pl_porty::dwt_u,
+                                            col::pl_porty::dwt_k, col::pl_porty::gt_u, col::pl_porty::gt_k},
                                            portLimitsOf);
-    d.bandery = names(m_db, u"bandery", QStringLiteral("kod_ban4"), QStringLiteral("kraj"));
-    d.kraje = names(m_db, u"kraje", QStringLiteral("kod_ban2"), QStringLiteral("kraj_pol"));
-    d.typystat = names(m_db, u"typystat", QStringLiteral("typ_statku"), QStringLiteral("opis"));
-    d.porty = names(m_db, u"porty", idKodPor, kodPortu);
-    d.grupylad = codes<double>(m_db, u"grupylad", QStringLiteral("kod_lad"),
-                               {QStringLiteral("kod_lad"), QStringLiteral("waga_jed_k")},
-                               [](const Record &row) { return row.number(u"waga_jed_k"); });
+    d.bandery = names(m_db, u"bandery", col::bandery::kod_ban4, col::bandery::kraj);
+    d.kraje = names(m_db, u"kraje", col::kraje::kod_ban2, col::kraje::kraj_pol);
+    d.typystat = names(m_db, u"typystat", col::typystat::typ_statku, col::typystat::opis);
+    d.porty = names(m_db, u"porty", col::porty::id_kod_por, col::porty::kod_portu);
+    d.grupylad
+        = codes<double>(m_db, u"grupylad", col::grupylad::kod_lad, {col::grupylad::kod_lad, col::grupylad::waga_jed_k},
+                        [](const Record &row) { return row.number(col::grupylad::waga_jed_k); });
     return d;
 }
 
@@ -118,28 +114,13 @@ QList<control::ControlReport> ControlRepository::unsentReports(const QString &po
 {
     const Table statki(m_db, u"statki");
     // Fields are taken by their place in the record: looked up by name once, not on every row.
-    const Fields header(statki.def(),
-                        {kodPortu,
-                         nrForm,
-                         QStringLiteral("nr_statku"),
-                         QStringLiteral("nr_wywolaw"),
-                         QStringLiteral("nazwa_stat"),
-                         QStringLiteral("kod_ban4"),
-                         QStringLiteral("typ_statku"),
-                         QStringLiteral("nosnosc"),
-                         QStringLiteral("poj_brutto"),
-                         QStringLiteral("poj_netto"),
-                         QStringLiteral("kod_ban2"),
-                         QStringLiteral("kierunek"),
-                         QStringLiteral("bal_lad"),
-                         QStringLiteral("lad_bal"),
-                         QStringLiteral("lad_lad"),
-                         QStringLiteral("bal_bal"),
-                         QStringLiteral("liczba_lad"),
-                         QStringLiteral("liczba_bal"),
-                         QStringLiteral("data_r"),
-                         uznanyK,
-                         bledny});
+    const Fields header(statki.def(), {col::statki::kod_portu,  col::statki::nr_form,    col::statki::nr_statku,
+                                       col::statki::nr_wywolaw, col::statki::nazwa_stat, col::statki::kod_ban4,
+                                       col::statki::typ_statku, col::statki::nosnosc,    col::statki::poj_brutto,
+                                       col::statki::poj_netto,  col::statki::kod_ban2,   col::statki::kierunek,
+                                       col::statki::bal_lad,    col::statki::lad_bal,    col::statki::lad_lad,
+                                       col::statki::bal_bal,    col::statki::liczba_lad, col::statki::liczba_bal,
+                                       col::statki::data_r,     col::statki::uznany_k,   col::statki::bledny});
     QList<control::ControlReport> reports;
     QHash<QString, qsizetype> reportAt; // report number -> its place in `reports`
     for (const Record &row : statki.rows(Query(unsentQuery(port, agentNip)).only(header.names()))) {
@@ -177,17 +158,17 @@ QList<control::ControlReport> ControlRepository::unsentReports(const QString &po
     // Each child table is read once for the whole port: one query per report would cost a round
     // trip per report.
     distribute(m_db, u"pasazero", port,
-               {idKodPor, QStringLiteral("liczba_pas"), QStringLiteral("liczba_4a"), QStringLiteral("bal")}, reportAt,
-               [&reports](qsizetype at, const Fields &f, const Record &row) {
+               {col::pasazero::id_kod_por, col::pasazero::liczba_pas, col::pasazero::liczba_4a, col::pasazero::bal},
+               reportAt, [&reports](qsizetype at, const Fields &f, const Record &row) {
                    reports[at].pasazero.append({f.text(row, 1), f.number(row, 2), f.number(row, 3), f.flag(row, 4)});
                });
-    distribute(m_db, u"balasty", port, {idKodPor, QStringLiteral("liczba"), usuniety}, reportAt,
-               [&reports](qsizetype at, const Fields &f, const Record &row) {
+    distribute(m_db, u"balasty", port, {col::balasty::id_kod_por, col::balasty::liczba, col::balasty::usuniety},
+               reportAt, [&reports](qsizetype at, const Fields &f, const Record &row) {
                    reports[at].balasty.append({f.text(row, 1), f.number(row, 2), f.text(row, 3)});
                });
     distribute(m_db, u"przewozy", port,
-               {idKodPor, QStringLiteral("kod_tow"), QStringLiteral("kod_lad"), wagaTow, QStringLiteral("l_jed_o"),
-                QStringLiteral("l_jed_pus"), QStringLiteral("l_jed_wyp")},
+               {col::przewozy::id_kod_por, col::przewozy::kod_tow, col::przewozy::kod_lad, col::przewozy::waga_tow,
+                col::przewozy::l_jed_o, col::przewozy::l_jed_pus, col::przewozy::l_jed_wyp},
                reportAt, [&reports](qsizetype at, const Fields &f, const Record &row) {
                    reports[at].przewozy.append({row.recno(), f.text(row, 1), f.text(row, 2), f.text(row, 3),
                                                 f.number(row, 4), f.number(row, 5), f.number(row, 6),
@@ -214,7 +195,8 @@ QStringList ControlRepository::writeMarks(const QString &port, const QString &ag
             versions.insert(report.recno, report.version);
             continue;
         }
-        if (statki.setFields(Query().unchanged(report.recno, report.version), {{uznanyK, uznany}, {bledny, wrong}})
+        if (statki.setFields(Query().unchanged(report.recno, report.version),
+                             {{col::statki::uznany_k, uznany}, {col::statki::bledny, wrong}})
             == 1)
             versions.insert(report.recno, report.version + 1);
         else
@@ -222,13 +204,13 @@ QStringList ControlRepository::writeMarks(const QString &port, const QString &ag
     }
     Table przewozy(m_db, u"przewozy");
     for (const qint64 recno : weightsReset)
-        przewozy.setFields(Query().record(recno), {{wagaTow, 0}});
+        przewozy.setFields(Query().record(recno), {{col::przewozy::waga_tow, 0}});
     // Read once the marks are written: a report saved or rewritten elsewhere after the check read
     // it shows a version the check did not leave.
-    for (const Record &row : statki.rows(Query(unsentQuery(port, agentNip)).only({nrForm}))) {
+    for (const Record &row : statki.rows(Query(unsentQuery(port, agentNip)).only({col::statki::nr_form}))) {
         const auto it = versions.constFind(row.recno());
-        if ((it == versions.cend() || *it != row.version()) && !changed.contains(row.text(nrForm)))
-            changed << row.text(nrForm);
+        if ((it == versions.cend() || *it != row.version()) && !changed.contains(row.text(col::statki::nr_form)))
+            changed << row.text(col::statki::nr_form);
     }
     return changed;
 }
@@ -236,16 +218,18 @@ QStringList ControlRepository::writeMarks(const QString &port, const QString &ag
 QList<control::MonthCall> ControlRepository::monthCalls(const QString &port, const QString &agentNip,
                                                         const QString &month) const
 {
-    const Query q = monthReports(port, agentNip, month)
-                        .only({QStringLiteral("mc"), QStringLiteral("nr_statku"), QStringLiteral("nr_wywolaw"),
-                               QStringLiteral("nazwa_stat"), QStringLiteral("kod_ban4"), QStringLiteral("typ_statku"),
-                               QStringLiteral("nosnosc"), QStringLiteral("kod_ban2"), QStringLiteral("kierunek"),
-                               QStringLiteral("liczba_lad"), QStringLiteral("liczba_bal")});
+    const Query q
+        = monthReports(port, agentNip, month)
+              .only({col::statki::mc, col::statki::nr_statku, col::statki::nr_wywolaw, col::statki::nazwa_stat,
+                     col::statki::kod_ban4, col::statki::typ_statku, col::statki::nosnosc, col::statki::kod_ban2,
+                     col::statki::kierunek, col::statki::liczba_lad, col::statki::liczba_bal});
     QList<control::MonthCall> calls;
     for (const Record &row : Table(m_db, u"statki").rows(q)) {
-        calls.append({row.text(u"mc"), row.text(u"nr_statku"), row.text(u"nr_wywolaw"), row.text(u"nazwa_stat"),
-                      row.text(u"kod_ban4"), row.text(u"typ_statku"), row.integer(u"nosnosc"), row.text(u"kod_ban2"),
-                      row.text(u"kierunek"), row.integer(u"liczba_lad"), row.integer(u"liczba_bal")});
+        calls.append({row.text(col::statki::mc), row.text(col::statki::nr_statku), row.text(col::statki::nr_wywolaw),
+                      row.text(col::statki::nazwa_stat), row.text(col::statki::kod_ban4),
+                      row.text(col::statki::typ_statku), row.integer(col::statki::nosnosc),
+                      row.text(col::statki::kod_ban2), row.text(col::statki::kierunek),
+                      row.integer(col::statki::liczba_lad), row.integer(col::statki::liczba_bal)});
     }
     return calls;
 }

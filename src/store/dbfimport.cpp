@@ -5,6 +5,7 @@
 #include "dbfexport.h"
 #include "formats/dbf/error.h"
 #include "formats/dbf/reader.h"
+#include "store/columns.h"
 #include "storeerror.h"
 #include "table.h"
 
@@ -28,7 +29,6 @@ const QStringList reportTables{
 // A data folder without a ship register is normal; every other table comes with an installation.
 const QString optionalTable = QStringLiteral("statki_wyk");
 const QString usersTable = QStringLiteral("uzyt");
-const QString passwordField = QStringLiteral("haslo");
 
 StoreError refusal(const QString &message)
 {
@@ -335,7 +335,7 @@ QList<DbfTableImport> importDbfFolder(Database &db, const QString &folder, const
             }
             QList<std::pair<QString, QVariant>> fixed;
             if (table == usersTable)
-                fixed.append({passwordField, options.initialPasswordHash});
+                fixed.append({col::uzyt::haslo, options.initialPasswordHash});
             results.append(importTable(db, schema::table(table), path, fixed));
             if (table == usersTable && results.last().rows == 0)
                 throw refusal(QStringLiteral("Tabela %1 nie ma żadnego użytkownika: nikt nie mógłby się zalogować.")

@@ -1,5 +1,7 @@
 #include "dictionaryrepository.h"
 
+#include "store/columns.h"
+
 namespace kalvestra::store {
 
 DictionaryRepository::DictionaryRepository(Database &db)
@@ -17,7 +19,7 @@ std::optional<qint64> DictionaryRepository::passengerLimit(const QString &shipTy
     const QString column = schema::portColumn(port);
     if (column.isEmpty())
         return std::nullopt;
-    const std::optional<Record> row = lookup(u"grupypas", QStringLiteral("typ_statku"), shipType);
+    const std::optional<Record> row = lookup(u"grupypas", col::grupypas::typ_statku, shipType);
     if (!row)
         return std::nullopt;
     return row->integer(column);
@@ -28,7 +30,7 @@ bool DictionaryRepository::cargoGroupAtPort(const QString &cargoGroup, const QSt
     const QString column = schema::portColumn(port);
     if (column.isEmpty())
         return false;
-    const std::optional<Record> row = lookup(u"grupylad", QStringLiteral("kod_lad"), cargoGroup);
+    const std::optional<Record> row = lookup(u"grupylad", col::grupylad::kod_lad, cargoGroup);
     return row && row->flag(column);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/sharedfiles.h"
 #include "retry.h"
+#include "store/columns.h"
 #include "storeerror.h"
 #include "table.h"
 
@@ -41,7 +42,7 @@ DispatchJournal::DispatchJournal(Database &db, QString user, QString workstation
 
 QString DispatchJournal::thisWorkstation()
 {
-    return QSysInfo::machineHostName().left(schema::table(JournalTable).field(u"stacja").width);
+    return QSysInfo::machineHostName().left(schema::table(JournalTable).field(col::wysylki::stacja).width);
 }
 
 QString DispatchJournal::workFileOf(const QString &package)
@@ -104,15 +105,15 @@ void DispatchJournal::dispatch(const QString &package, const std::function<QByte
 qint64 DispatchJournal::begin(const QString &package)
 {
     Table journal(m_db, JournalTable);
-    if (workFileOf(package).size() > journal.def().field(u"roboczy").width)
+    if (workFileOf(package).size() > journal.def().field(col::wysylki::roboczy).width)
         throw StoreError(QStringLiteral("Zbyt długa nazwa pliku ") + QDir::toNativeSeparators(package),
                          StoreError::Kind::Invalid);
     Record entry(journal.def());
-    entry.set(u"id_uzyt", m_user)
-        .set(u"stacja", m_workstation)
-        .set(u"plik", package)
-        .set(u"roboczy", workFileOf(package))
-        .set(u"zatw", false);
+    entry.set(col::wysylki::id_uzyt, m_user)
+        .set(col::wysylki::stacja, m_workstation)
+        .set(col::wysylki::plik, package)
+        .set(col::wysylki::roboczy, workFileOf(package))
+        .set(col::wysylki::zatw, false);
     Transaction transaction(m_db);
     journal.insert(entry);
     transaction.commit();
@@ -121,7 +122,7 @@ qint64 DispatchJournal::begin(const QString &package)
 
 void DispatchJournal::commit(qint64 entry)
 {
-    Table(m_db, JournalTable).setFields(Query().record(entry), {{QStringLiteral("zatw"), true}});
+    Table(m_db, JournalTable).setFields(Query().record(entry), {{col::wysylki::zatw, true}});
 }
 
 void DispatchJournal::end(qint64 entry)
@@ -136,13 +137,13 @@ QList<DispatchJournal::Resumed> DispatchJournal::resume()
     QList<Resumed> resumed;
     const QList<Record> entries
         = Table(m_db, JournalTable)
-              .select(Query().eq(QStringLiteral("id_uzyt"), m_user).eq(QStringLiteral("stacja"), m_workstation));
+              .select(Query().eq(col::wysylki::id_uzyt, m_user).eq(col::wysylki::stacja, m_workstation));
     for (const Record &entry : entries) {
-        const QString package = entry.text(u"plik").trimmed();
-        const QString workFile = entry.text(u"roboczy").trimmed();
+        const QString package = entry.text(col::wysylki::plik).trimmed();
+        const QString workFile = entry.text(col::wysylki::roboczy).trimmed();
         try {
             Outcome outcome = Outcome::Undone;
-            if (!entry.flag(u"zatw")) {
+            if (!entry.flag(col::wysylki::zatw)) {
                 try {
                     sharedfiles::removeFile(workFile);
                 } catch (const sharedfiles::SharedFileError &e) {

@@ -1,6 +1,7 @@
 #include "dispatchrepository.h"
 
 #include "dbfexport.h"
+#include "store/columns.h"
 #include "table.h"
 
 #include <QBuffer>
@@ -9,13 +10,6 @@
 namespace kalvestra::store {
 namespace {
 
-const QString kodPortu = QStringLiteral("kod_portu");
-const QString nrForm = QStringLiteral("nr_form");
-const QString rok = QStringLiteral("rok");
-const QString mc = QStringLiteral("mc");
-const QString nipA = QStringLiteral("nip_a");
-const QString idA = QStringLiteral("id_a");
-const QString wyslany = QStringLiteral("wyslany");
 const QString sent = QStringLiteral("X");
 
 // The dispatch list's columns as the package declares them: the place of each in a `statki` row,
@@ -40,7 +34,7 @@ int numberIn(const QString &text)
 // are right-trimmed).
 Query portReports(const QString &port)
 {
-    return Query().eqIgnoreCase(kodPortu, port.trimmed());
+    return Query().eqIgnoreCase(col::statki::kod_portu, port.trimmed());
 }
 
 } // namespace
@@ -51,24 +45,30 @@ DispatchRepository::DispatchRepository(Database &db)
 
 std::optional<DispatchAgent> DispatchRepository::agent(const QString &agentNip) const
 {
-    const std::optional<Record> row = Table(m_db, u"agenci").first(Query().eq(nipA, agentNip).only({idA, nipA}));
+    const std::optional<Record> row
+        = Table(m_db, u"agenci")
+              .first(Query().eq(col::agenci::nip_a, agentNip).only({col::agenci::id_a, col::agenci::nip_a}));
     if (!row)
         return std::nullopt;
-    return DispatchAgent{row->text(nipA).remove(QLatin1Char('-')), row->text(idA).left(14)};
+    return DispatchAgent{row->text(col::agenci::nip_a).remove(QLatin1Char('-')), row->text(col::agenci::id_a).left(14)};
 }
 
 bool DispatchRepository::hasReports(const QString &agentNip) const
 {
-    return Table(m_db, u"statki").first(Query().eq(nipA, agentNip).only({nipA})).has_value();
+    return Table(m_db, u"statki")
+        .first(Query().eq(col::statki::nip_a, agentNip).only({col::statki::nip_a}))
+        .has_value();
 }
 
 std::optional<QDate> DispatchRepository::lastReportMonth(const QString &port) const
 {
     const std::optional<Record> last
-        = Table(m_db, u"statki").first(portReports(port).order({nrForm}).fromLast().only({rok, mc}));
+        = Table(m_db, u"statki")
+              .first(
+                  portReports(port).order({col::statki::nr_form}).fromLast().only({col::statki::rok, col::statki::mc}));
     if (!last)
         return std::nullopt;
-    const QDate month(numberIn(last->text(rok)), numberIn(last->text(mc)), 1);
+    const QDate month(numberIn(last->text(col::statki::rok)), numberIn(last->text(col::statki::mc)), 1);
     if (!month.isValid())
         return std::nullopt;
     return month;
@@ -86,7 +86,7 @@ QList<package::TableFile> DispatchRepository::tableCopies(const QString &agentNi
         Query rows = Query().withDeleted();
         // Only the agent's own reports go; every other table goes whole.
         if (table.name == u"statki")
-            rows.eq(nipA, agentNip);
+            rows.eq(col::statki::nip_a, agentNip);
         QBuffer file;
         file.open(QIODevice::WriteOnly);
         exportRows(m_db, table, rows, &file);
@@ -98,7 +98,7 @@ QList<package::TableFile> DispatchRepository::tableCopies(const QString &agentNi
 DispatchSelection DispatchRepository::markSent(const QString &port, const QString &agentNip, const QDate &date)
 {
     Table statki(m_db, u"statki");
-    const Query agentReports = portReports(port).eq(nipA, agentNip);
+    const Query agentReports = portReports(port).eq(col::statki::nip_a, agentNip);
     const int month = date.month();
     const int year = date.year();
 
@@ -110,11 +110,12 @@ DispatchSelection DispatchRepository::markSent(const QString &port, const QStrin
     QSet<Texts> resent; // the chosen month's texts with live reports sent before
     QSet<Texts> due; // the texts up to the date with a report to mark
     QSet<qint64> staySent; // reports of those texts sent before and not sent again now
-    for (const Record &row : statki.rows(Query(agentReports).withDeleted().only({mc, rok, wyslany}))) {
-        const Texts texts{row.text(mc), row.text(rok)};
+    for (const Record &row : statki.rows(
+             Query(agentReports).withDeleted().only({col::statki::mc, col::statki::rok, col::statki::wyslany}))) {
+        const Texts texts{row.text(col::statki::mc), row.text(col::statki::rok)};
         const int reportMonth = numberIn(texts.first);
         const int reportYear = numberIn(texts.second);
-        bool isSent = !row.text(wyslany).isEmpty();
+        bool isSent = !row.text(col::statki::wyslany).isEmpty();
         // The chosen month goes out whole again: its live reports sent before become unsent.
         if (isSent && !row.isDeleted() && reportMonth == month && reportYear == year) {
             resent.insert(texts);
@@ -131,16 +132,21 @@ DispatchSelection DispatchRepository::markSent(const QString &port, const QStrin
 
     DispatchSelection selection;
     for (const Texts &texts : std::as_const(resent)) {
-        selection.unmarked
-            += statki.setFields(Query(agentReports).ne(wyslany, QString()).eq(mc, texts.first).eq(rok, texts.second),
-                                {{wyslany, QString()}});
+        selection.unmarked += statki.setFields(Query(agentReports)
+                                                   .ne(col::statki::wyslany, QString())
+                                                   .eq(col::statki::mc, texts.first)
+                                                   .eq(col::statki::rok, texts.second),
+                                               {{col::statki::wyslany, QString()}});
     }
     // A deleted report not yet packed is marked too, so that it never waits for a later
     // dispatch, but it is not listed.
     for (const Texts &texts : std::as_const(due)) {
-        selection.marked += statki.setFields(
-            Query(agentReports).withDeleted().eq(wyslany, QString()).eq(mc, texts.first).eq(rok, texts.second),
-            {{wyslany, sent}});
+        selection.marked += statki.setFields(Query(agentReports)
+                                                 .withDeleted()
+                                                 .eq(col::statki::wyslany, QString())
+                                                 .eq(col::statki::mc, texts.first)
+                                                 .eq(col::statki::rok, texts.second),
+                                             {{col::statki::wyslany, sent}});
     }
     if (selection.marked == 0)
         return selection;
@@ -153,9 +159,10 @@ DispatchSelection DispatchRepository::markSent(const QString &port, const QStrin
         if (at >= 0)
             read << statki.def().fields.at(at).name;
     }
-    const int mcAt = statki.def().fieldIndex(mc);
-    const int rokAt = statki.def().fieldIndex(rok);
-    const Query marked = Query(agentReports).withDeleted().eq(wyslany, sent).order({nrForm}).only(read);
+    const int mcAt = statki.def().fieldIndex(col::statki::mc);
+    const int rokAt = statki.def().fieldIndex(col::statki::rok);
+    const Query marked
+        = Query(agentReports).withDeleted().eq(col::statki::wyslany, sent).order({col::statki::nr_form}).only(read);
     for (const Record &row : statki.rows(marked)) {
         if (row.isDeleted() || staySent.contains(row.recno())
             || !due.contains({row.value(mcAt).toString(), row.value(rokAt).toString()}))

@@ -1,13 +1,8 @@
 #include "installationrepository.h"
 
+#include "store/columns.h"
+
 namespace kalvestra::store {
-namespace {
-
-const QString idField = QStringLiteral("id");
-const QString kodPortu = QStringLiteral("kod_portu");
-const QString wybranyPort = QStringLiteral("wybrany_port");
-
-} // namespace
 
 InstallationRepository::InstallationRepository(Database &db)
     : m_db(db)
@@ -19,12 +14,12 @@ InstallationRepository::InstallationRepository(Database &db)
 
 QList<Record> InstallationRepository::users() const
 {
-    return m_uzyt.select(Query().order({idField}));
+    return m_uzyt.select(Query().order({col::uzyt::id}));
 }
 
 std::optional<Record> InstallationRepository::user(const QString &id) const
 {
-    return m_uzyt.first(Query().eq(idField, id));
+    return m_uzyt.first(Query().eq(col::uzyt::id, id));
 }
 
 void InstallationRepository::addUser(Record &user)
@@ -34,17 +29,17 @@ void InstallationRepository::addUser(Record &user)
 
 void InstallationRepository::setPasswordHash(const QString &id, const QString &hash)
 {
-    m_uzyt.setFields(Query().eq(idField, id), {{QStringLiteral("haslo"), hash}});
+    m_uzyt.setFields(Query().eq(col::uzyt::id, id), {{col::uzyt::haslo, hash}});
 }
 
 void InstallationRepository::setLastLogin(const QString &id, const QDateTime &when)
 {
-    m_uzyt.setFields(Query().eq(idField, id), {{QStringLiteral("czas1"), when}});
+    m_uzyt.setFields(Query().eq(col::uzyt::id, id), {{col::uzyt::czas1, when}});
 }
 
 std::optional<Record> InstallationRepository::firstAgent() const
 {
-    return m_agenci.first(Query().order({QStringLiteral("id_a")}));
+    return m_agenci.first(Query().order({col::agenci::id_a}));
 }
 
 std::optional<Record> InstallationRepository::configuration() const
@@ -69,14 +64,14 @@ QList<Record> InstallationRepository::processedPorts() const
 void InstallationRepository::addProcessedPort(const QString &port)
 {
     Record row(m_portMeld.def());
-    row.set(kodPortu, port).set(wybranyPort, false);
+    row.set(col::port_meld::kod_portu, port).set(col::port_meld::wybrany_port, false);
     m_portMeld.insert(row);
 }
 
 void InstallationRepository::removeProcessedPort(const QString &port)
 {
     Transaction transaction(m_db);
-    m_portMeld.markDeleted(Query().eq(kodPortu, port));
+    m_portMeld.markDeleted(Query().eq(col::port_meld::kod_portu, port));
     m_portMeld.pack();
     transaction.commit();
 }
@@ -84,10 +79,11 @@ void InstallationRepository::removeProcessedPort(const QString &port)
 void InstallationRepository::setCurrentPort(const QString &port)
 {
     Transaction transaction(m_db);
-    m_portMeld.setFields(Query(), {{wybranyPort, false}});
-    if (m_portMeld.setFields(Query().eq(kodPortu, port), {{wybranyPort, true}}) == 0) {
+    m_portMeld.setFields(Query(), {{col::port_meld::wybrany_port, false}});
+    if (m_portMeld.setFields(Query().eq(col::port_meld::kod_portu, port), {{col::port_meld::wybrany_port, true}})
+        == 0) {
         Record row(m_portMeld.def());
-        row.set(kodPortu, port).set(wybranyPort, true);
+        row.set(col::port_meld::kod_portu, port).set(col::port_meld::wybrany_port, true);
         m_portMeld.insert(row);
     }
     transaction.commit();

@@ -5,6 +5,7 @@
 #include "formats/csv/csvreader.h"
 #include "installationrepository.h"
 #include "schemasql.h"
+#include "store/columns.h"
 #include "storeerror.h"
 #include "table.h"
 
@@ -73,9 +74,9 @@ void fillDatabase(Database &db, const QString &initialPasswordHash, const QList<
     for (const DictionarySource &d : dictionaries)
         loadCsv(db, d.table, d.csv);
     Record admin(schema::table(u"uzyt"));
-    admin.set(u"id", QStringLiteral("admin"))
-        .set(u"nazwisko", QStringLiteral("Administrator"))
-        .set(u"haslo", initialPasswordHash);
+    admin.set(col::uzyt::id, QStringLiteral("admin"))
+        .set(col::uzyt::nazwisko, QStringLiteral("Administrator"))
+        .set(col::uzyt::haslo, initialPasswordHash);
     InstallationRepository(db).addUser(admin);
     transaction.commit();
 }

@@ -44,6 +44,29 @@ std::shared_ptr<LockBackend> makeBackend(const QString &dataFolder, const Connec
     return makeFileLockBackend(dataFolder);
 }
 
+// The texts are the windows' own; the type tells the error handler what follows.
+[[noreturn]] void refuse(LockRefusal refusal, TableGroup group)
+{
+    switch (refusal) {
+    case LockRefusal::PortsInUse:
+        throw FileInUse(QStringLiteral("Zbiór port_meld jest używany na wyłączność na innym stanowisku"));
+    case LockRefusal::PortRemoval:
+        throw ExclusiveUseNeeded(QStringLiteral("Nie można usunąć portu. Plik jest używany! \r"));
+    case LockRefusal::ReportTablesInUse:
+        throw FileInUse(QStringLiteral("Zbiory formularzy są używane na wyłączność na innym stanowisku."),
+                        FileInUse::Holder::AnotherUser);
+    case LockRefusal::TableInUse:
+        throw ExclusiveUseNeeded(QStringLiteral("Zbiór %1 jest używany na innym stanowisku").arg(lockGroupName(group)));
+    case LockRefusal::Reindexing:
+        throw ExclusiveUseNeeded(QStringLiteral("Indeksowanie tabel: zbiory są używane na innym stanowisku."));
+    case LockRefusal::YearEnd:
+        throw ExclusiveUseNeeded(QStringLiteral("Reorganizacja roku: zbiory są używane na innym stanowisku."));
+    case LockRefusal::Packing:
+        break;
+    }
+    throw ExclusiveUseNeeded(QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."));
+}
+
 } // namespace
 
 void LocalHolders::add(LockMode mode)
@@ -114,6 +137,13 @@ bool UserLock::tryLock(int attempts, std::chrono::milliseconds interval)
     return m_locked;
 }
 
+void UserLock::acquire(int attempts, std::chrono::milliseconds interval)
+{
+    if (!tryLock(attempts, interval))
+        throw FileInUse(QStringLiteral("Użytkownik ") + m_userId + QStringLiteral(" już pracuje. "),
+                        FileInUse::Holder::AnotherUser);
+}
+
 void UserLock::unlock()
 {
     if (m_locked)
@@ -180,6 +210,15 @@ UserLock LockService::userLock(const QString &userId) const
 void LockService::confirmHeld() const
 {
     m_backend->confirmHeld();
+}
+
+GroupLock LockService::acquire(TableGroup group, LockMode mode, std::chrono::milliseconds retryFor,
+                               LockRefusal refusal) const
+{
+    GroupLock held = lockGroup(group, mode, retryFor);
+    if (!held)
+        refuse(refusal, group);
+    return held;
 }
 
 GroupLock LockService::lockGroup(TableGroup group, LockMode mode, std::chrono::milliseconds retryFor) const

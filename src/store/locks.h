@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "database.h"
 
 #include <QString>
@@ -22,6 +23,18 @@ enum class TableGroup {
 
 enum class LockMode { Shared, Exclusive };
 
+// Why a window asks for a group, and so what it tells when another workstation keeps it: each
+// kind has one text and one code (locks.cpp), thrown as a LockRefused (core/failure.h).
+enum class LockRefusal {
+    PortsInUse, // the processed ports window: port_meld held for itself elsewhere; offered again
+    PortRemoval, // the removal of a processed port
+    ReportTablesInUse, // a window on the report tables: held for itself elsewhere; offered again
+    TableInUse, // the first configuration empties a table (port_meld or konfigur) used elsewhere
+    Reindexing, // "Indeksowanie tabel"
+    YearEnd, // the reorganisation of the closed year
+    Packing, // the month's control packs the report tables
+};
+
 // The lock that lets one user id work on one workstation at a time. Created unlocked by
 // LockService::userLock; released by unlock() or on destruction. Move-only.
 class UserLock
@@ -37,6 +50,9 @@ public:
     // Makes up to `attempts` attempts, `interval` apart; false when every one failed (the user
     // works elsewhere). True at once when this object holds the lock already.
     bool tryLock(int attempts = 5, std::chrono::milliseconds interval = std::chrono::milliseconds(200));
+    // The same for the login: throws FileInUse (another user) with the text the login shows when
+    // every attempt failed.
+    void acquire(int attempts, std::chrono::milliseconds interval);
     void unlock();
 
 private:
@@ -105,9 +121,14 @@ public:
     UserLock userLock(const QString &userId) const;
 
     // Tries the group until it is taken or `retryFor` has passed (one attempt for zero); an
-    // unheld GroupLock when the group stayed busy, so that the caller shows its own message.
+    // unheld GroupLock when the group stayed busy, for a caller that only asks (the installation
+    // tool); the windows take their groups through acquire().
     [[nodiscard]] GroupLock lockGroup(TableGroup group, LockMode mode,
                                       std::chrono::milliseconds retryFor = std::chrono::milliseconds(0)) const;
+    // The same for a window: the held group, or the refusal's LockRefused (FileInUse or
+    // ExclusiveUseNeeded) when it stayed busy.
+    [[nodiscard]] GroupLock acquire(TableGroup group, LockMode mode, std::chrono::milliseconds retryFor,
+                                    LockRefusal refusal) const;
 
     // Makes sure the locks are still this process's once the program's connection to the server
     // was opened again: the server may have dropped the service's own connection, idle till then,

@@ -1,6 +1,7 @@
 #include "reportregister.h"
 
 #include "schema.h"
+#include "store/columns.h"
 #include "storeerror.h"
 #include "table.h"
 
@@ -20,10 +21,21 @@ QString rightTrimmed(const QString &text)
     return text.left(end);
 }
 
-// A column of a table of the statement, by its alias.
+// A column of a table of the statement, by its alias: a field, or the record number or deletion
+// mark that every table carries.
+QString column(QLatin1StringView alias, const QString &name)
+{
+    return QString(alias) + QLatin1Char('.') + Database::quoted(name);
+}
+
 QString column(QLatin1StringView alias, const char *name)
 {
-    return QString(alias) + QLatin1Char('.') + Database::quoted(QString::fromLatin1(name));
+    return column(alias, QString::fromLatin1(name));
+}
+
+QString statkiColumn(Column field)
+{
+    return column(QLatin1StringView("s"), field);
 }
 
 QString statkiColumn(const char *name)
@@ -43,7 +55,7 @@ QVariant logical(bool value, Engine engine)
 
 // The first live row of a dictionary for the report's code, so that a code listed twice still
 // gives the report one row.
-QString dictionaryValue(const char *dictionary, const char *value, const char *key, const char *reportKey)
+QString dictionaryValue(const char *dictionary, Column value, Column key, Column reportKey)
 {
     const QLatin1StringView d("d");
     return QStringLiteral("(SELECT %1 FROM %2 d WHERE %3 = %4 AND %5 = ? ORDER BY %6 LIMIT 1)")
@@ -56,13 +68,16 @@ QString dictionaryValue(const char *dictionary, const char *value, const char *k
 QString selectFrom(Engine engine, QVariantList &params)
 {
     QStringList columns;
-    for (const char *name : {schema::recnoColumn, "usuniety", "wyslany", "nr_form", "nr_statku", "nr_wywolaw"})
-        columns << statkiColumn(name);
-    columns << dictionaryValue("bandery", "kraj", "kod_ban4", "kod_ban4");
-    for (const char *name : {"nazwa_stat", "typ_statku", "kierunek", "bal_lad", "lad_bal", "lad_lad", "bal_bal",
-                             "data_r", "nr_forkor", "il_kor", "id_a"})
-        columns << statkiColumn(name);
-    columns << dictionaryValue("agenci", "nazwisko_a", "id_a", "id_a");
+    columns << statkiColumn(schema::recnoColumn);
+    for (const Column field : {col::statki::usuniety, col::statki::wyslany, col::statki::nr_form,
+                               col::statki::nr_statku, col::statki::nr_wywolaw})
+        columns << statkiColumn(field);
+    columns << dictionaryValue("bandery", col::bandery::kraj, col::bandery::kod_ban4, col::statki::kod_ban4);
+    for (const Column field : {col::statki::nazwa_stat, col::statki::typ_statku, col::statki::kierunek,
+                               col::statki::bal_lad, col::statki::lad_bal, col::statki::lad_lad, col::statki::bal_bal,
+                               col::statki::data_r, col::statki::nr_forkor, col::statki::il_kor, col::statki::id_a})
+        columns << statkiColumn(field);
+    columns << dictionaryValue("agenci", col::agenci::nazwisko_a, col::agenci::id_a, col::statki::id_a);
     params << logical(false, engine) << logical(false, engine);
     return QStringLiteral("SELECT %1 FROM %2 s").arg(columns.join(QLatin1String(", ")), table("statki"));
 }
@@ -109,7 +124,7 @@ public:
         if (rows == Rows::Live)
             add(statkiColumn(schema::deletedColumn) + QLatin1String(" = ?"), logical(false, engine));
         else if (rows == Rows::Deleted)
-            equal("usuniety", QStringLiteral("*"));
+            equal(col::statki::usuniety, QStringLiteral("*"));
     }
 
     void add(const QString &condition) { m_parts << condition; }
@@ -118,14 +133,14 @@ public:
         m_parts << condition;
         m_params << value;
     }
-    void equal(const char *field, const QVariant &value) { add(statkiColumn(field) + QLatin1String(" = ?"), value); }
+    void equal(Column field, const QVariant &value) { add(statkiColumn(field) + QLatin1String(" = ?"), value); }
     // A typed text: compared whole, without its trailing blanks; a blank one adds nothing.
-    void typed(const char *field, const QString &text)
+    void typed(Column field, const QString &text)
     {
         if (const QString value = rightTrimmed(text); !value.isEmpty())
             equal(field, value);
     }
-    void set(const char *field) { equal(field, logical(true, m_engine)); }
+    void set(Column field) { equal(field, logical(true, m_engine)); }
 
     QString where() const { return QLatin1String(" WHERE ") + m_parts.join(QLatin1String(" AND ")); }
 
@@ -137,7 +152,8 @@ private:
 
 void addVoyage(Conditions &c, RegisterFilter::Voyage voyage)
 {
-    const QString calls = statkiColumn("liczba_bal") + QLatin1String(" + ") + statkiColumn("liczba_lad");
+    const QString calls
+        = statkiColumn(col::statki::liczba_bal) + QLatin1String(" + ") + statkiColumn(col::statki::liczba_lad);
     switch (voyage) {
     case RegisterFilter::Voyage::All:
         break;
@@ -148,16 +164,16 @@ void addVoyage(Conditions &c, RegisterFilter::Voyage voyage)
         c.add(calls + QLatin1String(" = 1"));
         break;
     case RegisterFilter::Voyage::BallastCargo:
-        c.set("bal_lad");
+        c.set(col::statki::bal_lad);
         break;
     case RegisterFilter::Voyage::CargoBallast:
-        c.set("lad_bal");
+        c.set(col::statki::lad_bal);
         break;
     case RegisterFilter::Voyage::CargoCargo:
-        c.set("lad_lad");
+        c.set(col::statki::lad_lad);
         break;
     case RegisterFilter::Voyage::BallastBallast:
-        c.set("bal_bal");
+        c.set(col::statki::bal_bal);
         break;
     }
 }
@@ -167,57 +183,57 @@ void addDate(Conditions &c, const RegisterFilter &filter, Engine engine)
 {
     if (filter.date) {
         const TableDef &statki = schema::table(u"statki");
-        const QVariant day = Table::sqlValue(statki, statki.field(u"data_r"), *filter.date, engine);
+        const QVariant day = Table::sqlValue(statki, statki.field(col::statki::data_r), *filter.date, engine);
         // A day that is no date (31 February) is an empty date: it finds only a report without one.
         if (day.isNull())
-            c.add(statkiColumn("data_r") + QLatin1String(" IS NULL"));
+            c.add(statkiColumn(col::statki::data_r) + QLatin1String(" IS NULL"));
         else
-            c.equal("data_r", day);
+            c.equal(col::statki::data_r, day);
         return;
     }
     if (filter.month == 0)
         return;
     // SQLite holds a date as the text YYYY-MM-DD.
     if (engine == Engine::Sqlite)
-        c.add(QStringLiteral("substr(%1, 6, 2) = ?").arg(statkiColumn("data_r")),
+        c.add(QStringLiteral("substr(%1, 6, 2) = ?").arg(statkiColumn(col::statki::data_r)),
               QStringLiteral("%1").arg(filter.month, 2, 10, QLatin1Char('0')));
     else
-        c.add(QStringLiteral("EXTRACT(MONTH FROM %1) = ?").arg(statkiColumn("data_r")), filter.month);
-    c.typed("rok", filter.year);
+        c.add(QStringLiteral("EXTRACT(MONTH FROM %1) = ?").arg(statkiColumn(col::statki::data_r)), filter.month);
+    c.typed(col::statki::rok, filter.year);
 }
 
 QString whereClause(const RegisterFilter &filter, Engine engine, QVariantList &params)
 {
     Conditions c(engine, params, filter.status == RegisterFilter::Status::Deleted ? Rows::Deleted : Rows::Live);
     // The port and the agent always hold, blank or not: the index of the register begins with them.
-    c.equal("nip_a", rightTrimmed(filter.agentNip));
-    c.equal("kod_portu", rightTrimmed(filter.port));
-    c.typed("nr_form", filter.number);
-    c.typed("nr_statku", filter.shipNumber);
-    c.typed("nr_wywolaw", filter.callSign);
-    c.typed("kod_ban4", filter.flag);
-    c.typed("nazwa_stat", filter.shipName);
-    c.typed("typ_statku", filter.shipType);
+    c.equal(col::statki::nip_a, rightTrimmed(filter.agentNip));
+    c.equal(col::statki::kod_portu, rightTrimmed(filter.port));
+    c.typed(col::statki::nr_form, filter.number);
+    c.typed(col::statki::nr_statku, filter.shipNumber);
+    c.typed(col::statki::nr_wywolaw, filter.callSign);
+    c.typed(col::statki::kod_ban4, filter.flag);
+    c.typed(col::statki::nazwa_stat, filter.shipName);
+    c.typed(col::statki::typ_statku, filter.shipType);
     addDate(c, filter, engine);
     addVoyage(c, filter.voyage);
     switch (filter.direction) {
     case RegisterFilter::Direction::All:
         break;
     case RegisterFilter::Direction::Arrival:
-        c.equal("kierunek", QStringLiteral("1"));
+        c.equal(col::statki::kierunek, QStringLiteral("1"));
         break;
     case RegisterFilter::Direction::Departure:
-        c.equal("kierunek", QStringLiteral("2"));
+        c.equal(col::statki::kierunek, QStringLiteral("2"));
         break;
     }
     switch (filter.status) {
     case RegisterFilter::Status::All:
         break;
     case RegisterFilter::Status::NotSent:
-        c.equal("wyslany", QStringLiteral("")); // ' ', stored trimmed
+        c.equal(col::statki::wyslany, QStringLiteral("")); // ' ', stored trimmed
         break;
     case RegisterFilter::Status::Sent:
-        c.equal("wyslany", QStringLiteral("X"));
+        c.equal(col::statki::wyslany, QStringLiteral("X"));
         break;
     case RegisterFilter::Status::Deleted:
         break;
@@ -228,7 +244,8 @@ QString whereClause(const RegisterFilter &filter, Engine engine, QVariantList &p
 // The report-number order; within one port the numbers are unique.
 QString numberOrder()
 {
-    return QStringLiteral(" ORDER BY %1, %2").arg(statkiColumn("nr_form"), statkiColumn(schema::recnoColumn));
+    return QStringLiteral(" ORDER BY %1, %2")
+        .arg(statkiColumn(col::statki::nr_form), statkiColumn(schema::recnoColumn));
 }
 
 } // namespace
@@ -272,8 +289,8 @@ std::optional<RegisterRow> ReportRegister::row(const QString &port, const QStrin
     QVariantList params;
     QString sql = selectFrom(m_db.engine(), params);
     Conditions c(m_db.engine(), params, includeDeleted ? Rows::Any : Rows::Live);
-    c.equal("kod_portu", rightTrimmed(port));
-    c.equal("nr_form", rightTrimmed(number));
+    c.equal(col::statki::kod_portu, rightTrimmed(port));
+    c.equal(col::statki::nr_form, rightTrimmed(number));
     // The port and number are the reports' unique key.
     sql += c.where();
     const Database::Statement statement = m_db.run(sql, params);
@@ -291,11 +308,11 @@ QString ReportRegister::correctionOf(const QString &port, const QString &number)
         return {};
     QVariantList params;
     Conditions c(m_db.engine(), params);
-    c.equal("kod_portu", rightTrimmed(port));
-    c.equal("usuniety", QStringLiteral(""));
-    c.equal("nr_forkor", corrected);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 s").arg(statkiColumn("nr_form"), table("statki")) + c.where()
-        + numberOrder() + QLatin1String(" LIMIT 1");
+    c.equal(col::statki::kod_portu, rightTrimmed(port));
+    c.equal(col::statki::usuniety, QStringLiteral(""));
+    c.equal(col::statki::nr_forkor, corrected);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 s").arg(statkiColumn(col::statki::nr_form), table("statki"))
+        + c.where() + numberOrder() + QLatin1String(" LIMIT 1");
     const Database::Statement statement = m_db.run(sql, params);
     QSqlQuery &q = statement.query();
     return q.next() ? q.value(0).toString() : QString();

@@ -2,27 +2,20 @@
 
 #include "retry.h"
 #include "stablehash.h"
+#include "store/columns.h"
 
 namespace kalvestra::store {
 namespace {
 
-const QString kodPortu = QStringLiteral("kod_portu");
-const QString nrForm = QStringLiteral("nr_form");
-const QString usuniety = QStringLiteral("usuniety");
-const QString ilKor = QStringLiteral("il_kor");
-const QString nrForkor = QStringLiteral("nr_forkor");
-const QString wyslany = QStringLiteral("wyslany");
-const QString rok = QStringLiteral("rok");
-
 Query keyQuery(const QString &port, const QString &number)
 {
-    return Query().eq(kodPortu, port).eq(nrForm, number);
+    return Query().eq(col::statki::kod_portu, port).eq(col::statki::nr_form, number);
 }
 
 // The report's reporting port; a report without one is refused before anything is written.
 QString reportingPort(const Report &report)
 {
-    const QString port = report.statki.text(kodPortu);
+    const QString port = report.statki.text(col::statki::kod_portu);
     if (port.isEmpty())
         throw StoreError(QStringLiteral("Formularz nie ma portu meldunkowego."), StoreError::Kind::Invalid);
     return port;
@@ -98,10 +91,10 @@ QString ReportRepository::allocateNumber(const QString &port, const QString &yea
     if (m_db.engine() == Engine::Postgresql)
         m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
                   {qint64(stableHash(QStringLiteral("statki.nr_form:") + port))});
-    QSqlQuery q = m_db.exec(
-        QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?")
-            .arg(Database::quoted(nrForm), Database::quoted(QStringLiteral("statki")), Database::quoted(kodPortu)),
-        {port.trimmed()});
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?")
+                                .arg(Database::quoted(col::statki::nr_form), Database::quoted(QStringLiteral("statki")),
+                                     Database::quoted(col::statki::kod_portu)),
+                            {port.trimmed()});
     int last = 0;
     if (q.next() && !q.value(0).isNull())
         last = q.value(0).toString().left(5).toInt(); // not a number: counts as 0
@@ -113,12 +106,13 @@ QString ReportRepository::allocateNumber(const QString &port, const QString &yea
 
 void ReportRepository::insertChildren(Report &report)
 {
-    const QString port = report.statki.text(kodPortu);
-    const QString number = report.statki.text(nrForm);
+    const QString port = report.statki.text(col::statki::kod_portu);
+    const QString number = report.statki.text(col::statki::nr_form);
     for (auto [rows, table] : {std::pair{&report.pasazero, &m_pasazero}, std::pair{&report.balasty, &m_balasty},
                                std::pair{&report.przewozy, &m_przewozy}}) {
         for (Record &row : *rows) {
-            row.set(kodPortu, port).set(nrForm, number);
+            // Every child table names the report's key fields as `statki` does.
+            row.set(col::statki::kod_portu, port).set(col::statki::nr_form, number);
             table->insert(row);
         }
     }
@@ -128,7 +122,7 @@ QString ReportRepository::numberAndInsert(Report &report, const QString &year)
 {
     refuseClosedYear(year);
     const QString number = allocateNumber(reportingPort(report), year);
-    report.statki.set(nrForm, number);
+    report.statki.set(col::statki::nr_form, number);
     m_statki.insert(report.statki);
     insertChildren(report);
     return number;
@@ -138,11 +132,11 @@ void ReportRepository::refuseClosedYear(const QString &year) const
 {
     // Read inside the writing transaction: a year-end committed on another workstation since this
     // one read its context is seen here.
-    const std::optional<Record> configuration = Table(m_db, u"konfigur").first(Query().only({rok}));
+    const std::optional<Record> configuration = Table(m_db, u"konfigur").first(Query().only({col::konfigur::rok}));
     if (!configuration)
         return;
     bool numeric = false;
-    const int processed = configuration->text(rok).trimmed().toInt(&numeric);
+    const int processed = configuration->text(col::konfigur::rok).trimmed().toInt(&numeric);
     if (numeric && year.trimmed().toInt() < processed)
         throw ReportChanged(ReportChanged::Reason::YearClosed, QString(), year.trimmed());
 }
@@ -155,14 +149,18 @@ ReportChanged ReportRepository::changedReport(const QString &port, const QString
         q.record(*recno);
     const std::optional<Record> row = m_statki.first(q);
     using Reason = ReportChanged::Reason;
-    if (!row || row->isDeleted() || !row->text(usuniety).isEmpty())
+    if (!row || row->isDeleted() || !row->text(col::statki::usuniety).isEmpty())
         return ReportChanged(Reason::Deleted, number);
-    if (row->integer(ilKor) != 0) {
-        const std::optional<Record> correcting
-            = m_statki.first(Query().eq(kodPortu, port).eq(nrForkor, number).eq(usuniety, QString()).only({nrForm}));
-        return ReportChanged(Reason::Corrected, number, correcting ? correcting->text(nrForm) : QString());
+    if (row->integer(col::statki::il_kor) != 0) {
+        const std::optional<Record> correcting = m_statki.first(Query()
+                                                                    .eq(col::statki::kod_portu, port)
+                                                                    .eq(col::statki::nr_forkor, number)
+                                                                    .eq(col::statki::usuniety, QString())
+                                                                    .only({col::statki::nr_form}));
+        return ReportChanged(Reason::Corrected, number,
+                             correcting ? correcting->text(col::statki::nr_form) : QString());
     }
-    if (!row->text(wyslany).isEmpty())
+    if (!row->text(col::statki::wyslany).isEmpty())
         return ReportChanged(Reason::Sent, number);
     return ReportChanged(Reason::Changed, number);
 }
@@ -180,7 +178,7 @@ QString ReportRepository::append(Report &report, const QString &year)
 void ReportRepository::rewrite(Report &report)
 {
     const QString port = reportingPort(report);
-    const QString number = report.statki.text(nrForm);
+    const QString number = report.statki.text(col::statki::nr_form);
     if (report.statki.recno() == 0)
         throw StoreError(QStringLiteral("Formularz nr %1 portu %2 nie był zapisany.").arg(number, port),
                          StoreError::Kind::Invalid);
@@ -192,8 +190,8 @@ void ReportRepository::rewrite(Report &report)
         // would no longer match the package the office has, one deleted would come back. The
         // version holds the row, key and status alike, for this transaction (a rewrite of the
         // same report on another workstation waits, then finds the version changed).
-        const bool writable = report.statki.text(usuniety).isEmpty() && report.statki.text(wyslany).isEmpty()
-            && report.statki.text(kodPortu) == port;
+        const bool writable = report.statki.text(col::statki::usuniety).isEmpty()
+            && report.statki.text(col::statki::wyslany).isEmpty() && report.statki.text(col::statki::kod_portu) == port;
         if (!writable || !m_statki.updateUnchanged(report.statki))
             throw changedReport(port, number, report.statki.recno());
         for (Table *t : {&m_pasazero, &m_balasty, &m_przewozy})
@@ -210,10 +208,11 @@ QString ReportRepository::correct(Report &correcting, const QString &corrected, 
         Transaction transaction(m_db, Transaction::Mode::Write);
         // The row stays locked until the commit: a second correction of the report, here or on
         // another workstation, finds `il_kor` raised already and changes nothing.
-        const Query uncorrected = keyQuery(port, corrected).eq(ilKor, 0).eq(usuniety, QString());
-        if (m_statki.setFields(uncorrected, {{ilKor, 1}}) == 0)
+        const Query uncorrected
+            = keyQuery(port, corrected).eq(col::statki::il_kor, 0).eq(col::statki::usuniety, QString());
+        if (m_statki.setFields(uncorrected, {{col::statki::il_kor, 1}}) == 0)
             throw changedReport(port, corrected, std::nullopt);
-        correcting.statki.set(nrForkor, corrected);
+        correcting.statki.set(col::statki::nr_forkor, corrected);
         const QString number = numberAndInsert(correcting, year);
         transaction.commit();
         return number;
@@ -227,17 +226,17 @@ void ReportRepository::markDeleted(const QString &port, const QString &number)
         const Query key = keyQuery(port, number);
         // Only a live report not sent yet: one sent or deleted on another workstation meanwhile
         // stays as it is.
-        const Query deletable = Query(key).eq(usuniety, QString()).eq(wyslany, QString());
-        const std::optional<Record> row = m_statki.first(Query(deletable).only({nrForkor}));
+        const Query deletable = Query(key).eq(col::statki::usuniety, QString()).eq(col::statki::wyslany, QString());
+        const std::optional<Record> row = m_statki.first(Query(deletable).only({col::statki::nr_forkor}));
         if (!row)
             throw changedReport(port, number, std::nullopt);
-        const QString corrected = row->text(nrForkor);
+        const QString corrected = row->text(col::statki::nr_forkor);
         // The corrected report, a sent one, is taken before this unsent one, in the order a
         // dispatch takes the rows it marks (the sent ones it sends again first), so that the two
         // never wait for each other.
         if (!corrected.isEmpty())
             m_statki.lockRows(keyQuery(port, corrected));
-        const QList<std::pair<QString, QVariant>> deleted{{usuniety, QStringLiteral("*")}};
+        const QList<std::pair<QString, QVariant>> deleted{{col::statki::usuniety, QStringLiteral("*")}};
         if (m_statki.setFields(deletable, deleted) == 0)
             throw changedReport(port, number, std::nullopt);
         for (Table *t : {&m_statki, &m_pasazero, &m_balasty, &m_przewozy}) {
@@ -247,7 +246,7 @@ void ReportRepository::markDeleted(const QString &port, const QString &number)
         }
         // A deleted correction gives the corrected report back its chance to be corrected.
         if (!corrected.isEmpty())
-            m_statki.setFields(keyQuery(port, corrected), {{ilKor, 0}});
+            m_statki.setFields(keyQuery(port, corrected), {{col::statki::il_kor, 0}});
         transaction.commit();
     });
 }
@@ -265,11 +264,11 @@ int ReportRepository::pack()
 Query monthReports(const QString &port, const QString &agentNip, const QString &month)
 {
     return Query()
-        .eq(QStringLiteral("nip_a"), agentNip)
-        .eq(kodPortu, port)
-        .eq(QStringLiteral("mc"), month)
-        .eq(usuniety, QString())
-        .eq(ilKor, 0);
+        .eq(col::statki::nip_a, agentNip)
+        .eq(col::statki::kod_portu, port)
+        .eq(col::statki::mc, month)
+        .eq(col::statki::usuniety, QString())
+        .eq(col::statki::il_kor, 0);
 }
 
 } // namespace kalvestra::store

@@ -210,10 +210,15 @@ QList<TableDef> makeWorkTables()
 
 } // namespace
 
-const TableDef &workTable(QStringView name)
+const QList<TableDef> &workTables()
 {
     static const QList<TableDef> all = makeWorkTables();
-    for (const TableDef &t : all) {
+    return all;
+}
+
+const TableDef &workTable(QStringView name)
+{
+    for (const TableDef &t : workTables()) {
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return t;
     }

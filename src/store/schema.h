@@ -51,6 +51,7 @@ const TableDef *find(QStringView name);
 
 // The work tables of the windows: rows held in memory while a window works on them, never
 // stored as tables of their own. Throws StoreError for an unknown one.
+const QList<TableDef> &workTables();
 const TableDef &workTable(QStringView name);
 
 // The four report tables: the reports (`statki`) and their passenger, cargo and ballast rows.

@@ -2,6 +2,7 @@
 
 #include "dictionaryrepository.h"
 #include "schemasql.h"
+#include "store/columns.h"
 
 #include <QCollator>
 #include <QSet>
@@ -13,12 +14,6 @@ namespace {
 
 using fieldflow::Choice;
 using report::Language;
-
-const QString kodPortu = QStringLiteral("kod_portu");
-const QString nrForm = QStringLiteral("nr_form");
-const QString nrStatku = QStringLiteral("nr_statku");
-const QString nrWywolaw = QStringLiteral("nr_wywolaw");
-const QString nazwaStat = QStringLiteral("nazwa_stat");
 
 QString directionCode(report::Direction direction)
 {
@@ -38,20 +33,21 @@ QString shipField(report::ShipKey key)
 {
     switch (key) {
     case report::ShipKey::Code:
-        return nrStatku;
+        return col::statki::nr_statku;
     case report::ShipKey::CallSign:
-        return nrWywolaw;
+        return col::statki::nr_wywolaw;
     case report::ShipKey::Name:
         break;
     }
-    return nazwaStat;
+    return col::statki::nazwa_stat;
 }
 
 report::ShipParticulars particulars(const Record &row)
 {
-    return {row.text(u"nr_statku"),     row.text(u"nr_wywolaw"),   row.text(u"nazwa_stat"),
-            row.text(u"kod_ban4"),      row.text(u"typ_statku"),   row.integer(u"nosnosc"),
-            row.integer(u"poj_brutto"), row.integer(u"poj_netto"), row.text(u"kod_ban2")};
+    return {
+        row.text(col::statki::nr_statku),     row.text(col::statki::nr_wywolaw),   row.text(col::statki::nazwa_stat),
+        row.text(col::statki::kod_ban4),      row.text(col::statki::typ_statku),   row.integer(col::statki::nosnosc),
+        row.integer(col::statki::poj_brutto), row.integer(col::statki::poj_netto), row.text(col::statki::kod_ban2)};
 }
 
 // Rows in the Polish alphabetical order of their names; rows of equal names keep their order.
@@ -94,13 +90,14 @@ SqlReportLookups::SqlReportLookups(Database &db)
 
 report::PortLimits portLimitsOf(const Record &row)
 {
-    return report::PortLimits{row.text(u"kod_portu"), row.text(u"nazwa_port"), row.integer(u"dwt_u"),
-                              row.integer(u"dwt_k"),  row.integer(u"gt_u"),    row.integer(u"gt_k")};
+    return report::PortLimits{row.text(col::pl_porty::kod_portu), row.text(col::pl_porty::nazwa_port),
+                              row.integer(col::pl_porty::dwt_u),  row.integer(col::pl_porty::dwt_k),
+                              row.integer(col::pl_porty::gt_u),   row.integer(col::pl_porty::gt_k)};
 }
 
 std::optional<report::PortLimits> SqlReportLookups::portLimits(const QString &port) const
 {
-    const std::optional<Record> row = Table(m_db, u"pl_porty").first(Query().eq(kodPortu, port));
+    const std::optional<Record> row = Table(m_db, u"pl_porty").first(Query().eq(col::pl_porty::kod_portu, port));
     if (!row)
         return std::nullopt;
     return portLimitsOf(*row);
@@ -110,15 +107,15 @@ Query SqlReportLookups::shipQuery(report::ShipKey key, const QString &value)
 {
     return Query()
         .eq(shipField(key), value.trimmed())
-        .eq(QStringLiteral("usuniety"), QString())
-        .order({QStringLiteral("data_r")})
+        .eq(col::statki::usuniety, QString())
+        .order({col::statki::data_r})
         .fromLast()
         .take(1);
 }
 
 Query SqlReportLookups::blankLedNamesQuery()
 {
-    return Query().startsWith(nazwaStat, QStringLiteral(" "));
+    return Query().startsWith(col::statki::nazwa_stat, QStringLiteral(" "));
 }
 
 std::optional<report::ShipParticulars> SqlReportLookups::ship(report::ShipKey key, const QString &value) const
@@ -131,16 +128,17 @@ std::optional<report::ShipParticulars> SqlReportLookups::ship(report::ShipKey ke
     // folder may keep leading ones: a name is compared trimmed, and the few rows whose name
     // begins with a blank are read besides the rows equal to it.
     const bool byName = key == report::ShipKey::Name;
-    const auto sameName = [&wanted](const Record &row) { return row.text(nazwaStat).trimmed() == wanted; };
+    const auto sameName
+        = [&wanted](const Record &row) { return row.text(col::statki::nazwa_stat).trimmed() == wanted; };
     std::optional<Record> latest = m_statki.first(shipQuery(key, wanted));
     if (byName) {
-        for (const Record &row : m_statki.rows(blankLedNamesQuery().eq(QStringLiteral("usuniety"), QString()))) {
+        for (const Record &row : m_statki.rows(blankLedNamesQuery().eq(col::statki::usuniety, QString()))) {
             if (!sameName(row))
                 continue;
             // The latest date, and of equal dates the row stored last, as the query reads them.
-            const QDate date = row.date(u"data_r");
-            if (!latest || date > latest->date(u"data_r")
-                || (date == latest->date(u"data_r") && row.recno() > latest->recno()))
+            const QDate date = row.date(col::statki::data_r);
+            if (!latest || date > latest->date(col::statki::data_r)
+                || (date == latest->date(col::statki::data_r) && row.recno() > latest->recno()))
                 latest = row;
         }
     }
@@ -169,27 +167,27 @@ Query SqlReportLookups::identicalReportQuery(const QString &port, const report::
                                              const std::optional<QString> &ownNumber)
 {
     Query q = Query()
-                  .eq(kodPortu, port)
-                  .eq(QStringLiteral("mc"), page.mc)
-                  .eq(nrStatku, page.nr_statku)
-                  .eq(nrWywolaw, page.nr_wywolaw)
-                  .eq(nazwaStat, page.nazwa_stat)
-                  .eq(QStringLiteral("kod_ban4"), page.kod_ban4)
-                  .eq(QStringLiteral("typ_statku"), page.typ_statku)
-                  .eq(QStringLiteral("nosnosc"), page.nosnosc)
-                  .eq(QStringLiteral("poj_brutto"), page.poj_brutto)
-                  .eq(QStringLiteral("poj_netto"), page.poj_netto)
-                  .eq(QStringLiteral("kod_ban2"), page.kod_ban2)
-                  .eq(QStringLiteral("kierunek"), directionCode(page.kierunek))
-                  .eq(QStringLiteral("bal_lad"), page.bal_lad)
-                  .eq(QStringLiteral("lad_bal"), page.lad_bal)
-                  .eq(QStringLiteral("lad_lad"), page.lad_lad)
-                  .eq(QStringLiteral("bal_bal"), page.bal_bal)
-                  .eq(QStringLiteral("liczba_lad"), page.liczba_lad)
-                  .eq(QStringLiteral("liczba_bal"), page.liczba_bal)
-                  .eq(QStringLiteral("data_r"), date);
+                  .eq(col::statki::kod_portu, port)
+                  .eq(col::statki::mc, page.mc)
+                  .eq(col::statki::nr_statku, page.nr_statku)
+                  .eq(col::statki::nr_wywolaw, page.nr_wywolaw)
+                  .eq(col::statki::nazwa_stat, page.nazwa_stat)
+                  .eq(col::statki::kod_ban4, page.kod_ban4)
+                  .eq(col::statki::typ_statku, page.typ_statku)
+                  .eq(col::statki::nosnosc, page.nosnosc)
+                  .eq(col::statki::poj_brutto, page.poj_brutto)
+                  .eq(col::statki::poj_netto, page.poj_netto)
+                  .eq(col::statki::kod_ban2, page.kod_ban2)
+                  .eq(col::statki::kierunek, directionCode(page.kierunek))
+                  .eq(col::statki::bal_lad, page.bal_lad)
+                  .eq(col::statki::lad_bal, page.lad_bal)
+                  .eq(col::statki::lad_lad, page.lad_lad)
+                  .eq(col::statki::bal_bal, page.bal_bal)
+                  .eq(col::statki::liczba_lad, page.liczba_lad)
+                  .eq(col::statki::liczba_bal, page.liczba_bal)
+                  .eq(col::statki::data_r, date);
     if (ownNumber)
-        q.ne(nrForm, ownNumber->trimmed()).eq(QStringLiteral("il_kor"), 0);
+        q.ne(col::statki::nr_form, ownNumber->trimmed()).eq(col::statki::il_kor, 0);
     return q.take(1);
 }
 
@@ -198,24 +196,24 @@ std::optional<QString> SqlReportLookups::identicalReport(const QString &port, co
                                                          const std::optional<QString> &ownNumber) const
 {
     if (const std::optional<Record> row = m_statki.first(identicalReportQuery(port, page, date, ownNumber)))
-        return row->text(nrForm);
+        return row->text(col::statki::nr_form);
     return std::nullopt;
 }
 
 Query SqlReportLookups::callsQuery(const QString &port, const report::Page1 &page)
 {
     return Query()
-        .eq(kodPortu, port)
-        .eq(QStringLiteral("mc"), page.mc)
-        .eq(QStringLiteral("usuniety"), QString())
-        .eq(QStringLiteral("il_kor"), 0)
-        .eq(nrStatku, page.nr_statku)
-        .eq(QStringLiteral("kod_ban4"), page.kod_ban4)
-        .eq(QStringLiteral("typ_statku"), page.typ_statku)
-        .eq(QStringLiteral("nosnosc"), page.nosnosc)
-        .eq(QStringLiteral("kod_ban2"), page.kod_ban2)
-        .eqIgnoreCase(nazwaStat, page.nazwa_stat)
-        .eqIgnoreCase(nrWywolaw, page.nr_wywolaw);
+        .eq(col::statki::kod_portu, port)
+        .eq(col::statki::mc, page.mc)
+        .eq(col::statki::usuniety, QString())
+        .eq(col::statki::il_kor, 0)
+        .eq(col::statki::nr_statku, page.nr_statku)
+        .eq(col::statki::kod_ban4, page.kod_ban4)
+        .eq(col::statki::typ_statku, page.typ_statku)
+        .eq(col::statki::nosnosc, page.nosnosc)
+        .eq(col::statki::kod_ban2, page.kod_ban2)
+        .eqIgnoreCase(col::statki::nazwa_stat, page.nazwa_stat)
+        .eqIgnoreCase(col::statki::nr_wywolaw, page.nr_wywolaw);
 }
 
 report::CallCounts SqlReportLookups::calls(const QString &port, const report::Page1 &page,
@@ -224,11 +222,12 @@ report::CallCounts SqlReportLookups::calls(const QString &port, const report::Pa
     const QString own = ownNumber.trimmed();
     report::CallCounts counts;
     for (const Record &row : m_statki.rows(callsQuery(port, page))) {
-        const qint64 calls = row.integer(u"liczba_lad") + row.integer(u"liczba_bal");
-        const QString direction = row.text(u"kierunek");
+        const qint64 calls = row.integer(col::statki::liczba_lad) + row.integer(col::statki::liczba_bal);
+        const QString direction = row.text(col::statki::kierunek);
         if (direction == directionCode(report::Direction::Arrival))
             counts.arrivals += calls;
-        else if (direction == directionCode(report::Direction::Departure) && (own.isEmpty() || row.text(nrForm) != own))
+        else if (direction == directionCode(report::Direction::Departure)
+                 && (own.isEmpty() || row.text(col::statki::nr_form) != own))
             counts.departures += calls;
     }
     return counts;
@@ -236,14 +235,12 @@ report::CallCounts SqlReportLookups::calls(const QString &port, const report::Pa
 
 QList<Choice> SqlReportLookups::flags(Language language) const
 {
-    return namedCodes(m_db, u"bandery", QStringLiteral("kraj"), QStringLiteral("country"), QStringLiteral("kod_ban4"),
-                      language);
+    return namedCodes(m_db, u"bandery", col::bandery::kraj, col::bandery::country, col::bandery::kod_ban4, language);
 }
 
 QList<Choice> SqlReportLookups::countries(Language language) const
 {
-    return namedCodes(m_db, u"kraje", QStringLiteral("kraj_pol"), QStringLiteral("kraj_ang"),
-                      QStringLiteral("kod_ban2"), language);
+    return namedCodes(m_db, u"kraje", col::kraje::kraj_pol, col::kraje::kraj_ang, col::kraje::kod_ban2, language);
 }
 
 QList<Choice> SqlReportLookups::portCountries(Language language) const
@@ -251,9 +248,9 @@ QList<Choice> SqlReportLookups::portCountries(Language language) const
     QSet<QString> seen;
     QList<std::pair<QString, Choice>> named;
     for (const Record &row : Table(m_db, u"porty").rows()) {
-        const QString polish = row.text(u"kraj_pol");
-        const QString english = row.text(u"kraj_ang");
-        const QString prefix = row.text(kodPortu).left(2);
+        const QString polish = row.text(col::porty::kraj_pol);
+        const QString english = row.text(col::porty::kraj_ang);
+        const QString prefix = row.text(col::porty::kod_portu).left(2);
         // The first row of each country stands for it.
         const QString triple = polish + QChar(0x1F) + english + QChar(0x1F) + prefix;
         if (seen.contains(triple))
@@ -269,8 +266,9 @@ QList<Choice> SqlReportLookups::ports() const
 {
     QList<std::pair<QString, Choice>> named;
     for (const Record &row : Table(m_db, u"porty").rows()) {
-        const QString id = row.text(u"id_kod_por");
-        named.append({row.text(u"kraj_pol"), Choice{id, {row.text(u"port"), id, row.text(kodPortu)}}});
+        const QString id = row.text(col::porty::id_kod_por);
+        named.append({row.text(col::porty::kraj_pol),
+                      Choice{id, {row.text(col::porty::port), id, row.text(col::porty::kod_portu)}}});
     }
     return inPolishOrder(named);
 }
@@ -279,23 +277,22 @@ QList<Choice> SqlReportLookups::shipTypes() const
 {
     QHash<QString, QString> categories;
     for (const Record &row : Table(m_db, u"katstat").rows()) {
-        const QString type = row.text(u"typ_statku");
+        const QString type = row.text(col::katstat::typ_statku);
         if (!categories.contains(type))
-            categories.insert(type, row.text(u"opis"));
+            categories.insert(type, row.text(col::katstat::opis));
     }
     QList<Choice> types;
     for (const Record &row : Table(m_db, u"typystat").rows()) {
-        const QString type = row.text(u"typ_statku");
-        types.append(Choice{type, {row.text(u"opis"), type, categories.value(type)}});
+        const QString type = row.text(col::typystat::typ_statku);
+        types.append(Choice{type, {row.text(col::typystat::opis), type, categories.value(type)}});
     }
     return types;
 }
 
 QString SqlReportLookups::forbiddenPorts(const QString &shipType) const
 {
-    const std::optional<Record> row
-        = Table(m_db, u"typystat").first(Query().eq(QStringLiteral("typ_statku"), shipType));
-    return row ? row->text(u"zakazane") : QString();
+    const std::optional<Record> row = Table(m_db, u"typystat").first(Query().eq(col::typystat::typ_statku, shipType));
+    return row ? row->text(col::typystat::zakazane) : QString();
 }
 
 std::optional<qint64> SqlReportLookups::passengerLimit(const QString &shipType, const QString &port) const
@@ -306,9 +303,9 @@ std::optional<qint64> SqlReportLookups::passengerLimit(const QString &shipType, 
 QList<Choice> SqlReportLookups::goodsList() const
 {
     QList<Choice> rows;
-    for (const Record &row : Table(m_db, u"towary").rows(Query().order({QStringLiteral("kod_tow")}))) {
-        const QString code = row.text(u"kod_tow");
-        rows.append(Choice{code, {row.text(u"opis"), code}});
+    for (const Record &row : Table(m_db, u"towary").rows(Query().order({col::towary::kod_tow}))) {
+        const QString code = row.text(col::towary::kod_tow);
+        rows.append(Choice{code, {row.text(col::towary::opis), code}});
     }
     return rows;
 }
@@ -317,41 +314,41 @@ QList<Choice> SqlReportLookups::cargoGroupList() const
 {
     QList<Choice> rows;
     for (const Record &row : Table(m_db, u"grupylad").rows()) {
-        const QString code = row.text(u"kod_lad");
-        rows.append(Choice{code, {code, row.text(u"opis")}});
+        const QString code = row.text(col::grupylad::kod_lad);
+        rows.append(Choice{code, {code, row.text(col::grupylad::opis)}});
     }
     return rows;
 }
 
 std::optional<report::CargoGroupRules> SqlReportLookups::cargoGroup(const QString &group, const QString &port) const
 {
-    const std::optional<Record> row = Table(m_db, u"grupylad").first(Query().eq(QStringLiteral("kod_lad"), group));
+    const std::optional<Record> row = Table(m_db, u"grupylad").first(Query().eq(col::grupylad::kod_lad, group));
     if (!row)
         return std::nullopt;
-    return report::CargoGroupRules{row->text(u"tow_tak"), row->text(u"tow_nie"), row->number(u"waga_jed_k"),
-                                   row->number(u"waga_jed_u"),
+    return report::CargoGroupRules{row->text(col::grupylad::tow_tak), row->text(col::grupylad::tow_nie),
+                                   row->number(col::grupylad::waga_jed_k), row->number(col::grupylad::waga_jed_u),
                                    DictionaryRepository(m_db).cargoGroupAtPort(group, port)};
 }
 
 QString SqlReportLookups::shipCategory(const QString &shipType) const
 {
-    const std::optional<Record> row
-        = Table(m_db, u"typystat").first(Query().eq(QStringLiteral("typ_statku"), shipType));
-    return row ? row->text(u"kategoria") : QString();
+    const std::optional<Record> row = Table(m_db, u"typystat").first(Query().eq(col::typystat::typ_statku, shipType));
+    return row ? row->text(col::typystat::kategoria) : QString();
 }
 
 std::optional<report::PortEntry> SqlReportLookups::port(const QString &portId) const
 {
-    const std::optional<Record> row = Table(m_db, u"porty").first(Query().eq(QStringLiteral("id_kod_por"), portId));
+    const std::optional<Record> row = Table(m_db, u"porty").first(Query().eq(col::porty::id_kod_por, portId));
     if (!row)
         return std::nullopt;
-    return report::PortEntry{row->text(u"port"), row->text(kodPortu), row->text(u"kraj_pol"), row->text(u"kraj_ang")};
+    return report::PortEntry{row->text(col::porty::port), row->text(col::porty::kod_portu),
+                             row->text(col::porty::kraj_pol), row->text(col::porty::kraj_ang)};
 }
 
 QString SqlReportLookups::goodsDescription(const QString &goodsCode) const
 {
-    const std::optional<Record> row = Table(m_db, u"towary").first(Query().eq(QStringLiteral("kod_tow"), goodsCode));
-    return row ? row->text(u"opis") : QString();
+    const std::optional<Record> row = Table(m_db, u"towary").first(Query().eq(col::towary::kod_tow, goodsCode));
+    return row ? row->text(col::towary::opis) : QString();
 }
 
 QString SqlReportLookups::agentId() const
@@ -361,7 +358,7 @@ QString SqlReportLookups::agentId() const
         = std::find_if(agenci.tags.cbegin(), agenci.tags.cend(), [](const IndexTag &t) { return t.name == u"regon"; });
     const std::optional<Record> row
         = Table(m_db, agenci).first(Query().order(regon != agenci.tags.cend() ? regon->fields : QStringList()));
-    return row ? row->text(u"id_a") : QString();
+    return row ? row->text(col::agenci::id_a) : QString();
 }
 
 } // namespace kalvestra::store

@@ -4,6 +4,7 @@
 #include "dbfexport.h"
 #include "dispatchjournal.h"
 #include "schemasql.h"
+#include "store/columns.h"
 #include "storeerror.h"
 #include "table.h"
 
@@ -20,18 +21,16 @@ const QString recnoName = QString::fromLatin1(schema::recnoColumn);
 // The particulars a ship carries into the register, in the register's field order.
 const QStringList &registerFields()
 {
-    static const QStringList names{
-        QStringLiteral("nr_statku"),  QStringLiteral("nr_wywolaw"), QStringLiteral("nazwa_stat"),
-        QStringLiteral("kod_ban4"),   QStringLiteral("typ_statku"), QStringLiteral("nosnosc"),
-        QStringLiteral("poj_brutto"), QStringLiteral("poj_netto"),  QStringLiteral("kod_ban2")};
+    static const QStringList names{col::statki::nr_statku,  col::statki::nr_wywolaw, col::statki::nazwa_stat,
+                                   col::statki::kod_ban4,   col::statki::typ_statku, col::statki::nosnosc,
+                                   col::statki::poj_brutto, col::statki::poj_netto,  col::statki::kod_ban2};
     return names;
 }
 
 // The fields a ship is known by in the register, compared without their blanks.
 const QStringList &trimmedFields()
 {
-    static const QStringList names{QStringLiteral("nr_statku"), QStringLiteral("nr_wywolaw"),
-                                   QStringLiteral("nazwa_stat")};
+    static const QStringList names{col::statki::nr_statku, col::statki::nr_wywolaw, col::statki::nazwa_stat};
     return names;
 }
 
@@ -40,7 +39,7 @@ using ShipKey = std::pair<QString, QString>;
 
 ShipKey shipKey(const Record &row)
 {
-    return {row.text(u"nr_statku").trimmed(), row.text(u"nr_wywolaw").trimmed()};
+    return {row.text(col::statki::nr_statku).trimmed(), row.text(col::statki::nr_wywolaw).trimmed()};
 }
 
 int checkedYear(const QString &year)
@@ -78,9 +77,9 @@ void copyLiveRows(Database &db, const TableDef &table, const TableDef &copy)
 std::map<ShipKey, Record> latestParticulars(Database &db)
 {
     QStringList fields = registerFields();
-    fields << QStringLiteral("data_r");
+    fields << col::statki::data_r;
     const auto monthOf = [](const Record &row) {
-        const QDate day = row.date(u"data_r");
+        const QDate day = row.date(col::statki::data_r);
         return day.isValid() ? day.month() : 0;
     };
     std::map<ShipKey, Record> ships;
@@ -132,10 +131,10 @@ YearEnd::YearEnd(const Installation &installation, Database &db, QString user)
 
 std::optional<QString> YearEnd::closingYear() const
 {
-    const std::optional<Record> first = Table(m_db, u"statki").first(Query().only({QStringLiteral("rok")}));
+    const std::optional<Record> first = Table(m_db, u"statki").first(Query().only({col::statki::rok}));
     if (!first)
         return std::nullopt;
-    const QString year = first->text(u"rok").trimmed();
+    const QString year = first->text(col::statki::rok).trimmed();
     if (year.isEmpty())
         return std::nullopt;
     return year;
@@ -205,8 +204,7 @@ YearEnd::Reorganisation YearEnd::reorganise(const QString &year)
             m_db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(table)));
         const int configured
             = Table(m_db, u"konfigur")
-                  .setFields(Query(),
-                             {{QStringLiteral("rok"), nextYear}, {QStringLiteral("mc"), QStringLiteral("01")}});
+                  .setFields(Query(), {{col::konfigur::rok, nextYear}, {col::konfigur::mc, QStringLiteral("01")}});
         if (configured == 0)
             throw StoreError(QStringLiteral("Brak zapisu konfiguracji w tabeli konfigur: rok nie został zamknięty."),
                              StoreError::Kind::NotFound);

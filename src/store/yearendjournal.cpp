@@ -4,6 +4,7 @@
 #include "dbfexport.h"
 #include "dispatchjournal.h"
 #include "schemasql.h"
+#include "store/columns.h"
 #include "storeerror.h"
 #include "table.h"
 
@@ -34,7 +35,7 @@ TableDef yearCopy(const QString &table, const QString &year)
     copy.name = table + year;
     QList<IndexTag> tags;
     for (const IndexTag &tag : std::as_const(copy.tags)) {
-        if (tag.fields == QStringList{QStringLiteral("kod_portu"), QStringLiteral("nr_form")})
+        if (tag.fields == QStringList{col::statki::kod_portu, col::statki::nr_form})
             tags << tag;
     }
     copy.tags = tags;
@@ -62,7 +63,7 @@ QList<YearEndJournal::Resumed> YearEndJournal::write(const QList<YearFile> &file
         reached(Step::Staged);
         Table journal(m_db, JournalTable);
         for (const Entry &entry : entries)
-            journal.setFields(Query().record(entry.number), {{QStringLiteral("zatw"), true}});
+            journal.setFields(Query().record(entry.number), {{col::kopie_rok::zatw, true}});
         transaction.commit();
     } catch (...) {
         // Nothing committed: no file either.
@@ -95,17 +96,17 @@ QList<YearEndJournal::Entry> YearEndJournal::begin(const QList<YearFile> &files)
     Transaction transaction(m_db);
     for (const YearFile &file : files) {
         const QString workFile = workFileOf(file.path);
-        if (workFile.size() > journal.def().field(u"roboczy").width)
+        if (workFile.size() > journal.def().field(col::kopie_rok::roboczy).width)
             throw StoreError(QStringLiteral("Zbyt długa nazwa pliku ") + QDir::toNativeSeparators(file.path),
                              StoreError::Kind::Invalid);
         Record row(journal.def());
-        row.set(u"id_uzyt", m_user)
-            .set(u"stacja", m_workstation)
-            .set(u"tabela", file.table)
-            .set(u"rok", file.year)
-            .set(u"plik", file.path)
-            .set(u"roboczy", workFile)
-            .set(u"zatw", false);
+        row.set(col::kopie_rok::id_uzyt, m_user)
+            .set(col::kopie_rok::stacja, m_workstation)
+            .set(col::kopie_rok::tabela, file.table)
+            .set(col::kopie_rok::rok, file.year)
+            .set(col::kopie_rok::plik, file.path)
+            .set(col::kopie_rok::roboczy, workFile)
+            .set(col::kopie_rok::zatw, false);
         journal.insert(row);
         entries.append({row.recno(), file, workFile});
     }
@@ -158,12 +159,13 @@ QList<YearEndJournal::Resumed> YearEndJournal::resume()
     QList<Resumed> resumed;
     const QList<Record> rows
         = Table(m_db, JournalTable)
-              .select(Query().eq(QStringLiteral("id_uzyt"), m_user).eq(QStringLiteral("stacja"), m_workstation));
+              .select(Query().eq(col::kopie_rok::id_uzyt, m_user).eq(col::kopie_rok::stacja, m_workstation));
     for (const Record &row : rows) {
         const Entry entry{
             row.recno(),
-            {row.text(u"tabela").trimmed(), row.text(u"rok").trimmed(), row.text(u"plik").trimmed()},
-            row.text(u"roboczy").trimmed(),
+            {row.text(col::kopie_rok::tabela).trimmed(), row.text(col::kopie_rok::rok).trimmed(),
+             row.text(col::kopie_rok::plik).trimmed()},
+            row.text(col::kopie_rok::roboczy).trimmed(),
         };
         try {
             // A work file of a committed entry may be whole or not: the file is written again from
@@ -173,7 +175,7 @@ QList<YearEndJournal::Resumed> YearEndJournal::resume()
             } catch (const sharedfiles::SharedFileError &e) {
                 throw StoreError(e.message());
             }
-            if (!row.flag(u"zatw")) {
+            if (!row.flag(col::kopie_rok::zatw)) {
                 end(entry.number);
                 resumed.append({entry.file.path, Outcome::Undone});
             } else if (!tableExists(m_db, yearCopy(entry.file.table, entry.file.year).name)) {

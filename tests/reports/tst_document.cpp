@@ -73,6 +73,7 @@ private Q_SLOTS:
     void cp1250HoldsPolishLetters();
     void characterOutsideCp1250IsRefused_data();
     void characterOutsideCp1250IsRefused();
+    void refusedCharacterIsAnErrorOfTheProgram();
     void utf8HoldsEveryCharacter();
     void appendedDocumentTakesTheLargerPage();
     void pdfHasOnePagePerPageWithItsLines();
@@ -144,6 +145,20 @@ void TstDocument::characterOutsideCp1250IsRefused()
         QCOMPARE(error.character(), character);
         QCOMPARE(error.message(),
                  u"Znak '%1' nie istnieje w stronie kodowej 1250 - wybierz zapis w UTF-8."_s.arg(character));
+    }
+}
+
+// The error handler and the windows catch the program's errors by their common base.
+void TstDocument::refusedCharacterIsAnErrorOfTheProgram()
+{
+    const Document document({page({u"port → Ystad"_s})});
+    try {
+        document.encodedText(TextEncoding::Cp1250);
+        QFAIL("the text was encoded");
+    } catch (const kalvestra::Error &error) {
+        const QString text = u"Znak '→' nie istnieje w stronie kodowej 1250 - wybierz zapis w UTF-8."_s;
+        QCOMPARE(error.message(), text);
+        QCOMPARE(QString::fromUtf8(error.what()), text);
     }
 }
 

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void soundLayoutIsAccepted_data();
     void soundLayoutIsAccepted();
     void errorMessageNamesFileAndLine();
+    void faultyLayoutIsAnErrorOfTheProgram();
     void unreadableFile_data();
     void unreadableFile();
     void fileIsReadFromDisk();
@@ -185,6 +186,19 @@ void TstLayoutParser::errorMessageNamesFileAndLine()
     QCOMPARE(QString::fromUtf8(inLine.what()), inLine.message());
     const LayoutError wholeFile(u"list1.kvr"_s, 0, u"plik jest większy niż 1 MiB"_s);
     QCOMPARE(wholeFile.message(), u"Błąd w układzie raportu list1.kvr: plik jest większy niż 1 MiB"_s);
+}
+
+// The error handler and the windows catch the program's errors by their common base.
+void TstLayoutParser::faultyLayoutIsAnErrorOfTheProgram()
+{
+    try {
+        Layout::parse(u"page 66 x 112\nxyz\n"_s, u"zestawik.kvr"_s);
+        QFAIL("the layout was accepted");
+    } catch (const Error &error) {
+        const QString text = u"Błąd w układzie raportu zestawik.kvr, wiersz 2: nieznane polecenie 'xyz'"_s;
+        QCOMPARE(error.message(), text);
+        QCOMPARE(QString::fromUtf8(error.what()), text);
+    }
 }
 
 void TstLayoutParser::unreadableFile_data()

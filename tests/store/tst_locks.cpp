@@ -10,6 +10,8 @@
 #include <optional>
 
 using namespace kalvestra::store;
+using namespace Qt::StringLiterals;
+namespace failurecode = kalvestra::failurecode;
 
 namespace {
 
@@ -116,6 +118,9 @@ private Q_SLOTS:
     void unsafeUserIdStaysInTheDataFolder_data();
     void unsafeUserIdStaysInTheDataFolder();
     void emptyUserIdIsRefused();
+    void refusedGroupTellsTheWindowsText_data();
+    void refusedGroupTellsTheWindowsText();
+    void refusedUserTellsTheLoginsText();
 
 private:
     // Starts lock_holder for a lock and returns its first line ("locked" or "busy").
@@ -441,6 +446,83 @@ void TstLocks::emptyUserIdIsRefused()
             QCOMPARE(e.message(), QStringLiteral("Identyfikator użytkownika jest pusty."));
         }
     }
+}
+
+void TstLocks::refusedGroupTellsTheWindowsText_data()
+{
+    QTest::addColumn<LockRefusal>("refusal");
+    QTest::addColumn<TableGroup>("group");
+    QTest::addColumn<LockMode>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    using enum LockRefusal;
+    const LockMode shared = LockMode::Shared;
+    const LockMode exclusive = LockMode::Exclusive;
+    // clang-format off
+    QTest::newRow("processed ports")  << PortsInUse << TableGroup::PortMeld << shared
+        << u"Zbiór port_meld jest używany na wyłączność na innym stanowisku"_s << failurecode::FileInUse;
+    QTest::newRow("port removal")     << PortRemoval << TableGroup::PortMeld << exclusive
+        << u"Nie można usunąć portu. Plik jest używany! \r"_s << failurecode::ExclusiveUseNeeded;
+    QTest::newRow("report tables")    << ReportTablesInUse << TableGroup::Raporty << shared
+        << u"Zbiory formularzy są używane na wyłączność na innym stanowisku."_s << failurecode::FileInUseByAnotherUser;
+    QTest::newRow("port_meld emptied") << TableInUse << TableGroup::PortMeld << exclusive
+        << u"Zbiór port_meld jest używany na innym stanowisku"_s << failurecode::ExclusiveUseNeeded;
+    QTest::newRow("konfigur emptied") << TableInUse << TableGroup::Konfigur << exclusive
+        << u"Zbiór konfigur jest używany na innym stanowisku"_s << failurecode::ExclusiveUseNeeded;
+    QTest::newRow("reindexing")       << Reindexing << TableGroup::Wszystkie << exclusive
+        << u"Indeksowanie tabel: zbiory są używane na innym stanowisku."_s << failurecode::ExclusiveUseNeeded;
+    QTest::newRow("year-end")         << YearEnd << TableGroup::Wszystkie << exclusive
+        << u"Reorganizacja roku: zbiory są używane na innym stanowisku."_s << failurecode::ExclusiveUseNeeded;
+    QTest::newRow("packing")          << Packing << TableGroup::Raporty << exclusive
+        << u"Proszę spróbować później, po wylogowaniu pozostałych użytkowników."_s << failurecode::ExclusiveUseNeeded;
+    // clang-format on
+}
+
+void TstLocks::refusedGroupTellsTheWindowsText()
+{
+    QFETCH(LockRefusal, refusal);
+    QFETCH(TableGroup, group);
+    QFETCH(LockMode, mode);
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    // Another workstation uses the group (for a request of every group: one of its members) for itself.
+    const LockService elsewhere(*m_installation);
+    GroupLock held
+        = elsewhere.lockGroup(group == TableGroup::Wszystkie ? TableGroup::Konfigur : group, LockMode::Exclusive);
+    QVERIFY(held.isHeld());
+    try {
+        (void)m_locks->acquire(group, mode, 0ms, refusal);
+        QFAIL("a busy group was granted");
+    } catch (const kalvestra::LockRefused &refused) {
+        QCOMPARE(refused.message(), text);
+        QCOMPARE(refused.code(), code);
+        // The error handler's kind is the type as well, for the windows that catch one kind.
+        const bool retried = dynamic_cast<const kalvestra::FileInUse *>(&refused) != nullptr;
+        const bool stopped = dynamic_cast<const kalvestra::ExclusiveUseNeeded *>(&refused) != nullptr;
+        QCOMPARE(retried, code != failurecode::ExclusiveUseNeeded);
+        QCOMPARE(stopped, code == failurecode::ExclusiveUseNeeded);
+    }
+    held.release();
+    QVERIFY(m_locks->acquire(group, mode, 0ms, refusal).isHeld());
+}
+
+void TstLocks::refusedUserTellsTheLoginsText()
+{
+    const LockService elsewhere(*m_installation);
+    UserLock working = elsewhere.userLock(u"JKOWAL"_s);
+    QVERIFY(working.tryLock(1));
+    UserLock again = m_locks->userLock(u" JKOWAL "_s);
+    try {
+        again.acquire(2, 1ms);
+        QFAIL("a user working elsewhere was let in");
+    } catch (const kalvestra::FileInUse &refused) {
+        QCOMPARE(refused.message(), u"Użytkownik JKOWAL już pracuje. "_s);
+        QCOMPARE(refused.code(), failurecode::FileInUseByAnotherUser);
+    }
+    QVERIFY(!again.isLocked());
+    working.unlock();
+    again.acquire(1, 1ms);
+    QVERIFY(again.isLocked());
 }
 
 QTEST_GUILESS_MAIN(TstLocks)

@@ -1,6 +1,5 @@
 #include "ui/archiwizacja/archiwizacjamodel.h"
 
-#include "core/failure.h"
 #include "store/logins.h"
 #include "store/reindex.h"
 #include "store/yearend.h"
@@ -71,10 +70,8 @@ void archiwizacjaModel::reorganise()
     if (!othersLoggedOut())
         return;
     // Every other workstation out before anything is archived or changed, until the end.
-    const store::GroupLock exclusive
-        = m_session.locks.lockGroup(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry);
-    if (!exclusive)
-        throw ExclusiveUseNeeded(QStringLiteral("Reorganizacja roku: zbiory są używane na innym stanowisku."));
+    const store::GroupLock exclusive = m_session.locks.acquire(store::TableGroup::Wszystkie, store::LockMode::Exclusive,
+                                                               LockRetry, store::LockRefusal::YearEnd);
 
     m_session.prompter.notify(QStringLiteral("Proszę czekać trwa tworzenie archiwum rocznego na dzień 31.12.") + *year,
                               0);

@@ -1,6 +1,5 @@
 #include "ui/do_konfig/do_konfigmodel.h"
 
-#include "core/failure.h"
 #include "store/inputrules.h"
 #include "store/schema.h"
 #include "store/table.h"
@@ -49,11 +48,9 @@ QString tableOf(store::TableGroup group)
 void emptyForExclusiveUse(Session &session, const QList<store::TableGroup> &groups)
 {
     std::vector<store::GroupLock> held;
-    for (const store::TableGroup group : groups) {
-        held.push_back(session.locks.lockGroup(group, store::LockMode::Exclusive, ExclusiveRetry));
-        if (!held.back())
-            throw ExclusiveUseNeeded(QStringLiteral("Zbiór %1 jest używany na innym stanowisku").arg(tableOf(group)));
-    }
+    for (const store::TableGroup group : groups)
+        held.push_back(
+            session.locks.acquire(group, store::LockMode::Exclusive, ExclusiveRetry, store::LockRefusal::TableInUse));
     store::Transaction transaction(session.db);
     for (const store::TableGroup group : groups) {
         store::Table table(session.db, tableOf(group));

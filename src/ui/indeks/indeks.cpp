@@ -16,13 +16,14 @@ constexpr std::chrono::milliseconds LockRetry = std::chrono::seconds(1);
 bool indeks(Session &session)
 {
     session.prompter.notify(QStringLiteral("Proszę czekać!!! Trwa indeksowanie bazy"), 0);
-    store::GroupLock exclusive
-        = session.locks.lockGroup(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry);
-    if (!exclusive) {
+    store::GroupLock exclusive;
+    try {
+        exclusive = session.locks.acquire(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry,
+                                          store::LockRefusal::Reindexing);
+    } catch (const LockRefused &refused) {
         // The refused exclusive open is the shared error handler's to report first; the reindexing
         // then ends with its own word instead of abandoning silently.
-        Blad_prog(session.prompter)
-            .handle(ExclusiveUseNeeded(QStringLiteral("Indeksowanie tabel: zbiory są używane na innym stanowisku.")));
+        Blad_prog(session.prompter).handle(refused);
         session.prompter.ask(
             dorventa(QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."), Buttons::Ok,
                      Icon::Stop));

@@ -136,13 +136,14 @@ void kontrol_wejaModel::kontrola()
 // tables meanwhile. The four tables are packed in one transaction once all of them are held.
 bool kontrol_wejaModel::pack()
 {
-    const store::GroupLock exclusive
-        = m_session.locks.lockGroup(store::TableGroup::Raporty, store::LockMode::Exclusive, LockRetry);
-    if (!exclusive) {
-        tell(QStringLiteral("Proszę spróbować później, po wylogowaniu pozostałych użytkowników."), Icon::Stop);
+    try {
+        const store::GroupLock exclusive = m_session.locks.acquire(
+            store::TableGroup::Raporty, store::LockMode::Exclusive, LockRetry, store::LockRefusal::Packing);
+        store::ControlRepository(m_session.db).pack();
+    } catch (const LockRefused &refused) {
+        tell(refused.message(), Icon::Stop);
         return false;
     }
-    store::ControlRepository(m_session.db).pack();
     return true;
 }
 

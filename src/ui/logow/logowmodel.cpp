@@ -109,9 +109,10 @@ Result logowModel::login()
         return Stay{};
     }
 
-    if (!lockUser(id)) {
-        prompter.ask(dorventa(QStringLiteral("Użytkownik ") + id + QStringLiteral(" już pracuje. "), Buttons::Ok,
-                              Icon::Exclamation));
+    try {
+        lockUser(id);
+    } catch (const LockRefused &refused) {
+        prompter.ask(dorventa(refused.message(), Buttons::Ok, Icon::Exclamation));
         m_form.setValue(PasswordField, QString());
         return GoTo{LoginField};
     }
@@ -148,13 +149,11 @@ void logowModel::end()
     m_form.close();
 }
 
-bool logowModel::lockUser(const QString &id)
+void logowModel::lockUser(const QString &id)
 {
     store::UserLock lock = m_session.locks.userLock(id);
-    if (!lock.tryLock(5, m_lockRetryInterval))
-        return false;
+    lock.acquire(5, m_lockRetryInterval);
     m_lock.emplace(std::move(lock));
-    return true;
 }
 
 void logowModel::applyAdministratorRule(Record &user, qint64 agentCount)

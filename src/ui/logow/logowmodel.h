@@ -55,7 +55,8 @@ private:
     // The login failed for good, or was cancelled: the window closes and the program ends.
     void end();
     void fillLoginList();
-    bool lockUser(const QString &id);
+    // Throws LockRefused while the user works elsewhere.
+    void lockUser(const QString &id);
     void applyAdministratorRule(store::Record &user, qint64 agentCount);
     bool takeConfiguration(store::Record &user);
     void takePortName(const store::Record &user);

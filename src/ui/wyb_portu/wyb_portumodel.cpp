@@ -88,9 +88,8 @@ wyb_portuModel::wyb_portuModel(Session &session, QObject *parent)
 
 void wyb_portuModel::holdShared()
 {
-    m_shared = m_session.locks.lockGroup(store::TableGroup::PortMeld, store::LockMode::Shared, LockRetry);
-    if (!m_shared)
-        throw FileInUse(QStringLiteral("Zbiór port_meld jest używany na wyłączność na innym stanowisku"));
+    m_shared = m_session.locks.acquire(store::TableGroup::PortMeld, store::LockMode::Shared, LockRetry,
+                                       store::LockRefusal::PortsInUse);
 }
 
 void wyb_portuModel::open()
@@ -215,33 +214,30 @@ bool wyb_portuModel::remove()
                                             + QStringLiteral("\rma przypisany ten port (") + code + u')'));
         return false;
     }
-    if (!removeExclusively(code)) {
-        m_session.prompter.ask(
-            plainMessage(QStringLiteral("Nie można usunąć portu. Plik jest używany! \r"), Correcting));
+    try {
+        removeExclusively(code);
+    } catch (const LockRefused &refused) {
+        m_session.prompter.ask(plainMessage(refused.message(), Correcting));
         return false;
     }
     return true;
 }
 
-bool wyb_portuModel::removeExclusively(const QString &code)
+void wyb_portuModel::removeExclusively(const QString &code)
 {
     // Inside the process a shared lock excludes an exclusive one as well, the window's own too.
     m_shared.release();
-    bool removed = false;
     std::exception_ptr failure;
     try {
-        if (const store::GroupLock exclusive
-            = m_session.locks.lockGroup(store::TableGroup::PortMeld, store::LockMode::Exclusive, LockRetry)) {
-            store::InstallationRepository(m_session.db).removeProcessedPort(code);
-            removed = true;
-        }
+        const store::GroupLock exclusive = m_session.locks.acquire(
+            store::TableGroup::PortMeld, store::LockMode::Exclusive, LockRetry, store::LockRefusal::PortRemoval);
+        store::InstallationRepository(m_session.db).removeProcessedPort(code);
     } catch (...) {
         failure = std::current_exception();
     }
     holdShared();
     if (failure)
         std::rethrow_exception(failure);
-    return removed;
 }
 
 void wyb_portuModel::change()

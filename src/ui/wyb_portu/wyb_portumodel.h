@@ -63,7 +63,8 @@ private:
     void showSelected();
     void showCurrent(const QString &name);
     void showAdding(bool adding);
-    bool removeExclusively(const QString &code);
+    // Throws LockRefused while another workstation uses the processed ports.
+    void removeExclusively(const QString &code);
 
     Session &m_session;
     store::WorkTable m_ports;
