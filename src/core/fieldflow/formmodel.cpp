@@ -1,5 +1,7 @@
 #include "core/fieldflow/formmodel.h"
 
+#include "core/fieldflow/strictnames.h"
+
 #include <stdexcept>
 
 namespace kalvestra::fieldflow {
@@ -18,7 +20,7 @@ FormModel::FormModel(QObject *parent)
 void FormModel::declare(const QString &name, Kind kind, int index)
 {
     if (name.isEmpty() || m_names.contains(name))
-        throw std::invalid_argument("a name empty or declared twice: " + name.toStdString());
+        faultOfName(QStringLiteral("a name empty or declared twice: ") + name);
     m_names.insert(name, Named{kind, index});
 }
 
@@ -143,7 +145,7 @@ bool FormModel::isVisible(const QString &name) const
         return label.visible && (label.buddy.isEmpty() || isVisible(label.buddy));
     }
     if (named.kind == Kind::Page)
-        throw std::invalid_argument("a page is shown by bringing it to the front: " + name.toStdString());
+        faultOfName(QStringLiteral("a page is shown by bringing it to the front: ") + name);
     return m_fields[named.index].visible;
 }
 
@@ -232,7 +234,7 @@ void FormModel::setCaption(const QString &name, const QString &caption)
 bool FormModel::isGrey(const QString &label) const
 {
     if (find(label).kind != Kind::Label)
-        throw std::invalid_argument("only a label is greyed: " + label.toStdString());
+        faultOfName(QStringLiteral("only a label is greyed: ") + label);
     return m_grey.contains(label);
 }
 
@@ -249,6 +251,8 @@ void FormModel::setGrey(const QString &label, bool grey)
 
 QStringList FormModel::labelsOf(const QString &field) const
 {
+    if (!m_names.contains(field))
+        endOnNameFault(windowName(), QStringLiteral("no field or label named ") + field); // in use: none
     QStringList names;
     for (const Label &label : m_labels) {
         if (label.buddy == field)
@@ -259,6 +263,8 @@ QStringList FormModel::labelsOf(const QString &field) const
 
 bool FormModel::isMarked(const QString &name) const
 {
+    if (!m_names.contains(name))
+        endOnNameFault(windowName(), QStringLiteral("no field or label named ") + name); // in use: not marked
     return m_marks.contains(name);
 }
 
@@ -343,11 +349,25 @@ void FormModel::refresh()
     m_refreshAgain = false;
 }
 
+QString FormModel::windowName() const
+{
+    if (!objectName().isEmpty())
+        return objectName();
+    return m_fields.empty() ? QStringLiteral("a form without fields")
+                            : QStringLiteral("the form of ") + m_fields.front().name;
+}
+
+void FormModel::faultOfName(const QString &fault) const
+{
+    endOnNameFault(windowName(), fault);
+    throw std::invalid_argument(fault.toStdString());
+}
+
 FormModel::Named FormModel::find(const QString &name) const
 {
     const auto found = m_names.constFind(name);
     if (found == m_names.cend())
-        throw std::invalid_argument("no such field, label or page: " + name.toStdString());
+        faultOfName(QStringLiteral("no such field, label or page: ") + name);
     return *found;
 }
 
@@ -355,7 +375,7 @@ int FormModel::indexOf(const QString &name) const
 {
     const Named named = find(name);
     if (named.kind != Kind::Field)
-        throw std::invalid_argument("not a field: " + name.toStdString());
+        faultOfName(QStringLiteral("not a field: ") + name);
     return named.index;
 }
 
@@ -363,7 +383,7 @@ int FormModel::pageIndexOf(const QString &name) const
 {
     const Named named = find(name);
     if (named.kind != Kind::Page)
-        throw std::invalid_argument("not a page: " + name.toStdString());
+        faultOfName(QStringLiteral("not a page: ") + name);
     return named.index;
 }
 
@@ -371,9 +391,9 @@ void FormModel::setMarked(const QString &name, bool marked)
 {
     const Named named = find(name);
     if (named.kind == Kind::Page)
-        throw std::invalid_argument("a page takes no mark: " + name.toStdString());
+        faultOfName(QStringLiteral("a page takes no mark: ") + name);
     if (named.kind == Kind::Field && labelsOf(name).isEmpty())
-        throw std::invalid_argument("no label shows the mark of field " + name.toStdString());
+        faultOfName(QStringLiteral("no label shows the mark of field ") + name);
     if (marked == m_marks.contains(name))
         return;
     if (marked)

@@ -1,5 +1,6 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 
+#include "core/fieldflow/strictnames.h"
 #include "ui/errors/boundary.h"
 #include "ui/fieldflow/gridlook.h"
 #include "ui/fieldflow/inputvalidator.h"
@@ -29,6 +30,15 @@ namespace {
 
 constexpr int KeyRole = Qt::UserRole;
 
+// A window by its object name, else by its class, named after it.
+QString windowName(const QWidget *window)
+{
+    if (!window->objectName().isEmpty())
+        return window->objectName();
+    const QString type = QString::fromLatin1(window->metaObject()->className());
+    return type.mid(type.lastIndexOf(u':') + 1);
+}
+
 } // namespace
 
 FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, const Blad_prog *handler)
@@ -38,6 +48,9 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
     , m_handler(handler)
     , m_look(model, m_controls, m_labels)
 {
+    // The model's faults of names name the window.
+    if (model.objectName().isEmpty())
+        model.setObjectName(windowName(window));
     for (const QString &field : model.fieldNames()) {
         if (auto *group = window->findChild<QButtonGroup *>(field))
             bindField(field, group);
@@ -60,8 +73,11 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
     showPage(model.currentPage());
     for (const QString &field : model.fieldNames())
         m_look.nameControl(field);
-    for (const QString &name : std::as_const(m_unbound))
-        qWarning("field flow: no control named %s", qPrintable(name));
+    if (!m_unbound.isEmpty()) {
+        const QString fault = QStringLiteral("no control named ") + m_unbound.join(QStringLiteral(", "));
+        fieldflow::endOnNameFault(model.objectName(), fault);
+        qWarning("field flow of %s: %s", qPrintable(model.objectName()), qPrintable(fault));
+    }
 
     connect(&model, &FormModel::valueChanged, this, [this](const QString &field) { showValue(field); });
     connect(&model, &FormModel::choicesChanged, this, &FieldFlowController::fillChoices);
