@@ -3,6 +3,10 @@
 # shows as skipped in ctest, not as passed.
 set(KALVESTRA_NOTHING_RAN "Totals: [02] passed, 0 failed, [1-9][0-9]* skipped")
 
+# Every test runs with strict names: a window's field, label or page without its control, or a
+# name its model never declared, ends the test naming both (src/core/fieldflow/strictnames.h).
+set(KALVESTRA_TEST_STRICTNESS "KALVESTRA_STRICT_NAMES=1")
+
 # kalvestra_add_test(NAME name SOURCES ... LIBS ... [ENGINES sqlite postgresql] [ENVIRONMENT ...])
 # A test given ENGINES is registered once per engine as NAME_<engine>, with
 # KALVESTRA_TEST_ENGINE set; the PostgreSQL server comes from KALVESTRA_TEST_PG.
@@ -12,7 +16,7 @@ function(kalvestra_add_test)
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
     # tests/support holds the scripted prompter and the fixed clock
     target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    set(env "QT_QPA_PLATFORM=offscreen" ${T_ENVIRONMENT})
+    set(env "QT_QPA_PLATFORM=offscreen" ${KALVESTRA_TEST_STRICTNESS} ${T_ENVIRONMENT})
     if(T_ENGINES)
         foreach(engine IN LISTS T_ENGINES)
             add_test(NAME ${T_NAME}_${engine} COMMAND ${T_NAME})
@@ -59,7 +63,7 @@ function(kalvestra_add_xvfb_test)
         kalvestra_add_skipped_test(NAME ${T_NAME} MISSING xvfb-run)
         return()
     endif()
-    set(env "QT_QPA_PLATFORM=xcb" ${T_ENVIRONMENT})
+    set(env "QT_QPA_PLATFORM=xcb" ${KALVESTRA_TEST_STRICTNESS} ${T_ENVIRONMENT})
     add_test(NAME ${T_NAME} COMMAND ${XVFB_RUN} -a -s "${T_SERVER_ARGS}" $<TARGET_FILE:${T_TARGET}>)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
                          SKIP_REGULAR_EXPRESSION "${KALVESTRA_NOTHING_RAN}")

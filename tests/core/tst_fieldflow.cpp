@@ -1,4 +1,5 @@
 #include "core/fieldflow/formmodel.h"
+#include "support/lenientnames.h"
 #include "support/scriptedprompter.h"
 
 #include <QRegularExpression>
@@ -738,6 +739,7 @@ void TestFieldFlow::labelsAreAddressedByNameAndFollowTheirField()
     QVERIFY(model.isGrey(QStringLiteral("lbl_razem")));
 
     // A name that means nothing, or a mark no label could show, is a fault of the window.
+    const test::LenientNames inUse;
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, model.mark(QStringLiteral("lbl_nieznany")));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, model.mark(QStringLiteral("dzien")));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,

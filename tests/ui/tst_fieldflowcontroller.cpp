@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -98,6 +99,30 @@ private:
     FormModel m_model;
 };
 
+// What the window of strict_names did with its fault of a name.
+struct Faulty
+{
+    bool ended = false; // ended by the fault, not by returning
+    QString out;
+    QString err;
+};
+
+Faulty runFaulty(const QString &fault, bool strict)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (strict)
+        environment.insert(QStringLiteral("KALVESTRA_STRICT_NAMES"), QStringLiteral("1"));
+    else
+        environment.remove(QStringLiteral("KALVESTRA_STRICT_NAMES"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/strict_names"), {fault});
+    if (!process.waitForFinished(30000))
+        return {true, QString(), QStringLiteral("(did not finish)")};
+    return {process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
 } // namespace
 
 class TestFieldFlowController : public QObject
@@ -114,6 +139,8 @@ private Q_SLOTS:
     void controlsFollowTheModel();
     void dayCheckSendsBackOrClosesTheWindow_data();
     void dayCheckSendsBackOrClosesTheWindow();
+    void faultOfANameEndsTheTestAndNotTheProgram_data();
+    void faultOfANameEndsTheTestAndNotTheProgram();
 
 private:
     void start();
@@ -324,6 +351,47 @@ void TestFieldFlowController::dayCheckSendsBackOrClosesTheWindow()
         QTRY_COMPARE(QApplication::focusWidget(), m_name);
         QVERIFY(m_window->isVisible());
     }
+}
+
+void TestFieldFlowController::faultOfANameEndsTheTestAndNotTheProgram_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("inUse");
+
+    const QString unknown = QStringLiteral("no such field, label or page: Nazwa_statku");
+    // clang-format off
+    QTest::newRow("a field, a label and a page of no control") << QStringLiteral("unbound")
+        << QStringLiteral("field flow of okno_statku: no control named Sygnal, lbl_Nr_kodowy, Strona2")
+        << QStringLiteral("unbound: Sygnal lbl_Nr_kodowy Strona2\n");
+    QTest::newRow("a value of a field never declared") << QStringLiteral("unknown")
+        << QStringLiteral("field flow of okno_statku: ") + unknown
+        << QStringLiteral("unbound: \nrefused: ") + unknown + u'\n';
+    QTest::newRow("the mark of a label never declared") << QStringLiteral("unknown-mark")
+        << QStringLiteral("field flow of okno_statku: no field or label named lbl_Sygnal")
+        << QStringLiteral("unbound: \nmarked: no\n");
+    QTest::newRow("a form bound to no window") << QStringLiteral("unknown-unbound")
+        << QStringLiteral("field flow of the form of Nr_kodowy: ") + unknown
+        << QStringLiteral("refused: ") + unknown + u'\n';
+    // clang-format on
+}
+
+void TestFieldFlowController::faultOfANameEndsTheTestAndNotTheProgram()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    QFETCH(QString, inUse);
+
+    const Faulty strict = runFaulty(fault, true);
+    QVERIFY2(strict.ended, qPrintable(strict.out));
+    QVERIFY2(strict.err.contains(told), qPrintable(strict.err));
+    QVERIFY2(!strict.out.contains(inUse), qPrintable(strict.out)); // ended where the fault was met
+
+    // In use the window goes on: unbound names are warned of, an unknown one refused by a throw.
+    const Faulty lenient = runFaulty(fault, false);
+    QVERIFY2(!lenient.ended, qPrintable(lenient.err));
+    QCOMPARE(lenient.out, inUse);
+    QCOMPARE(lenient.err.contains(told), fault == u"unbound");
 }
 
 QTEST_MAIN(TestFieldFlowController)

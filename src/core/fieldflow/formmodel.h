@@ -72,7 +72,8 @@ struct Page
 //
 // Tab runs through the fields of the current page, then through the window's own fields, and
 // round again. Every name (field, label or page) is the window's only one; an unknown name
-// throws std::invalid_argument.
+// throws std::invalid_argument, or ends the program under strict names (strictnames.h). The
+// model's object name names its window in that message; the controller sets it.
 class FormModel : public QObject
 {
     Q_OBJECT
@@ -192,6 +193,8 @@ private:
         int index;
     };
 
+    QString windowName() const;
+    [[noreturn]] void faultOfName(const QString &fault) const; // a name misused by the window
     Named find(const QString &name) const; // throws std::invalid_argument for an unknown name
     void declare(const QString &name, Kind kind, int index);
     int indexOf(const QString &name) const; // a field's

@@ -1,8 +1,10 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 
+#include "core/fieldflow/strictnames.h"
 #include "ui/errors/boundary.h"
 #include "ui/fieldflow/gridlook.h"
 #include "ui/fieldflow/inputvalidator.h"
+#include "ui/fieldflow/pagetabs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -11,17 +13,11 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -32,87 +28,15 @@ using fieldflow::FormModel;
 
 namespace {
 
-// The width a column's header needs: its text on one line, or, where the header wraps its text,
-// on two lines broken at the blank that makes the longer line shortest.
-int headerWidth(const QFontMetrics &metrics, const QString &text, bool wraps)
-{
-    int best = metrics.horizontalAdvance(text);
-    if (!wraps)
-        return best;
-    for (qsizetype at = text.indexOf(u' '); at >= 0; at = text.indexOf(u' ', at + 1)) {
-        best = std::min(best,
-                        std::max(metrics.horizontalAdvance(text.left(at).trimmed()),
-                                 metrics.horizontalAdvance(text.mid(at + 1).trimmed())));
-    }
-    return best;
-}
-
-// The text of a label: a QLabel's, or the caption of an option button.
-void setText(QWidget *label, const QString &text)
-{
-    if (auto *shown = qobject_cast<QLabel *>(label))
-        shown->setText(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(label))
-        button->setText(text);
-}
-
-QString textOf(const QWidget *label)
-{
-    if (const auto *shown = qobject_cast<const QLabel *>(label))
-        return shown->text();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(label))
-        return button->text();
-    return {};
-}
-
-const QColor Red(255, 0, 0);
-const QColor Black(0, 0, 0);
 constexpr int KeyRole = Qt::UserRole;
-// Text fields wider than this many characters scroll instead of widening their window.
-constexpr int WidestField = 60;
-// The room a line edit keeps on either side of its text, besides its frame and margins.
-constexpr int LineEditPadding = 4;
 
-// The room a field's characters need: capitals (which most fields hold) as capitals, digits as
-// digits.
-int widthOf(const QFontMetrics &metrics, int characters, bool capitals)
+// A window by its object name, else by its class, named after it.
+QString windowName(const QWidget *window)
 {
-    return metrics.horizontalAdvance(QString(characters, capitals ? u'N' : u'0'));
-}
-
-// A caption as a reader hears it: without the shortcut marks and the blanks around it.
-QString spoken(QString caption)
-{
-    caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    return caption.simplified();
-}
-
-void keepPlaceWhenHidden(QWidget *widget)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
-
-// A popup of several columns: a table without headers or grid lines, whole rows chosen.
-QTableView *columnsPopup(QComboBox *combo, const QList<int> &widths, int columns)
-{
-    auto *view = new QTableView(combo);
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setShowGrid(false);
-    combo->setView(view);
-    int total = 2 * view->frameWidth();
-    for (int column = 0; column < columns; ++column) {
-        if (column < widths.size())
-            view->setColumnWidth(column, widths.at(column));
-        else
-            view->resizeColumnToContents(column);
-        total += view->columnWidth(column);
-    }
-    view->setMinimumWidth(total);
-    return view;
+    if (!window->objectName().isEmpty())
+        return window->objectName();
+    const QString type = QString::fromLatin1(window->metaObject()->className());
+    return type.mid(type.lastIndexOf(u':') + 1);
 }
 
 } // namespace
@@ -122,7 +46,11 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
     , m_window(window)
     , m_model(model)
     , m_handler(handler)
+    , m_look(model, m_controls, m_labels)
 {
+    // The model's faults of names name the window.
+    if (model.objectName().isEmpty())
+        model.setObjectName(windowName(window));
     for (const QString &field : model.fieldNames()) {
         if (auto *group = window->findChild<QButtonGroup *>(field))
             bindField(field, group);
@@ -139,11 +67,17 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
         else
             m_unbound.append(name);
     }
-    bindPages();
+    m_pages = new PageTabs(
+        window, model, [this](const QString &page) { pageChosen(page); }, this);
+    m_unbound.append(m_pages->unbound());
+    showPage(model.currentPage());
     for (const QString &field : model.fieldNames())
-        nameControl(field);
-    for (const QString &name : std::as_const(m_unbound))
-        qWarning("field flow: no control named %s", qPrintable(name));
+        m_look.nameControl(field);
+    if (!m_unbound.isEmpty()) {
+        const QString fault = QStringLiteral("no control named ") + m_unbound.join(QStringLiteral(", "));
+        fieldflow::endOnNameFault(model.objectName(), fault);
+        qWarning("field flow of %s: %s", qPrintable(model.objectName()), qPrintable(fault));
+    }
 
     connect(&model, &FormModel::valueChanged, this, [this](const QString &field) { showValue(field); });
     connect(&model, &FormModel::choicesChanged, this, &FieldFlowController::fillChoices);
@@ -152,18 +86,12 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
             [this](const QString &field, int, bool) { showEnabled(field, m_model.isEnabled(field)); });
     connect(&model, &FormModel::visibleChanged, this, &FieldFlowController::showVisible);
     connect(&model, &FormModel::captionChanged, this, &FieldFlowController::showCaption);
-    connect(&model, &FormModel::greyChanged, this, [this](const QString &label, bool grey) {
-        if (QWidget *shown = m_labels.value(label))
-            shown->setEnabled(!grey);
-    });
-    connect(&model, &FormModel::markChanged, this, &FieldFlowController::showMark);
+    connect(&model, &FormModel::greyChanged, this,
+            [this](const QString &label, bool grey) { m_look.showGrey(label, grey); });
+    connect(&model, &FormModel::markChanged, this,
+            [this](const QString &name, bool marked) { m_look.showMark(name, marked); });
     connect(&model, &FormModel::pageChanged, this, &FieldFlowController::showPage);
-    connect(&model, &FormModel::pageEnabledChanged, this, [this](const QString &page, bool enabled) {
-        if (!m_tabs)
-            return;
-        if (QWidget *widget = m_tabs->findChild<QWidget *>(page))
-            m_tabs->setTabEnabled(m_tabs->indexOf(widget), enabled);
-    });
+    connect(&model, &FormModel::pageEnabledChanged, m_pages, &PageTabs::showEnabled);
     connect(&model, &FormModel::focusChanged, this, &FieldFlowController::showFocus);
     connect(&model, &FormModel::focusKept, this, [this](const QString &field) {
         if (auto *edit = qobject_cast<QLineEdit *>(m_controls.value(field));
@@ -184,7 +112,7 @@ FieldFlowController::FieldFlowController(QWidget *window, FormModel &model, cons
     connect(&model, &QObject::destroyed, this, [this] { delete this; });
 
     for (const QString &name : model.marks())
-        showMark(name, true);
+        m_look.showMark(name, true);
     if (!model.current().isEmpty())
         showFocus(model.current());
 }
@@ -206,8 +134,6 @@ template <typename Call> void FieldFlowController::run(Call &&call)
 
 bool FieldFlowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_tabs && watched == m_tabs->tabBar())
-        return tabBarEvent(event);
     const auto found = m_fieldOf.constFind(watched);
     if (found == m_fieldOf.cend())
         return false;
@@ -283,7 +209,7 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
     if (auto *group = qobject_cast<QButtonGroup *>(control)) {
         for (QAbstractButton *button : group->buttons()) {
             watch(field, button);
-            keepPlaceWhenHidden(button);
+            FieldLook::keepPlaceWhenHidden(button);
         }
         connect(group, &QButtonGroup::idClicked, this, [this, field, group](int id) {
             // An arrow key clicks the next option first and focuses it after: that focus is Qt's
@@ -294,7 +220,7 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
         });
     } else {
         auto *widget = static_cast<QWidget *>(control);
-        keepPlaceWhenHidden(widget);
+        FieldLook::keepPlaceWhenHidden(widget);
         watch(field, widget);
         for (QWidget *child : widget->findChildren<QWidget *>()) {
             if (child->window() == widget->window()) // not a drop-down list's popup
@@ -307,31 +233,8 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
             view->setSelectionMode(QAbstractItemView::SingleSelection);
             view->setEditTriggers(QAbstractItemView::NoEditTriggers);
             view->setTabKeyNavigation(false);
-            if (auto *table = qobject_cast<QTableView *>(view)) {
-                table->verticalHeader()->hide();
-                table->setWordWrap(false);
-
-                const QFontMetrics metrics(table->font());
-                const QFontMetrics headerMetrics(table->horizontalHeader()->font());
-                const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1)
-                    + 2 * metrics.averageCharWidth();
-                const QList<fieldflow::GridColumn> columns = source->columns();
-                const bool wraps = (table->horizontalHeader()->defaultAlignment().toInt() & Qt::TextWordWrap) != 0;
-                int total = 2 * table->frameWidth();
-                for (int column = 0; column < columns.size(); ++column) {
-                    // Wide enough for the header and for the column's width of capitals.
-                    const int width = std::max(headerWidth(headerMetrics, columns.at(column).header, wraps),
-                                               widthOf(metrics, columns.at(column).width, true))
-                        + margins;
-                    table->setColumnWidth(column, width);
-                    total += width;
-                }
-                table->horizontalHeader()->setStretchLastSection(true);
-                table->setMinimumWidth(std::min(total, 80 * metrics.averageCharWidth()));
-                // Room for a handful of rows, whatever else the window shows or hides.
-                table->setMinimumHeight(table->horizontalHeader()->sizeHint().height()
-                                        + 6 * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
-            }
+            if (auto *table = qobject_cast<QTableView *>(view))
+                FieldLook::fitGrid(table, source->columns());
             const auto follow = [this, view, source] {
                 ++m_syncing;
                 view->setCurrentIndex(source->current() < 0 ? QModelIndex()
@@ -346,25 +249,14 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
                             run([&] { source->setCurrent(now.row()); });
                     });
             follow();
-            showGridFocus(field, false);
+            m_look.showGridFocus(field, false);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             edit->setValidator(new InputValidator(declared.input, edit));
             if (declared.input.width > 0) {
                 // Room for the blanks between thousands too: a shorter control would cut the
                 // shown number, and an edit of the cut text would store it.
-                const int shown = fieldflow::shownWidth(declared.input);
-                edit->setMaxLength(shown);
-                // As wide as its width of characters: the widest fields scroll instead.
-                const QFontMetrics metrics(edit->font());
-                const int characters = std::min(shown, WidestField);
-                const QMargins margins = edit->textMargins();
-                const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-                const int width = widthOf(metrics, characters, !declared.input.digits) + margins.left()
-                    + margins.right() + frame + 2 * LineEditPadding;
-                if (declared.input.width <= WidestField)
-                    edit->setFixedWidth(width);
-                else
-                    edit->setMinimumWidth(width);
+                edit->setMaxLength(fieldflow::shownWidth(declared.input));
+                FieldLook::fitTextField(edit, declared.input);
             }
             connect(edit, &QLineEdit::textEdited, this,
                     [this, field](const QString &text) { run([&] { m_model.input(field, text); }); });
@@ -405,9 +297,9 @@ void FieldFlowController::bindField(const QString &field, QObject *control)
 void FieldFlowController::bindLabel(const QString &name, QWidget *label)
 {
     m_labels.insert(name, label);
-    keepPlaceWhenHidden(label);
+    FieldLook::keepPlaceWhenHidden(label);
     if (!m_model.caption(name).isEmpty())
-        setText(label, m_model.caption(name));
+        FieldLook::setText(label, m_model.caption(name));
     for (const QString &field : m_model.fieldNames()) {
         if (m_model.labelsOf(field).contains(name)) {
             auto *buddy = qobject_cast<QWidget *>(m_controls.value(field));
@@ -415,63 +307,14 @@ void FieldFlowController::bindLabel(const QString &name, QWidget *label)
                 text->setBuddy(buddy);
         }
     }
-    label->setEnabled(!m_model.isGrey(name));
+    m_look.showGrey(name, m_model.isGrey(name));
     showVisible(name, m_model.isVisible(name));
 }
 
-void FieldFlowController::bindPages()
+void FieldFlowController::pageChosen(const QString &chosen)
 {
-    for (const QString &page : m_model.pageNames()) {
-        QWidget *widget = m_window ? m_window->findChild<QWidget *>(page) : nullptr;
-        auto *tabs = widget
-            ? qobject_cast<QTabWidget *>(widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr)
-            : nullptr;
-        if (!tabs || tabs->indexOf(widget) < 0) {
-            m_unbound.append(page);
-            continue;
-        }
-        m_tabs = tabs;
-        const int index = tabs->indexOf(widget);
-        tabs->setTabText(index, m_model.caption(page));
-        tabs->setTabEnabled(index, m_model.isPageEnabled(page));
-    }
-    if (!m_tabs)
+    if (m_syncing > 0)
         return;
-    // The tab bar never takes the keyboard: the focus stays on the fields.
-    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
-    m_tabs->tabBar()->installEventFilter(this);
-    m_tabs->setFocusPolicy(Qt::NoFocus);
-    showPage(m_model.currentPage());
-    connect(m_tabs, &QTabWidget::currentChanged, this, &FieldFlowController::tabChosen);
-}
-
-bool FieldFlowController::tabBarEvent(QEvent *event)
-{
-    // A click on a tab asks the model for the page; the tab bar must not change it by itself,
-    // neither on the press nor on the release.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int index = m_tabs->tabBar()->tabAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && index >= 0 && m_tabs->isTabEnabled(index))
-            tabChosen(index);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void FieldFlowController::tabChosen(int index)
-{
-    if (m_syncing > 0 || !m_tabs)
-        return;
-    const QString chosen = m_tabs->widget(index) ? m_tabs->widget(index)->objectName() : QString();
     // Qt has changed the page already: back to the model's page until the model agrees.
     showPage(m_model.currentPage());
     if (chosen.isEmpty() || chosen == m_model.currentPage())
@@ -511,8 +354,7 @@ void FieldFlowController::fillChoices(const QString &field)
         columns = std::max(columns, static_cast<int>(row.size()));
         items->appendRow(row);
     }
-    if (columns > 1 && !qobject_cast<QTableView *>(combo->view()))
-        columnsPopup(combo, declared.columnWidths, columns);
+    FieldLook::showColumns(combo, declared.columnWidths, columns);
     showValue(field);
 }
 
@@ -592,46 +434,20 @@ template <typename Change> void FieldFlowController::applying(Change &&change)
 void FieldFlowController::showCaption(const QString &name, const QString &caption)
 {
     if (QWidget *label = m_labels.value(name)) {
-        setText(label, caption);
-        // An option button is its own label: a screen reader names it by its caption now.
-        if (auto *option = qobject_cast<QAbstractButton *>(label))
-            option->setAccessibleName(spoken(textOf(option)));
-        for (const QString &field : m_model.fieldNames()) {
-            if (m_model.labelsOf(field).contains(name))
-                nameControl(field);
-        }
-        return;
-    }
-    if (auto *button = qobject_cast<QAbstractButton *>(m_controls.value(name))) {
+        FieldLook::setText(label, caption);
+        m_look.captionShown(name);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(m_controls.value(name))) {
         button->setText(caption);
-        nameControl(name);
-        return;
-    }
-    if (m_tabs) {
-        if (QWidget *page = m_tabs->findChild<QWidget *>(name))
-            m_tabs->setTabText(m_tabs->indexOf(page), caption);
-    }
-}
-
-void FieldFlowController::showMark(const QString &name, bool marked)
-{
-    const QStringList labels = m_labels.contains(name) ? QStringList{name} : m_model.labelsOf(name);
-    for (const QString &label : labels) {
-        if (QWidget *shown = m_labels.value(label)) {
-            QPalette palette = shown->palette();
-            palette.setColor(QPalette::WindowText, marked ? Red : Black);
-            palette.setColor(QPalette::ButtonText, marked ? Red : Black);
-            shown->setPalette(palette);
-        }
+        m_look.captionShown(name);
+    } else {
+        m_pages->showCaption(name, caption);
     }
 }
 
 void FieldFlowController::showPage(const QString &page)
 {
-    if (!m_tabs || page.isEmpty())
-        return;
-    if (QWidget *widget = m_tabs->findChild<QWidget *>(page))
-        applying([&] { m_tabs->setCurrentWidget(widget); });
+    if (m_pages && m_pages->contains(page)) // no tabs are bound while the fields are
+        applying([&] { m_pages->show(page); });
 }
 
 void FieldFlowController::showFocus(const QString &field)
@@ -643,8 +459,8 @@ void FieldFlowController::showFocus(const QString &field)
         if (!changed.isEmpty() && m_model.hasField(changed) && m_model.field(changed).input.thousands)
             showValue(changed);
     }
-    showGridFocus(before, false);
-    showGridFocus(field, true);
+    m_look.showGridFocus(before, false);
+    m_look.showGridFocus(field, true);
     QWidget *target = nullptr;
     if (auto *group = qobject_cast<QButtonGroup *>(m_controls.value(field)))
         target = group->checkedButton();
@@ -659,23 +475,6 @@ void FieldFlowController::showFocus(const QString &field)
     // The focused control shows its frame, as after a move by the keyboard.
     target->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
     --m_syncing;
-}
-
-void FieldFlowController::showGridFocus(const QString &field, bool focused)
-{
-    // The grid with the keyboard shows its current row in full colour, the others in a pale one,
-    // whether the window is the active one or not.
-    auto *view = qobject_cast<QAbstractItemView *>(m_controls.value(field));
-    if (!view || field.isEmpty())
-        return;
-    QPalette palette = view->palette();
-    const QColor row = focused ? QColor(0x30, 0x8c, 0xc6) : palette.color(QPalette::Active, QPalette::Midlight);
-    const QColor text = focused ? QColor(255, 255, 255) : palette.color(QPalette::Active, QPalette::Text);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Highlight, row);
-        palette.setColor(group, QPalette::HighlightedText, text);
-    }
-    view->setPalette(palette);
 }
 
 void FieldFlowController::followQtFocus(QWidget *now)
@@ -712,33 +511,6 @@ QList<QWidget *> FieldFlowController::widgets(const QString &field) const
     if (auto *widget = qobject_cast<QWidget *>(control))
         return {widget};
     return {};
-}
-
-void FieldFlowController::nameControl(const QString &field)
-{
-    QObject *bound = m_controls.value(field);
-    if (auto *group = qobject_cast<QButtonGroup *>(bound)) {
-        for (QAbstractButton *button : group->buttons())
-            button->setAccessibleName(spoken(button->text()));
-    } else if (auto *widget = qobject_cast<QWidget *>(bound)) {
-        widget->setAccessibleName(accessibleName(field));
-        if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
-            combo->lineEdit()->setAccessibleName(widget->accessibleName()); // where the text is typed
-    }
-}
-
-QString FieldFlowController::accessibleName(const QString &field) const
-{
-    for (const QString &label : m_model.labelsOf(field)) {
-        const QString caption = m_labels.contains(label) ? textOf(m_labels.value(label)) : m_model.caption(label);
-        if (!spoken(caption).isEmpty())
-            return spoken(caption);
-    }
-    if (auto *button = qobject_cast<QAbstractButton *>(m_controls.value(field)); button && !button->text().isEmpty())
-        return spoken(button->text());
-    if (auto *widget = qobject_cast<QWidget *>(m_controls.value(field)); widget && !widget->accessibleName().isEmpty())
-        return widget->accessibleName();
-    return field;
 }
 
 } // namespace kalvestra::ui

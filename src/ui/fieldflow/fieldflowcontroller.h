@@ -2,17 +2,18 @@
 
 #include "core/errorhandler.h"
 #include "core/fieldflow/formmodel.h"
+#include "ui/fieldflow/fieldlook.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 
 class QButtonGroup;
-class QLabel;
-class QTabWidget;
 class QWidget;
 
 namespace kalvestra::ui {
+
+class PageTabs;
 
 // Binds a window's controls to its FormModel by name: each field to the control of its name (a
 // QLineEdit, QComboBox, QAbstractItemView, QCheckBox, QRadioButton, QPushButton or QLabel, or a
@@ -22,9 +23,9 @@ namespace kalvestra::ui {
 // rows, captions, states, marks (red labels) and focus, and any focus move Qt makes by itself is
 // handed to the model, so the model's current field and Qt's focus never differ.
 //
-// Controls keep their place when hidden, text fields are as wide as their width, every control
-// carries the accessible name of its label or caption, and the focused control shows its frame.
-// Failures of the model's handlers go to the error handler given.
+// How the controls look and read (widths, red marks, grey labels, accessible names) is FieldLook's,
+// and the pages' tabs are PageTabs'; both follow what this class binds. The focused control shows
+// its frame. Failures of the model's handlers go to the error handler given.
 class FieldFlowController : public QObject
 {
     Q_OBJECT
@@ -44,23 +45,17 @@ private:
     template <typename Change> void applying(Change &&change);
     void bindField(const QString &field, QObject *control);
     void bindLabel(const QString &name, QWidget *label); // a QLabel, or an option button's caption
-    void bindPages();
     void watch(const QString &field, QWidget *widget);
     void fillChoices(const QString &field);
     void showValue(const QString &field);
     void showEnabled(const QString &field, bool enabled);
     void showVisible(const QString &name, bool visible);
     void showCaption(const QString &name, const QString &caption);
-    void showMark(const QString &name, bool marked);
     void showPage(const QString &page);
     void showFocus(const QString &field);
-    void showGridFocus(const QString &field, bool focused);
     void followQtFocus(QWidget *now);
-    bool tabBarEvent(QEvent *event);
-    void tabChosen(int index);
+    void pageChosen(const QString &page); // the user's choice of a tab
     QList<QWidget *> widgets(const QString &field) const;
-    void nameControl(const QString &field); // the accessible name of a field's control
-    QString accessibleName(const QString &field) const;
 
     QPointer<QWidget> m_window;
     fieldflow::FormModel &m_model;
@@ -68,7 +63,8 @@ private:
     QHash<QString, QObject *> m_controls;
     QHash<QString, QWidget *> m_labels;
     QHash<QObject *, QString> m_fieldOf; // every watched widget, children and group buttons too
-    QPointer<QTabWidget> m_tabs;
+    FieldLook m_look; // over m_controls and m_labels, declared before it
+    PageTabs *m_pages = nullptr;
     QPointer<QButtonGroup> m_optionClicked; // an option just clicked, until Qt has focused it
     QStringList m_unbound;
     QString m_shownFocus; // the field whose control the controller last focused

@@ -1,0 +1,165 @@
+#include "ui/fieldflow/fieldflowcontroller.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+using namespace kalvestra;
+using namespace kalvestra::fieldflow;
+
+Q_DECLARE_METATYPE(kalvestra::fieldflow::Input)
+
+// How a bound window's controls look and read: text fields as wide as their characters, hidden
+// controls keeping their place, lists of several columns dropping down as tables, and accessible
+// names following the captions the model shows.
+class TestFieldLook : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textFieldIsAsWideAsItsCharacters_data();
+    void textFieldIsAsWideAsItsCharacters();
+    void hiddenControlKeepsItsPlace();
+    void listOfSeveralColumnsDropsDownAsATable();
+    void accessibleNamesFollowTheCaptions();
+};
+
+namespace {
+
+// The room inside a line edit for its text, past its frame and text margins.
+int textRoom(const QLineEdit *edit)
+{
+    const QMargins margins = edit->textMargins();
+    const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    return edit->width() - frame - margins.left() - margins.right();
+}
+
+} // namespace
+
+void TestFieldLook::textFieldIsAsWideAsItsCharacters_data()
+{
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("fits"); // the widest text the field shows whole
+    QTest::addColumn<bool>("fixed"); // no wider either, or widening with its window
+
+    // clang-format off
+    QTest::newRow("code number: 7 digits") << Input{.width = 7, .digits = true} << QStringLiteral("0000000") << true;
+    QTest::newRow("call sign: 7 capitals") << Input{.width = 7, .capitals = true} << QStringLiteral("NNNNNNN") << true;
+    // "000 000 000" shown, its blanks given a digit's room each
+    QTest::newRow("weight: 9 digits in thousands") << Input{.width = 9, .digits = true, .thousands = true}
+                                                   << QStringLiteral("00000000000") << true;
+    QTest::newRow("remarks: 80 characters scroll past 60") << Input{.width = 80} << QString(60, u'N') << false;
+    // clang-format on
+}
+
+void TestFieldLook::textFieldIsAsWideAsItsCharacters()
+{
+    QFETCH(Input, input);
+    QFETCH(QString, fits);
+    QFETCH(bool, fixed);
+
+    FormModel model;
+    model.addField({.name = QStringLiteral("pole"), .input = input});
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    edit->setObjectName(QStringLiteral("pole"));
+    (new QHBoxLayout(&window))->addWidget(edit);
+    new ui::FieldFlowController(&window, model);
+    window.show();
+
+    const QFontMetrics metrics(edit->font());
+    QVERIFY(metrics.horizontalAdvance(fits) <= textRoom(edit));
+    // Two more characters would not fit: the field is no wider than its width.
+    QVERIFY(metrics.horizontalAdvance(fits + QStringLiteral("NN")) > textRoom(edit));
+    QCOMPARE(edit->maximumWidth() == edit->minimumWidth(), fixed);
+    QCOMPARE(edit->maxLength(), shownWidth(input));
+}
+
+void TestFieldLook::hiddenControlKeepsItsPlace()
+{
+    FormModel model;
+    for (const QString &name : {QStringLiteral("dz"), QStringLiteral("mc"), QStringLiteral("rok")})
+        model.addField({.name = name, .input = {.width = 4, .digits = true}});
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    for (const QString &name : model.fieldNames()) {
+        auto *edit = new QLineEdit(&window);
+        edit->setObjectName(name);
+        row->addWidget(edit);
+    }
+    row->addStretch();
+    new ui::FieldFlowController(&window, model);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *year = window.findChild<QLineEdit *>(QStringLiteral("rok"));
+    const QPoint place = year->pos();
+
+    model.setVisible(QStringLiteral("mc"), false);
+    QTRY_VERIFY(window.findChild<QLineEdit *>(QStringLiteral("mc"))->isHidden());
+    QCoreApplication::processEvents();
+    QCOMPARE(year->pos(), place); // modes never reflow the window
+}
+
+void TestFieldLook::listOfSeveralColumnsDropsDownAsATable()
+{
+    FormModel model;
+    model.addField({.name = QStringLiteral("Bandera"),
+                    .choices = {{QStringLiteral("PL"), {QStringLiteral("Polska"), QStringLiteral("PL")}},
+                                {QStringLiteral("MT"), {QStringLiteral("Malta"), QStringLiteral("MT")}}},
+                    .columnWidths = {150}});
+    model.addField(
+        {.name = QStringLiteral("dzien"),
+         .choices = {{QStringLiteral("01"), {QStringLiteral("01")}}, {QStringLiteral("02"), {QStringLiteral("02")}}}});
+    QWidget window;
+    auto *flag = new QComboBox(&window);
+    flag->setObjectName(QStringLiteral("Bandera"));
+    auto *day = new QComboBox(&window);
+    day->setObjectName(QStringLiteral("dzien"));
+    new ui::FieldFlowController(&window, model);
+
+    const auto *table = qobject_cast<QTableView *>(flag->view());
+    QVERIFY(table);
+    QCOMPARE(table->columnWidth(0), 150); // as the window gives it
+    QVERIFY(table->columnWidth(1) > 0); // as wide as its texts
+    QVERIFY(table->minimumWidth() >= 150 + table->columnWidth(1));
+    QCOMPARE(flag->itemText(1), QStringLiteral("Malta"));
+    QVERIFY(!qobject_cast<QTableView *>(day->view())); // one column: a plain list
+}
+
+void TestFieldLook::accessibleNamesFollowTheCaptions()
+{
+    FormModel model;
+    model.addField({.name = QStringLiteral("Nr_kodowy")});
+    model.addField({.name = QStringLiteral("Zapisz"), .caption = QStringLiteral("&Zapisz formularz")});
+    model.addLabel({.name = QStringLiteral("lbl_kod"),
+                    .caption = QStringLiteral("Nr kodowy  statku :"),
+                    .buddy = QStringLiteral("Nr_kodowy")});
+    QWidget window;
+    auto *code = new QLineEdit(&window);
+    code->setObjectName(QStringLiteral("Nr_kodowy"));
+    auto *label = new QLabel(&window);
+    label->setObjectName(QStringLiteral("lbl_kod"));
+    auto *save = new QPushButton(&window);
+    save->setObjectName(QStringLiteral("Zapisz"));
+    new ui::FieldFlowController(&window, model);
+
+    // Without the shortcut marks and the blanks around the words.
+    QCOMPARE(code->accessibleName(), QStringLiteral("Nr kodowy statku :"));
+    QCOMPARE(save->accessibleName(), QStringLiteral("Zapisz formularz"));
+    model.setCaption(QStringLiteral("lbl_kod"), QStringLiteral("Numer IMO"));
+    QCOMPARE(label->text(), QStringLiteral("Numer IMO"));
+    QCOMPARE(code->accessibleName(), QStringLiteral("Numer IMO"));
+    model.setCaption(QStringLiteral("Zapisz"), QStringLiteral("Zapisz &korektę"));
+    QCOMPARE(save->text(), QStringLiteral("Zapisz &korektę"));
+    QCOMPARE(save->accessibleName(), QStringLiteral("Zapisz korektę"));
+}
+
+QTEST_MAIN(TestFieldLook)
+#include "tst_fieldlook.moc"
