@@ -4,6 +4,7 @@
 #include "store/inputrules.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "ui/do_konfig/do_konfignames.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -12,15 +13,10 @@ namespace kalvestra::ui {
 
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
+using namespace names::do_konfig;
 
 namespace {
 
-const QString Rok = QStringLiteral("rok");
-const QString Grid = QStringLiteral("twybrana");
-const QString Confirm = QStringLiteral("Zatwierdz");
-const QString DefaultPort = QStringLiteral("kod_portu");
-const QString Ok = QStringLiteral("OK");
-const QString Cancel = QStringLiteral("Anuluj");
 const QString KodPortu = QStringLiteral("kod_portu");
 const QString Nazwa = QStringLiteral("nazwa");
 const QString Twyb = QStringLiteral("twyb");
@@ -67,7 +63,7 @@ do_konfigModel::do_konfigModel(Session &session, std::function<bool()> runAgentD
     : QObject(parent)
     , m_session(session)
     , m_runAgentData(std::move(runAgentData))
-    , m_twybrana(store::schema::workTable(Grid))
+    , m_twybrana(store::schema::workTable(names::do_konfig::twybrana))
 {
     const store::TableDef &ports = m_twybrana.def();
     m_twybrana.setColumns({
@@ -76,43 +72,39 @@ do_konfigModel::do_konfigModel(Session &session, std::function<bool()> runAgentD
         {{QStringLiteral("Nazwa portu"), ports.field(Nazwa).width}, Nazwa},
     });
 
-    m_form.addField({.name = Rok,
+    m_form.addField({.name = rok,
                      .value = QString(),
-                     .input = store::inputRules(u"konfigur", Rok, {.digits = true}),
+                     .input = store::inputRules(u"konfigur", rok, {.digits = true}),
                      .entered = [this] { return listPorts(); }});
-    m_form.addField({.name = Grid, .visible = false, .grid = &m_twybrana});
-    m_form.addField({.name = Confirm, .visible = false, .clicked = [this] { confirm(); }});
-    m_form.addField({.name = DefaultPort,
+    m_form.addField({.name = names::do_konfig::twybrana, .visible = false, .grid = &m_twybrana});
+    m_form.addField({.name = Zatwierdz, .visible = false, .clicked = [this] { confirm(); }});
+    m_form.addField({.name = kod_portu,
                      .value = QString(), // no port yet: the five blanks of the field, held right-trimmed
                      .visible = false,
                      .check = [this] { return keepOnlyDefaultSelected(); }});
-    m_form.addField({.name = Ok, .visible = false, .clicked = [this] {
+    m_form.addField({.name = OK, .visible = false, .clicked = [this] {
                          if (accept())
                              m_form.close(m_runAgentData());
                      }});
-    m_form.addField({.name = Cancel, .cancels = true, .clicked = [this] {
+    m_form.addField({.name = Anuluj, .cancels = true, .clicked = [this] {
                          cancel();
                          m_form.close();
                      }});
 
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"),
-                     .caption = QStringLiteral("K O N F  I  G U R A C J A   A P L I K A C J I")});
-    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = QStringLiteral("Rok przetwarzania:"), .buddy = Rok});
-    m_form.addLabel({.name = QStringLiteral("lbl_twybrana"),
+    m_form.addLabel({.name = lbl_tytul, .caption = QStringLiteral("K O N F  I  G U R A C J A   A P L I K A C J I")});
+    m_form.addLabel({.name = lbl_rok, .caption = QStringLiteral("Rok przetwarzania:"), .buddy = rok});
+    m_form.addLabel({.name = lbl_twybrana,
                      .caption = QStringLiteral("Wybierz port (porty), do przetwarzania przez tę instalację aplikacji"),
-                     .buddy = Grid});
-    m_form.addLabel({.name = QStringLiteral("lbl_kod_portu"),
-                     .caption = QStringLiteral("Ustal port  domyślny :"),
-                     .buddy = DefaultPort});
-    m_form.addLabel({.name = QStringLiteral("lbl_pierwszy"),
-                     .caption = QStringLiteral("(przetwarzany jako pierwszy)"),
-                     .buddy = DefaultPort});
+                     .buddy = names::do_konfig::twybrana});
+    m_form.addLabel({.name = lbl_kod_portu, .caption = QStringLiteral("Ustal port  domyślny :"), .buddy = kod_portu});
+    m_form.addLabel(
+        {.name = lbl_pierwszy, .caption = QStringLiteral("(przetwarzany jako pierwszy)"), .buddy = kod_portu});
 }
 
 void do_konfigModel::open()
 {
     store::Table(m_session.db, u"port_meld").markDeleted(store::Query());
-    m_form.setValue(Rok, QString::number(m_session.clock.today().year()));
+    m_form.setValue(rok, QString::number(m_session.clock.today().year()));
     m_form.start();
 }
 
@@ -134,11 +126,11 @@ Result do_konfigModel::listPorts()
     }
     m_twybrana.load(rows);
     // The year is always the current calendar year.
-    m_form.setEnabled(Rok, false);
-    m_form.setVisible(Grid, true);
-    m_form.setVisible(Confirm, true);
-    m_form.setVisible(Ok, true);
-    return Exit::GoTo{Grid};
+    m_form.setEnabled(rok, false);
+    m_form.setVisible(names::do_konfig::twybrana, true);
+    m_form.setVisible(Zatwierdz, true);
+    m_form.setVisible(OK, true);
+    return Exit::GoTo{names::do_konfig::twybrana};
 }
 
 void do_konfigModel::confirm()
@@ -152,7 +144,7 @@ void do_konfigModel::confirm()
     }
     if (ticked.isEmpty()) {
         m_session.prompter.ask(dorventa(NoPortChosen));
-        m_form.focus(Grid);
+        m_form.focus(names::do_konfig::twybrana);
         return;
     }
     store::Table portMeld(m_session.db, u"port_meld");
@@ -169,28 +161,28 @@ void do_konfigModel::confirm()
     QList<fieldflow::Choice> codes;
     for (const store::Record &row : portMeld.select(store::Query().order({KodPortu})))
         codes.append({row.text(KodPortu), {row.text(KodPortu)}});
-    m_form.setChoices(DefaultPort, codes);
+    m_form.setChoices(kod_portu, codes);
     // The field took each ticked code in turn: it holds the last one.
-    m_form.setValue(DefaultPort, ticked.last());
-    m_form.setEnabled(Confirm, false);
+    m_form.setValue(kod_portu, ticked.last());
+    m_form.setEnabled(Zatwierdz, false);
     if (ticked.size() > 1) {
-        m_form.setEnabled(Grid, false);
+        m_form.setEnabled(names::do_konfig::twybrana, false);
         m_session.prompter.ask(
             dorventa(QStringLiteral("\r  WYBIERZ  PORT  DOMYŚLNY  , \r"
                                     "PORT  TEN BĘDZIE  PRZTETWARZANY  W  PIERWSZEJ  KOLEJNOŚCI.  \r")));
-        m_form.setVisible(DefaultPort, true);
-        m_form.focus(DefaultPort);
+        m_form.setVisible(kod_portu, true);
+        m_form.focus(kod_portu);
     } else {
         m_session.prompter.ask(dorventa(QStringLiteral("\r  PRZETWARZANYM  PORTEM  BĘDZIE : \r   ") + ticked.first()
                                         + QStringLiteral("  \r")));
-        m_form.focus(Ok);
+        m_form.focus(OK);
     }
 }
 
 Result do_konfigModel::keepOnlyDefaultSelected()
 {
     store::Table portMeld(m_session.db, u"port_meld");
-    const QString chosen = text(DefaultPort);
+    const QString chosen = text(kod_portu);
     for (const store::Record &row : portMeld.select()) {
         if (row.text(KodPortu) != chosen && row.flag(WybranyPort)) {
             store::Record changed = row;
@@ -206,11 +198,11 @@ bool do_konfigModel::accept()
     // A configuration without processed ports is of no use: OK waits for the confirmation.
     if (!m_confirmed) {
         m_session.prompter.ask(dorventa(NoPortChosen));
-        m_form.focus(Grid);
+        m_form.focus(names::do_konfig::twybrana);
         return false;
     }
-    const QString port = text(DefaultPort);
-    const QString year = text(Rok);
+    const QString port = text(kod_portu);
+    const QString year = text(rok);
     keepOnlyDefaultSelected();
 
     store::Table konfigur(m_session.db, u"konfigur");

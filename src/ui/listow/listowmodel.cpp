@@ -5,6 +5,7 @@
 #include "store/reportrepository.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "ui/listow/listownames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,13 +14,9 @@
 
 namespace kalvestra::ui {
 
-namespace {
+using namespace names::listow;
 
-const QString Sort = QStringLiteral("sortuj");
-const QString List = QStringLiteral("zesta");
-const QString Execute = QStringLiteral("Wykonaj");
-const QString PrintButton = QStringLiteral("Wydrukuj");
-const QString Leave = QStringLiteral("Wyjscie");
+namespace {
 
 const QString NazwaStat = QStringLiteral("nazwa_stat");
 const QString NrStatku = QStringLiteral("nr_statku");
@@ -113,17 +110,17 @@ listowModel::listowModel(Session &session, Print print, QObject *parent)
         {{QStringLiteral("Kierunek: 1-wejście 2-wyjście"), width(Kierunek)}, Kierunek},
     });
 
-    m_form.addField({.name = Sort, .value = int(Unsorted)});
-    m_form.addField({.name = List, .grid = &m_list});
-    m_form.addField({.name = Execute, .clicked = [this] { execute(); }});
-    m_form.addField({.name = PrintButton, .clicked = [this] { this->print(); }});
-    m_form.addField({.name = Leave, .clicked = [this] { leave(); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_sortuj"), .caption = QStringLiteral("Sortuj według:"), .buddy = Sort});
+    m_form.addField({.name = sortuj, .value = int(Unsorted)});
+    m_form.addField({.name = zesta, .grid = &m_list});
+    m_form.addField({.name = Wykonaj, .clicked = [this] { execute(); }});
+    m_form.addField({.name = Wydrukuj, .clicked = [this] { this->print(); }});
+    m_form.addField({.name = Wyjscie, .clicked = [this] { leave(); }});
+    m_form.addLabel({.name = lbl_sortuj, .caption = QStringLiteral("Sortuj według:"), .buddy = sortuj});
     const QStringList options{QStringLiteral("nazwy statku"), QStringLiteral("numeru kodowego"),
                               QStringLiteral("bandery"), QStringLiteral("daty"),
                               QStringLiteral("kierunku  (wejście / wyjście)")};
     for (int option = 0; option < options.size(); ++option)
-        m_form.addLabel({.name = Sort + QString::number(option + 1), .caption = options.at(option), .buddy = Sort});
+        m_form.addLabel({.name = sortuj + QString::number(option + 1), .caption = options.at(option), .buddy = sortuj});
 }
 
 void listowModel::open()
@@ -134,7 +131,7 @@ void listowModel::open()
 
 void listowModel::execute()
 {
-    build(m_form.value(Sort).toInt());
+    build(m_form.value(sortuj).toInt());
 }
 
 void listowModel::build(int order)

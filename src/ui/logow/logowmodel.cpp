@@ -10,11 +10,14 @@
 #include "store/table.h"
 #include "store/tonnagecorrection.h"
 #include "ui/archiwizacja/yearfiles.h"
+#include "ui/logow/logownames.h"
 
 #include <QDir>
 #include <algorithm>
 
 namespace kalvestra::ui {
+
+using namespace names::logow;
 
 using fieldflow::Exit::Close;
 using fieldflow::Exit::GoTo;
@@ -26,8 +29,6 @@ using store::Table;
 
 namespace {
 
-const QString LoginField = QStringLiteral("Login");
-const QString PasswordField = QStringLiteral("Haslo");
 const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
 const QString KodPortu = QStringLiteral("kod_portu");
 const QString Quirande = QStringLiteral("Quirande");
@@ -45,17 +46,17 @@ logowModel::logowModel(Session &session, std::function<bool()> runFirstConfigura
     , m_session(session)
     , m_runFirstConfiguration(std::move(runFirstConfiguration))
 {
-    m_form.addField({.name = LoginField,
+    m_form.addField({.name = Login,
                      .value = QString(),
                      .input = store::inputRules(u"uzyt", u"id"),
                      .freeText = true,
                      .columnWidths = {80, 100, 80}});
-    m_form.addLabel({.name = QStringLiteral("lbl_Login"), .caption = QStringLiteral("Login"), .buddy = LoginField});
+    m_form.addLabel({.name = lbl_Login, .caption = QStringLiteral("Login"), .buddy = Login});
     m_form.addField(
-        {.name = PasswordField, .value = QString(), .input = {.selectAll = true}, .check = [this] { return login(); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_Haslo"), .caption = QStringLiteral("Hasło"), .buddy = PasswordField});
+        {.name = Haslo, .value = QString(), .input = {.selectAll = true}, .check = [this] { return login(); }});
+    m_form.addLabel({.name = lbl_Haslo, .caption = QStringLiteral("Hasło"), .buddy = Haslo});
     // Leaving is no attempt to log in: the password's check does not run.
-    m_form.addField({.name = QStringLiteral("Anuluj"), .cancels = true, .clicked = [this] { end(); }});
+    m_form.addField({.name = Anuluj, .cancels = true, .clicked = [this] { end(); }});
     fillLoginList();
 }
 
@@ -66,17 +67,17 @@ void logowModel::fillLoginList()
         const QString id = user.text(u"id");
         rows.append({id, {id, user.text(u"nazwisko"), user.text(u"imie")}});
     }
-    m_form.setChoices(LoginField, std::move(rows));
+    m_form.setChoices(Login, std::move(rows));
 }
 
 Result logowModel::login()
 {
     m_outcome = LoginOutcome::Stay;
     Prompter &prompter = m_session.prompter;
-    const QString typedLogin = m_form.value(LoginField).toString().trimmed();
+    const QString typedLogin = m_form.value(Login).toString().trimmed();
     if (typedLogin.isEmpty()) {
         prompter.ask(dorventa(QStringLiteral("Użytkownik nie został wybrany ! "), Buttons::Ok, Icon::Exclamation));
-        return GoTo{LoginField};
+        return GoTo{Login};
     }
     // Rows marked deleted count too: they decide whether the installation has one agent only.
     const qint64 agentCount = Table(m_session.db, u"agenci").count(Query().withDeleted());
@@ -85,35 +86,35 @@ Result logowModel::login()
     if (users.isEmpty()) {
         prompter.ask(dorventa(QStringLiteral("Pusty zbior użytkowników!!!"), Buttons::Ok, Icon::Exclamation));
         // The user may leave the field: on to the list, not to "Anuluj", which only cancels.
-        return GoTo{LoginField};
+        return GoTo{Login};
     }
     const auto found = std::find_if(users.begin(), users.end(), [&](const Record &user) {
         return user.text(u"id").trimmed().startsWith(typedLogin);
     });
     if (found == users.end()) {
         prompter.ask(plainMessage(QStringLiteral("Błędny login"), LoginTitle, Icon::Exclamation));
-        m_form.setValue(LoginField, QString());
-        return GoTo{LoginField};
+        m_form.setValue(Login, QString());
+        return GoTo{Login};
     }
     Record user = *found;
     const QString id = user.text(u"id").trimmed();
 
-    if (!verifyPassword(m_form.value(PasswordField).toString(), user.text(u"haslo"))) {
+    if (!verifyPassword(m_form.value(Haslo).toString(), user.text(u"haslo"))) {
         const Answer again
             = prompter.ask(yesNo(QStringLiteral("Błędne hasło\rCzy chcesz wprowadzić powtórnie ?"), LoginTitle));
         if (again != Answer::Yes) {
             end();
             return Close{};
         }
-        m_form.setValue(PasswordField, QString());
+        m_form.setValue(Haslo, QString());
         return Stay{};
     }
 
     if (!lockUser(id)) {
         prompter.ask(dorventa(QStringLiteral("Użytkownik ") + id + QStringLiteral(" już pracuje. "), Buttons::Ok,
                               Icon::Exclamation));
-        m_form.setValue(PasswordField, QString());
-        return GoTo{LoginField};
+        m_form.setValue(Haslo, QString());
+        return GoTo{Login};
     }
 
     applyAdministratorRule(user, agentCount);
@@ -135,7 +136,7 @@ Result logowModel::login()
     Q_EMIT hideRequested();
     m_session.refreshCaption();
     // The hidden window lives until the end of the run; the password has no business there.
-    m_form.setValue(PasswordField, QString());
+    m_form.setValue(Haslo, QString());
     m_outcome = LoginOutcome::Success;
     Q_EMIT loggedIn();
     return Stay{};

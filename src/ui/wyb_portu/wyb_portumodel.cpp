@@ -6,6 +6,7 @@
 #include "store/installationrepository.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "ui/wyb_portu/wyb_portunames.h"
 
 #include <QSet>
 #include <algorithm>
@@ -15,17 +16,10 @@
 
 namespace kalvestra::ui {
 
+using namespace names::wyb_portu;
+
 namespace {
 
-const QString Grid = QStringLiteral("port_meld");
-const QString NameBox = QStringLiteral("nazwa_port");
-const QString Add = QStringLiteral("Dodaj");
-const QString List = QStringLiteral("lista");
-const QString Accept = QStringLiteral("Akceptacja");
-const QString Remove = QStringLiteral("Usun");
-const QString Change = QStringLiteral("Zmien");
-const QString Leave = QStringLiteral("Wyjscie");
-const QString CurrentLabel = QStringLiteral("aktualny");
 const QString KodPortu = QStringLiteral("kod_portu");
 const QString NazwaPortu = QStringLiteral("nazwa_port");
 const QString WybranyPort = QStringLiteral("wybrany_port");
@@ -66,22 +60,21 @@ wyb_portuModel::wyb_portuModel(Session &session, QObject *parent)
     m_additions.setColumns({{{QString(), portWidth(KodPortu)}, KodPortu}, {{QString(), ListNameWidth}, NazwaPortu}});
 
     const auto never = [] { return false; };
-    m_form.addField({.name = Grid, .grid = &m_ports});
+    m_form.addField({.name = port_meld, .grid = &m_ports});
     m_form.addField(
-        {.name = NameBox, .value = QString(), .input = store::inputRules(u"pl_porty", NazwaPortu), .guard = never});
-    m_form.addField({.name = Add, .clicked = [this] { add(); }});
-    m_form.addField({.name = List, .visible = false, .grid = &m_additions});
-    m_form.addField({.name = Accept, .visible = false, .clicked = [this] { acceptAddition(); }});
-    m_form.addField({.name = Remove, .clicked = [this] {
+        {.name = nazwa_port, .value = QString(), .input = store::inputRules(u"pl_porty", NazwaPortu), .guard = never});
+    m_form.addField({.name = Dodaj, .clicked = [this] { add(); }});
+    m_form.addField({.name = lista, .visible = false, .grid = &m_additions});
+    m_form.addField({.name = Akceptacja, .visible = false, .clicked = [this] { acceptAddition(); }});
+    m_form.addField({.name = Usun, .clicked = [this] {
                          if (remove())
                              m_form.close(true);
                      }});
-    m_form.addField({.name = Change, .clicked = [this] { change(); }});
-    m_form.addField({.name = Leave, .clicked = [this] { m_form.close(true); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = QStringLiteral("PRZETWARZANE  PORTY")});
-    m_form.addLabel(
-        {.name = QStringLiteral("lbl_ustalenie"), .caption = QStringLiteral("Ustalenie przetwarzanego portu")});
-    m_form.addLabel({.name = CurrentLabel, .caption = CurrentCaption});
+    m_form.addField({.name = Zmien, .clicked = [this] { change(); }});
+    m_form.addField({.name = Wyjscie, .clicked = [this] { m_form.close(true); }});
+    m_form.addLabel({.name = lbl_tytul, .caption = QStringLiteral("PRZETWARZANE  PORTY")});
+    m_form.addLabel({.name = lbl_ustalenie, .caption = QStringLiteral("Ustalenie przetwarzanego portu")});
+    m_form.addLabel({.name = aktualny, .caption = CurrentCaption});
     // However the window ends, another workstation may have the processed ports whole again.
     connect(&m_form, &fieldflow::FormModel::closeRequested, this, [this] { m_shared.release(); });
 }
@@ -129,20 +122,20 @@ void wyb_portuModel::showSelected()
 {
     // An empty grid leaves the name box as it was.
     if (const int index = m_ports.currentRecord(); index >= 0)
-        m_form.setValue(NameBox, m_names.value(m_ports.at(index).text(KodPortu)));
+        m_form.setValue(nazwa_port, m_names.value(m_ports.at(index).text(KodPortu)));
 }
 
 void wyb_portuModel::showCurrent(const QString &name)
 {
     m_currentName = name;
-    m_form.setCaption(CurrentLabel, CurrentCaption + name);
+    m_form.setCaption(aktualny, CurrentCaption + name);
 }
 
 void wyb_portuModel::showAdding(bool adding)
 {
-    m_form.setVisible(List, adding);
-    m_form.setVisible(Accept, adding);
-    m_form.setVisible(Remove, !adding);
+    m_form.setVisible(lista, adding);
+    m_form.setVisible(Akceptacja, adding);
+    m_form.setVisible(Usun, !adding);
 }
 
 void wyb_portuModel::listAdditions()
@@ -164,7 +157,7 @@ void wyb_portuModel::add()
     listAdditions();
     showAdding(true);
     m_additions.setCurrent(0);
-    m_form.focus(List);
+    m_form.focus(lista);
 }
 
 void wyb_portuModel::acceptAddition()
@@ -187,7 +180,7 @@ void wyb_portuModel::acceptAddition()
     }
     showAdding(false);
     reload();
-    m_form.focus(Grid);
+    m_form.focus(port_meld);
 }
 
 bool wyb_portuModel::remove()
@@ -202,7 +195,7 @@ bool wyb_portuModel::remove()
                                             QStringLiteral("PRZETWARZANE PORTY")));
         return false;
     }
-    if (m_session.prompter.ask(yesNo(QStringLiteral("\r    Czy chcesz usunąć port ") + text(NameBox)
+    if (m_session.prompter.ask(yesNo(QStringLiteral("\r    Czy chcesz usunąć port ") + text(nazwa_port)
                                          + QStringLiteral("   \r   z listy przetwarzanych portów?\r"),
                                      Correcting))
         != Answer::Yes)
@@ -247,7 +240,7 @@ bool wyb_portuModel::removeExclusively(const QString &code)
 void wyb_portuModel::change()
 {
     const int selected = m_ports.currentRecord();
-    const QString name = text(NameBox);
+    const QString name = text(nazwa_port);
     if (selected >= 0 && name != m_currentName
         && m_session.prompter.ask(yesNo(QStringLiteral("ZMIANA  AKTUALNIE PRZETWARZANEGO  PORTU  NA  ") + name.trimmed()
                                             + QStringLiteral("? "),
@@ -278,7 +271,7 @@ void wyb_portuModel::change()
     }
     // The colours and the name box anew, whatever the answer.
     reload();
-    m_form.focus(Grid);
+    m_form.focus(port_meld);
 }
 
 } // namespace kalvestra::ui
