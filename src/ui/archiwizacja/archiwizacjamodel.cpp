@@ -15,8 +15,7 @@ namespace kalvestra::ui {
 using namespace names::archiwizacja;
 
 archiwizacjaModel::archiwizacjaModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
 {
     m_form.addField({.name = Archiwum, .clicked = [this] { archiwum(); }});
     m_form.addField({.name = Wyjscie, .cancels = true, .clicked = [this] { wyjscie(); }});

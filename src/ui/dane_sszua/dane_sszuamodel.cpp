@@ -33,8 +33,7 @@ Input capitals(int width)
 } // namespace
 
 dane_sszuaModel::dane_sszuaModel(Session &session, Hooks hooks, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_hooks(std::move(hooks))
     , m_list(session.db)
     , m_register(session.db)

@@ -17,10 +17,12 @@ using namespace names::do_konfig;
 
 namespace {
 
-const QString KodPortu = QStringLiteral("kod_portu");
-const QString Nazwa = QStringLiteral("nazwa");
-const QString Twyb = QStringLiteral("twyb");
-const QString WybranyPort = QStringLiteral("wybrany_port");
+// Columns of the ports offered and of the processed ports; the port code is the default port
+// field's own name.
+KALVESTRA_NAME(nazwa);
+KALVESTRA_NAME(twyb);
+KALVESTRA_NAME(wybrany_port);
+
 const QString NoPortChosen = QStringLiteral("\r      WYBIERZ  PORT (PORTY) DO  PRZETWARZANIA.      \r");
 
 // How long an exclusive lock is tried before the tables count as in use elsewhere.
@@ -60,16 +62,15 @@ void emptyForExclusiveUse(Session &session, const QList<store::TableGroup> &grou
 }
 
 do_konfigModel::do_konfigModel(Session &session, std::function<bool()> runAgentData, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_runAgentData(std::move(runAgentData))
     , m_twybrana(store::schema::workTable(names::do_konfig::twybrana))
 {
     const store::TableDef &ports = m_twybrana.def();
     m_twybrana.setColumns({
-        {{QStringLiteral("Wybór"), ports.field(Twyb).width, true}, Twyb},
-        {{QStringLiteral("Kod portu"), ports.field(KodPortu).width}, KodPortu},
-        {{QStringLiteral("Nazwa portu"), ports.field(Nazwa).width}, Nazwa},
+        {{QStringLiteral("Wybór"), ports.field(twyb).width, true}, twyb},
+        {{QStringLiteral("Kod portu"), ports.field(kod_portu).width}, kod_portu},
+        {{QStringLiteral("Nazwa portu"), ports.field(nazwa).width}, nazwa},
     });
 
     m_form.addField({.name = rok,
@@ -113,15 +114,15 @@ Result do_konfigModel::listPorts()
     if (m_listed)
         return Exit::Accept{};
     m_listed = true;
-    const int nameWidth = m_twybrana.def().field(Nazwa).width;
+    const int nameWidth = m_twybrana.def().field(nazwa).width;
     QList<store::Record> rows;
     const store::Table plPorty(m_session.db, u"pl_porty");
-    for (const store::Record &port : plPorty.select(store::Query().order({KodPortu}))) {
-        const QString code = port.text(KodPortu);
+    for (const store::Record &port : plPorty.select(store::Query().order({kod_portu}))) {
+        const QString code = port.text(kod_portu);
         if (code.startsWith(QStringLiteral("PL88")))
             continue;
         store::Record row = m_twybrana.blank();
-        row.set(Nazwa, port.text(u"nazwa_port").left(nameWidth)).set(KodPortu, code).set(Twyb, false);
+        row.set(nazwa, port.text(u"nazwa_port").left(nameWidth)).set(kod_portu, code).set(twyb, false);
         rows.append(row);
     }
     m_twybrana.load(rows);
@@ -139,8 +140,8 @@ void do_konfigModel::confirm()
         return;
     QStringList ticked;
     for (const store::Record &port : m_twybrana.live()) {
-        if (port.flag(Twyb))
-            ticked.append(port.text(KodPortu));
+        if (port.flag(twyb))
+            ticked.append(port.text(kod_portu));
     }
     if (ticked.isEmpty()) {
         m_session.prompter.ask(dorventa(NoPortChosen));
@@ -152,15 +153,15 @@ void do_konfigModel::confirm()
         store::Transaction transaction(m_session.db);
         for (const QString &code : ticked) {
             store::Record row(portMeld.def());
-            row.set(KodPortu, code).set(WybranyPort, true);
+            row.set(kod_portu, code).set(wybrany_port, true);
             portMeld.insert(row);
         }
         transaction.commit();
     }
     m_confirmed = true;
     QList<fieldflow::Choice> codes;
-    for (const store::Record &row : portMeld.select(store::Query().order({KodPortu})))
-        codes.append({row.text(KodPortu), {row.text(KodPortu)}});
+    for (const store::Record &row : portMeld.select(store::Query().order({kod_portu})))
+        codes.append({row.text(kod_portu), {row.text(kod_portu)}});
     m_form.setChoices(kod_portu, codes);
     // The field took each ticked code in turn: it holds the last one.
     m_form.setValue(kod_portu, ticked.last());
@@ -184,9 +185,9 @@ Result do_konfigModel::keepOnlyDefaultSelected()
     store::Table portMeld(m_session.db, u"port_meld");
     const QString chosen = text(kod_portu);
     for (const store::Record &row : portMeld.select()) {
-        if (row.text(KodPortu) != chosen && row.flag(WybranyPort)) {
+        if (row.text(kod_portu) != chosen && row.flag(wybrany_port)) {
             store::Record changed = row;
-            changed.set(WybranyPort, false);
+            changed.set(wybrany_port, false);
             portMeld.update(changed);
         }
     }
@@ -215,7 +216,7 @@ bool do_konfigModel::accept()
         store::Transaction transaction(m_session.db);
         konfigur.insert(configuration);
         if (std::optional<store::Record> first = uzyt.first(store::Query().order({QStringLiteral("id")}))) {
-            first->set(KodPortu, port);
+            first->set(kod_portu, port);
             uzyt.update(*first);
         }
         transaction.commit();
@@ -228,7 +229,7 @@ bool do_konfigModel::accept()
     context.pelport = port;
     context.peldo_wyboru.clear(); // one blank, held right-trimmed
     const std::optional<store::Record> named
-        = store::Table(m_session.db, u"pl_porty").first(store::Query().eq(KodPortu, port));
+        = store::Table(m_session.db, u"pl_porty").first(store::Query().eq(kod_portu, port));
     context.pelport_naz = named ? named->text(u"nazwa_port") : QStringLiteral("brak w wykazie");
     return true;
 }

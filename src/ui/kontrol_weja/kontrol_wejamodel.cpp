@@ -22,8 +22,9 @@ using namespace names::kontrol_weja;
 
 namespace {
 
-const QString KontWej = QStringLiteral("kont_wej");
-const QString ListWej = QStringLiteral("list_wej");
+// The control's work tables.
+KALVESTRA_NAME(kont_wej);
+KALVESTRA_NAME(list_wej);
 
 const QStringList &shipColumns()
 {
@@ -36,7 +37,7 @@ const QStringList &shipColumns()
 
 store::Record shipRecord(const control::ShipCalls &ship)
 {
-    store::Record row(store::schema::workTable(KontWej));
+    store::Record row(store::schema::workTable(kont_wej));
     const QVariantList values{ship.nr_statku, ship.nr_wywolaw,   ship.nazwa, ship.bandera, ship.typ_statku,
                               ship.nosnosc,   ship.kraj_przewoz, ship.suma1, ship.suma2};
     for (int i = 0; i < values.size(); ++i)
@@ -59,8 +60,7 @@ reports::RowSet shipRows(const QList<store::Record> &records)
 } // namespace
 
 kontrol_wejaModel::kontrol_wejaModel(Session &session, Print print, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_print(std::move(print))
 {
     m_form.addField({.name = miesiac,
@@ -210,7 +210,7 @@ void kontrol_wejaModel::balance(const control::ControlDictionaries &dictionaries
         QList<store::Record> rows;
         for (const control::ShipCalls &ship : result.kont_wej)
             rows.append(shipRecord(ship));
-        store::exportRecords(store::schema::workTable(KontWej), rows, kontWejPath());
+        store::exportRecords(store::schema::workTable(kont_wej), rows, kontWejPath());
         tell(period + QStringLiteral("wystąpiły błędy wejścia/ wyjścia ") + u'\r'
              + QStringLiteral("Wykonaj opcję WYDRUK PO KONTROLI"));
         m_form.setEnabled(Wydruk, true);
@@ -243,8 +243,8 @@ void kontrol_wejaModel::wydruk()
     for (const control::ShipCalls &ship : std::as_const(m_listWej))
         listed.append(shipRecord(ship));
     ReportJob job{{LayoutName}, {}};
-    job.data.setRows(KontWej, shipRows(store::readTableFile(store::schema::workTable(KontWej), kontWejPath())));
-    job.data.setRows(ListWej, shipRows(listed));
+    job.data.setRows(kont_wej, shipRows(store::readTableFile(store::schema::workTable(kont_wej), kontWejPath())));
+    job.data.setRows(list_wej, shipRows(listed));
     job.data.setValue(QStringLiteral("mc"), m_month);
     job.data.setValue(QStringLiteral("rok"), m_session.context.pelrok);
     m_print(std::move(job));

@@ -29,8 +29,8 @@ using store::Table;
 
 namespace {
 
+KALVESTRA_NAME(kod_portu); // the user's port column
 const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
-const QString KodPortu = QStringLiteral("kod_portu");
 const QString Quirande = QStringLiteral("Quirande");
 
 // The sum of the checksums of a first name and a surname, each trimmed.
@@ -42,8 +42,7 @@ int nameSum(const QString &firstName, const QString &surname)
 } // namespace
 
 logowModel::logowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_runFirstConfiguration(std::move(runFirstConfiguration))
 {
     m_form.addField({.name = Login,
@@ -121,7 +120,7 @@ Result logowModel::login()
     store::InstallationRepository(m_session.db).setLastLogin(user.text(u"id"), m_session.clock.now());
     Context &context = m_session.context;
     context.peluser = user.text(u"id");
-    context.pelport = user.text(KodPortu);
+    context.pelport = user.text(kod_portu);
     store::applyTonnageCorrection(m_session.db);
     takePortName(user);
     if (!takeConfiguration(user) || !bindAgent(user)) {
@@ -174,7 +173,7 @@ void logowModel::applyAdministratorRule(Record &user, qint64 agentCount)
 void logowModel::takePortName(const Record &user)
 {
     const std::optional<Record> port
-        = Table(m_session.db, u"pl_porty").first(Query().eq(KodPortu, user.text(KodPortu)));
+        = Table(m_session.db, u"pl_porty").first(Query().eq(kod_portu, user.text(kod_portu)));
     if (port)
         m_session.context.pelport_naz = port->text(u"nazwa_port");
 }
@@ -197,7 +196,7 @@ bool logowModel::takeConfiguration(Record &user)
     context.pelmies = configuration->text(u"mc");
     context.pelkapitanat = configuration->text(u"kapitanat");
     const std::optional<Record> configuredPort
-        = Table(m_session.db, u"pl_porty").first(Query().eq(KodPortu, configuration->text(KodPortu)));
+        = Table(m_session.db, u"pl_porty").first(Query().eq(kod_portu, configuration->text(kod_portu)));
     context.peldo_wyboru = configuredPort ? configuredPort->text(u"do_wyboru") : QString();
     takePortName(user);
     return true;

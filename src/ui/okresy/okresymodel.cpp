@@ -21,8 +21,7 @@ Message titled(const QString &text, Buttons buttons = Buttons::Ok)
 } // namespace
 
 okresyModel::okresyModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
 {
     m_form.addField({.name = rok,
                      .value = QString(),

@@ -61,8 +61,7 @@ void markRowDeleted(Table &table, const Query &query, qint64 recno)
 } // namespace
 
 uzytkowModel::uzytkowModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_users(store::schema::table(u"uzyt"))
 {
     m_users.setColumns({

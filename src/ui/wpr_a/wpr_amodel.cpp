@@ -37,8 +37,7 @@ fieldflow::Input regonRules()
 } // namespace
 
 wpr_aModel::wpr_aModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
 {
     const fieldflow::Input phone{.digits = true, .blanks = true};
     m_form.addField({.name = id_a,

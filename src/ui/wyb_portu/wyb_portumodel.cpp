@@ -20,9 +20,10 @@ using namespace names::wyb_portu;
 
 namespace {
 
-const QString KodPortu = QStringLiteral("kod_portu");
-const QString NazwaPortu = QStringLiteral("nazwa_port");
-const QString WybranyPort = QStringLiteral("wybrany_port");
+// Columns of the ports; the port's name is the name box's own name.
+KALVESTRA_NAME(kod_portu);
+KALVESTRA_NAME(wybrany_port);
+
 const QString CurrentCaption = QStringLiteral("Aktualnie przetwarzany port: ");
 const QString Correcting = QStringLiteral("KORYGOWANIE LISTY PRZETWARZANYCH PORTÓW");
 
@@ -42,27 +43,26 @@ int portWidth(QStringView field)
 } // namespace
 
 wyb_portuModel::wyb_portuModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_ports(store::schema::table(u"port_meld"))
     , m_additions(store::schema::table(u"pl_porty"))
 {
     m_ports.setColumns({
-        {{QStringLiteral("Kod portu"), portWidth(KodPortu)}, KodPortu},
-        {{QStringLiteral("   Nazwa portu"), portWidth(NazwaPortu)},
+        {{QStringLiteral("Kod portu"), portWidth(kod_portu)}, kod_portu},
+        {{QStringLiteral("   Nazwa portu"), portWidth(nazwa_port)},
          {},
-         [this](const store::Record &port) { return QVariant(m_names.value(port.text(KodPortu))); }},
+         [this](const store::Record &port) { return QVariant(m_names.value(port.text(kod_portu))); }},
     });
     m_ports.setRowColour([](const store::Record &port) -> std::optional<quint32> {
-        return port.flag(WybranyPort) ? CurrentColour : OtherColour;
+        return port.flag(wybrany_port) ? CurrentColour : OtherColour;
     });
     connect(&m_ports, &store::WorkTable::currentChanged, this, &wyb_portuModel::showSelected);
-    m_additions.setColumns({{{QString(), portWidth(KodPortu)}, KodPortu}, {{QString(), ListNameWidth}, NazwaPortu}});
+    m_additions.setColumns({{{QString(), portWidth(kod_portu)}, kod_portu}, {{QString(), ListNameWidth}, nazwa_port}});
 
     const auto never = [] { return false; };
     m_form.addField({.name = port_meld, .grid = &m_ports});
     m_form.addField(
-        {.name = nazwa_port, .value = QString(), .input = store::inputRules(u"pl_porty", NazwaPortu), .guard = never});
+        {.name = nazwa_port, .value = QString(), .input = store::inputRules(u"pl_porty", nazwa_port), .guard = never});
     m_form.addField({.name = Dodaj, .clicked = [this] { add(); }});
     m_form.addField({.name = lista, .visible = false, .grid = &m_additions});
     m_form.addField({.name = Akceptacja, .visible = false, .clicked = [this] { acceptAddition(); }});
@@ -95,9 +95,9 @@ void wyb_portuModel::open()
     m_ports.setCurrent(0);
     const QList<store::Record> ports = m_ports.live();
     const auto current
-        = std::find_if(ports.cbegin(), ports.cend(), [](const store::Record &port) { return port.flag(WybranyPort); });
+        = std::find_if(ports.cbegin(), ports.cend(), [](const store::Record &port) { return port.flag(wybrany_port); });
     if (current != ports.cend()) {
-        m_previousPort = current->text(KodPortu);
+        m_previousPort = current->text(kod_portu);
         showCurrent(m_names.value(m_previousPort));
     } else {
         m_previousPort.clear();
@@ -111,8 +111,8 @@ void wyb_portuModel::reload()
 {
     m_names.clear();
     for (const store::Record &port : store::Table(m_session.db, u"pl_porty").select()) {
-        if (!m_names.contains(port.text(KodPortu)))
-            m_names.insert(port.text(KodPortu), port.text(NazwaPortu));
+        if (!m_names.contains(port.text(kod_portu)))
+            m_names.insert(port.text(kod_portu), port.text(nazwa_port));
     }
     m_ports.load(store::InstallationRepository(m_session.db).processedPorts());
     showSelected();
@@ -122,7 +122,7 @@ void wyb_portuModel::showSelected()
 {
     // An empty grid leaves the name box as it was.
     if (const int index = m_ports.currentRecord(); index >= 0)
-        m_form.setValue(nazwa_port, m_names.value(m_ports.at(index).text(KodPortu)));
+        m_form.setValue(nazwa_port, m_names.value(m_ports.at(index).text(kod_portu)));
 }
 
 void wyb_portuModel::showCurrent(const QString &name)
@@ -142,10 +142,11 @@ void wyb_portuModel::listAdditions()
 {
     QSet<QString> processed;
     for (const store::Record &row : store::InstallationRepository(m_session.db).processedPorts())
-        processed.insert(row.text(KodPortu));
+        processed.insert(row.text(kod_portu));
     QList<store::Record> additions;
-    for (const store::Record &port : store::Table(m_session.db, u"pl_porty").select(store::Query().order({KodPortu}))) {
-        const QString code = port.text(KodPortu);
+    for (const store::Record &port :
+         store::Table(m_session.db, u"pl_porty").select(store::Query().order({kod_portu}))) {
+        const QString code = port.text(kod_portu);
         if (!code.startsWith(QStringLiteral("PL88")) && !processed.contains(code))
             additions.append(port);
     }
@@ -168,8 +169,8 @@ void wyb_portuModel::acceptAddition()
         return;
     }
     const int chosen = m_additions.currentRecord();
-    const QString code = chosen < 0 ? QString() : m_additions.at(chosen).text(KodPortu);
-    if (code.isEmpty() || portMeld.count(store::Query().eq(KodPortu, code)) > 0) {
+    const QString code = chosen < 0 ? QString() : m_additions.at(chosen).text(kod_portu);
+    if (code.isEmpty() || portMeld.count(store::Query().eq(kod_portu, code)) > 0) {
         m_session.prompter.ask(plainMessage(QStringLiteral("   Wybierz port!   "), QStringLiteral("VELDORAN")));
         return;
     }
@@ -189,8 +190,8 @@ bool wyb_portuModel::remove()
     if (selected < 0)
         return false;
     const store::Record port = m_ports.at(selected);
-    const QString code = port.text(KodPortu);
-    if (port.flag(WybranyPort)) {
+    const QString code = port.text(kod_portu);
+    if (port.flag(wybrany_port)) {
         m_session.prompter.ask(plainMessage(QStringLiteral("\rNie można usunąć obecnie przetwarzanego portu!\r"),
                                             QStringLiteral("PRZETWARZANE PORTY")));
         return false;
@@ -201,7 +202,7 @@ bool wyb_portuModel::remove()
         != Answer::Yes)
         return false;
     const std::optional<store::Record> user
-        = store::Table(m_session.db, u"uzyt").first(store::Query().eq(KodPortu, code).order({QStringLiteral("id")}));
+        = store::Table(m_session.db, u"uzyt").first(store::Query().eq(kod_portu, code).order({QStringLiteral("id")}));
     if (user) {
         m_session.prompter.ask(plainMessage(QStringLiteral("Użytkownik ") + user->text(u"nazwisko").trimmed() + u' '
                                             + user->text(u"imie").trimmed()
@@ -246,18 +247,19 @@ void wyb_portuModel::change()
                                             + QStringLiteral("? "),
                                         Dorventa))
             == Answer::Yes) {
-        const QString code = m_ports.at(selected).text(KodPortu);
+        const QString code = m_ports.at(selected).text(kod_portu);
         bool previousFound = false;
         {
             store::Table portMeld(m_session.db, u"port_meld");
             store::Table konfigur(m_session.db, u"konfigur");
             store::Table uzyt(m_session.db, u"uzyt");
             store::Transaction transaction(m_session.db);
-            portMeld.setFields(store::Query().eq(KodPortu, code), {{WybranyPort, true}});
-            previousFound = portMeld.setFields(store::Query().eq(KodPortu, m_previousPort), {{WybranyPort, false}}) > 0;
-            konfigur.setFields(store::Query(), {{KodPortu, code}});
+            portMeld.setFields(store::Query().eq(kod_portu, code), {{wybrany_port, true}});
+            previousFound
+                = portMeld.setFields(store::Query().eq(kod_portu, m_previousPort), {{wybrany_port, false}}) > 0;
+            konfigur.setFields(store::Query(), {{kod_portu, code}});
             // The user's next login starts on this port.
-            uzyt.setFields(store::Query().eq(QStringLiteral("id"), m_session.context.peluser), {{KodPortu, code}});
+            uzyt.setFields(store::Query().eq(QStringLiteral("id"), m_session.context.peluser), {{kod_portu, code}});
             transaction.commit();
         }
         m_session.context.pelport = code;

@@ -28,8 +28,7 @@ bool isEnter(int key)
 } // namespace
 
 wyb_rapModel::wyb_rapModel(Session &session, ReportJob job, ReportOutput &output, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_job(std::move(job))
     , m_output(output)
 {

@@ -74,8 +74,7 @@ bool fileNameHasDot(const QString &path)
 } // namespace
 
 wyk_expaModel::wyk_expaModel(Session &session, DispatchDialogs &dialogs, Mailer &mailer, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_dialogs(dialogs)
     , m_mailer(mailer)
 {

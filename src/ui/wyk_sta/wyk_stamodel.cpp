@@ -91,8 +91,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 } // namespace
 
 wyk_staModel::wyk_staModel(Session &session, PackageDialog &dialog, Print print, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_dialog(dialog)
     , m_print(std::move(print))
 {

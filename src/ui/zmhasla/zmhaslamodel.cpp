@@ -26,8 +26,7 @@ QString padded(const QString &password)
 } // namespace
 
 zmhaslaModel::zmhaslaModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_uzyt(session.db, u"uzyt")
 {
     m_form.addLabel({.name = lbl_uzytkownik, .caption = QStringLiteral("Użytkownik: ") + session.context.peluser});
