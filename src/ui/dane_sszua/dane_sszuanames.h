@@ -5,7 +5,8 @@
 // The names of the report register window's controls, shared by its model and its widget.
 namespace kalvestra::ui::names::dane_sszua {
 
-// Search conditions in tab order, the search, the list of reports, the command and its button, then closing.
+// Search conditions in tab order, the search, the list of reports, the command and its button,
+// then closing.
 KALVESTRA_NAME(nr_form);
 KALVESTRA_NAME(nr_statku);
 KALVESTRA_NAME(nr_wywolaw);

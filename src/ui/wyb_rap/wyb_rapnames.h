@@ -5,7 +5,8 @@
 // The names of the report output dialog's controls, shared by its model and its widget.
 namespace kalvestra::ui::names::wyb_rap {
 
-// Fields in tab order, then the buttons. The option buttons of "wyjscie" are named "wyjscie1" to "wyjscie3".
+// Fields in tab order, then the buttons. The option buttons of "wyjscie" are named "wyjscie1"
+// to "wyjscie3".
 KALVESTRA_NAME(wyjscie);
 KALVESTRA_NAME(nazwa_pliku);
 KALVESTRA_NAME(wybierz);

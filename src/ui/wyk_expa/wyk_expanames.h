@@ -5,7 +5,8 @@
 // The names of the dispatch window's controls, shared by its model and its widget.
 namespace kalvestra::ui::names::wyk_expa {
 
-// Fields in tab order, then the buttons. The option buttons of "wybor" are named "wybor1" and "wybor2".
+// Fields in tab order, then the buttons. The option buttons of "wybor" are named "wybor1" and
+// "wybor2".
 KALVESTRA_NAME(wybor);
 KALVESTRA_NAME(rok);
 KALVESTRA_NAME(miesiac);
