@@ -3,6 +3,7 @@
 #include "store/logins.h"
 #include "store/reindex.h"
 #include "store/yearend.h"
+#include "ui/archiwizacja/archiwizacjanames.h"
 #include "ui/archiwizacja/yearfiles.h"
 
 #include <QDir>
@@ -10,19 +11,13 @@
 
 namespace kalvestra::ui {
 
-namespace {
-
-const QString Archive = QStringLiteral("Archiwum");
-const QString Leave = QStringLiteral("Wyjscie");
-
-} // namespace
+using namespace names::archiwizacja;
 
 archiwizacjaModel::archiwizacjaModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
 {
-    m_form.addField({.name = Archive, .clicked = [this] { archiwum(); }});
-    m_form.addField({.name = Leave, .cancels = true, .clicked = [this] { wyjscie(); }});
+    m_form.addField({.name = Archiwum, .clicked = [this] { archiwum(); }});
+    m_form.addField({.name = Wyjscie, .cancels = true, .clicked = [this] { wyjscie(); }});
 }
 
 void archiwizacjaModel::open()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QObject>
 #include <chrono>
@@ -16,7 +15,7 @@ namespace kalvestra::ui {
 //
 // Fields in tab order: the buttons "Archiwum" ("Archiwum zamykające rok kalendarzowy") and
 // "Wyjscie" ("Wyjście").
-class archiwizacjaModel : public QObject
+class archiwizacjaModel : public WindowModel
 {
     Q_OBJECT
 
@@ -26,7 +25,6 @@ public:
 
     explicit archiwizacjaModel(Session &session, QObject *parent = nullptr);
 
-    fieldflow::FormModel &form() { return m_form; }
     static QString caption() { return QStringLiteral("DORVENTA - Archiwizacja Danych "); }
 
     void open();
@@ -38,9 +36,6 @@ private:
     // False, with the message, while another user is logged in.
     bool othersLoggedOut();
     void reorganise();
-
-    Session &m_session;
-    fieldflow::FormModel m_form;
 };
 
 } // namespace kalvestra::ui

@@ -4,8 +4,8 @@
 
 namespace kalvestra::ui {
 
-mform::mform(QWidget *parent)
-    : QDialog(parent)
+mform::mform(QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
 {
     setWindowTitle(DefaultCaption);
 }

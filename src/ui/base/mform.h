@@ -20,7 +20,7 @@ public:
     static inline const QString DefaultCaption = QStringLiteral("KALVESTRA");
     static inline const QString DefaultToolbar = QStringLiteral("przesuw");
 
-    explicit mform(QWidget *parent = nullptr);
+    explicit mform(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
     bool lallownew() const { return m_allowNew; }
     void setLallownew(bool allow) { m_allowNew = allow; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/errorhandler.h"
 #include "ui/base/mform.h"
+#include "ui/base/modeldialog.h"
 #include "ui/dane_sszua/dane_sszuamodel.h"
 
 namespace kalvestra::ui {
@@ -9,7 +9,7 @@ namespace kalvestra::ui {
 // The report register's window, opened from "Formularz" / "Aktualizacje": the search conditions,
 // the list of reports and the commands on the selected one. Edit, correction and view open the
 // update editor over it; print opens the report output dialog.
-class dane_sszua : public mform
+class dane_sszua : public ModelDialog<dane_sszuaModel, mform>
 {
     Q_OBJECT
 
@@ -22,8 +22,6 @@ public:
 
 private:
     Session &m_session;
-    Blad_prog m_handler;
-    dane_sszuaModel m_model;
 };
 
 } // namespace kalvestra::ui

@@ -3,6 +3,7 @@
 #include "store/inputrules.h"
 #include "store/reportrepository.h"
 #include "store/table.h"
+#include "ui/dane_sszua/dane_sszuanames.h"
 #include "ui/dane_sszua/formprint.h"
 
 namespace kalvestra::ui {
@@ -13,24 +14,7 @@ using fieldflow::Field;
 using Reason = store::ReportChanged::Reason;
 using fieldflow::Input;
 using fieldflow::Label;
-
-const QString nr_form = QStringLiteral("nr_form");
-const QString nr_statku = QStringLiteral("nr_statku");
-const QString nr_wywolaw = QStringLiteral("nr_wywolaw");
-const QString bandera = QStringLiteral("bandera");
-const QString nazwa_stat = QStringLiteral("nazwa_stat");
-const QString typ_statku = QStringLiteral("typ_statku");
-const QString dz = QStringLiteral("dz");
-const QString mc = QStringLiteral("mc");
-const QString rok = QStringLiteral("rok");
-const QString rejs = QStringLiteral("rejs");
-const QString kierunek = QStringLiteral("kierunek");
-const QString status = QStringLiteral("status");
-const QString Szukaj = QStringLiteral("Szukaj");
-const QString lista = QStringLiteral("lista");
-const QString polecenie = QStringLiteral("polecenie");
-const QString wykonaj = QStringLiteral("wykonaj");
-const QString Zamknij = QStringLiteral("Zamknij");
+using namespace names::dane_sszua;
 
 // The action button's verb for each command.
 const QStringList Verbs{QStringLiteral("Edytuj:"), QStringLiteral("Usuń:"), QStringLiteral("Koryguj:"),
@@ -49,8 +33,7 @@ Input capitals(int width)
 } // namespace
 
 dane_sszuaModel::dane_sszuaModel(Session &session, Hooks hooks, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_hooks(std::move(hooks))
     , m_list(session.db)
     , m_register(session.db)
@@ -97,22 +80,22 @@ void dane_sszuaModel::declare()
     const auto label = [this](const QString &name, const QString &caption, const QString &buddy = {}) {
         m_form.addLabel(Label{.name = name, .caption = caption, .buddy = buddy});
     };
-    label(QStringLiteral("lbl_warunki"), QStringLiteral("Warunki wyszukiwania dla polecenia :"));
-    label(QStringLiteral("lbl_podpowiedz"), QStringLiteral("(nie ma konieczności wprowadzania wszystkich warunków)"));
-    label(QStringLiteral("lbl_nr_form"), QStringLiteral("Numer formularza :"), nr_form);
-    label(QStringLiteral("lbl_nr_statku"), QStringLiteral("Numer kodowy statku"), nr_statku);
-    label(QStringLiteral("lbl_nr_wywolaw"), QStringLiteral("Sygnał wywoławczy :"), nr_wywolaw);
-    label(QStringLiteral("lbl_bandera"), QStringLiteral("Bandera"), bandera);
-    label(QStringLiteral("lbl_nazwa_stat"), QStringLiteral("Nazwa statku : "), nazwa_stat);
-    label(QStringLiteral("lbl_typ_statku"), QStringLiteral("Kod/Typ statku :"), typ_statku);
-    label(QStringLiteral("lbl_data"), QStringLiteral("  Data"));
-    label(QStringLiteral("lbl_dz"), QStringLiteral("  dz"), dz);
-    label(QStringLiteral("lbl_mc"), QStringLiteral(" mc"), mc);
-    label(QStringLiteral("lbl_rok"), QStringLiteral("   rok"), rok);
-    label(QStringLiteral("lbl_rejs"), QStringLiteral("Rejs"), rejs);
-    label(QStringLiteral("lbl_kierunek"), QStringLiteral("Kierunek"), kierunek);
-    label(QStringLiteral("lbl_status"), QStringLiteral("Status"), status);
-    label(QStringLiteral("lbl_polecenie"), QStringLiteral("Polecenie :"), polecenie);
+    label(lbl_warunki, QStringLiteral("Warunki wyszukiwania dla polecenia :"));
+    label(lbl_podpowiedz, QStringLiteral("(nie ma konieczności wprowadzania wszystkich warunków)"));
+    label(lbl_nr_form, QStringLiteral("Numer formularza :"), nr_form);
+    label(lbl_nr_statku, QStringLiteral("Numer kodowy statku"), nr_statku);
+    label(lbl_nr_wywolaw, QStringLiteral("Sygnał wywoławczy :"), nr_wywolaw);
+    label(lbl_bandera, QStringLiteral("Bandera"), bandera);
+    label(lbl_nazwa_stat, QStringLiteral("Nazwa statku : "), nazwa_stat);
+    label(lbl_typ_statku, QStringLiteral("Kod/Typ statku :"), typ_statku);
+    label(lbl_data, QStringLiteral("  Data"));
+    label(lbl_dz, QStringLiteral("  dz"), dz);
+    label(lbl_mc, QStringLiteral(" mc"), mc);
+    label(lbl_rok, QStringLiteral("   rok"), rok);
+    label(lbl_rejs, QStringLiteral("Rejs"), rejs);
+    label(lbl_kierunek, QStringLiteral("Kierunek"), kierunek);
+    label(lbl_status, QStringLiteral("Status"), status);
+    label(lbl_polecenie, QStringLiteral("Polecenie :"), polecenie);
 }
 
 void dane_sszuaModel::open()

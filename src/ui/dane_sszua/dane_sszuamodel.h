@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "store/reportregister.h"
 #include "ui/base/reportrefusals.h"
+#include "ui/base/windowmodel.h"
 #include "ui/dane_sszua/registerlist.h"
-#include "ui/session.h"
 #include "ui/wyb_rap/reportjob.h"
 
 #include <QObject>
@@ -22,7 +21,7 @@ namespace kalvestra::ui {
 // of flags), "nazwa_stat", "typ_statku", "dz", "mc", "rok", the option groups "rejs", "kierunek"
 // and "status", the button "Szukaj", the list "lista", the option group "polecenie", the action
 // button "wykonaj" and "Zamknij".
-class dane_sszuaModel : public QObject
+class dane_sszuaModel : public WindowModel
 {
     Q_OBJECT
 
@@ -39,7 +38,6 @@ public:
 
     dane_sszuaModel(Session &session, Hooks hooks, QObject *parent = nullptr);
 
-    fieldflow::FormModel &form() { return m_form; }
     RegisterList &list() { return m_list; }
 
     // The agent's reports of the reporting port; edit mode; nothing selected.
@@ -75,9 +73,7 @@ private:
     void print(const store::RegisterRow &row);
     void openEditor(const QString &mode, const store::RegisterRow &row);
 
-    Session &m_session;
     Hooks m_hooks;
-    fieldflow::FormModel m_form;
     RegisterList m_list;
     store::ReportRegister m_register;
     QString m_wybreg = NoneSelected;

@@ -1,12 +1,9 @@
 #include "ui/do_konfig/do_konfig.h"
 
 #include "ui/controls/controls.h"
-#include "ui/errors/boundary.h"
-#include "ui/errors/storefailure.h"
-#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/do_konfig/do_konfignames.h"
 #include "ui/wpr_a/wpr_a.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +15,8 @@
 
 namespace kalvestra::ui {
 
+using namespace names::do_konfig;
+
 bool runFirstConfiguration(Session &session, QWidget *parent)
 {
     do_konfig window(session, parent);
@@ -25,28 +24,25 @@ bool runFirstConfiguration(Session &session, QWidget *parent)
 }
 
 do_konfig::do_konfig(Session &session, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_handler(session.prompter, storeFailure)
-    , m_model(session, [this, &session] { return runAgentData(session); })
+    : ModelDialog(session, parent, withoutCloseBox(Anuluj), [this, &session] { return runAgentData(session); })
 {
     setWindowTitle(QStringLiteral("KALVESTRA"));
-    setModal(true);
 
     auto *title = titleLabel(this);
 
     auto *year = new QLineEdit(this);
-    year->setObjectName(QStringLiteral("rok"));
-    auto *yearLabel = namedLabel(QString(), QStringLiteral("lbl_rok"), this);
-    auto *choose = namedLabel(QString(), QStringLiteral("lbl_twybrana"), this);
+    year->setObjectName(rok);
+    auto *yearLabel = namedLabel(QString(), lbl_rok, this);
+    auto *choose = namedLabel(QString(), lbl_twybrana, this);
     auto *grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("twybrana"));
-    auto *confirm = namedButton(QStringLiteral("Z a t w i e r d ź"), QStringLiteral("Zatwierdz"), this);
-    auto *defaultLabel = namedLabel(QString(), QStringLiteral("lbl_kod_portu"), this);
-    auto *firstLabel = namedLabel(QString(), QStringLiteral("lbl_pierwszy"), this);
+    grid->setObjectName(twybrana);
+    auto *confirm = namedButton(QStringLiteral("Z a t w i e r d ź"), Zatwierdz, this);
+    auto *defaultLabel = namedLabel(QString(), lbl_kod_portu, this);
+    auto *firstLabel = namedLabel(QString(), lbl_pierwszy, this);
     auto *defaultPort = new QComboBox(this);
-    defaultPort->setObjectName(QStringLiteral("kod_portu"));
-    auto *ok = namedButton(QStringLiteral("OK"), QStringLiteral("OK"), this);
-    auto *cancel = namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this);
+    defaultPort->setObjectName(kod_portu);
+    auto *ok = namedButton(QStringLiteral("OK"), OK, this);
+    auto *cancel = namedButton(QStringLiteral("Anuluj"), Anuluj, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
@@ -66,8 +62,8 @@ do_konfig::do_konfig(Session &session, QWidget *parent)
     layout->addLayout(defaultRow);
     layout->addLayout(buttonRow({ok, cancel}));
 
-    new FieldFlowController(this, m_model.form(), &m_handler);
-    runAtBoundary(m_handler, [this] { m_model.open(); });
+    bind();
+    openModel();
 }
 
 bool do_konfig::runAgentData(Session &session)
@@ -75,19 +71,6 @@ bool do_konfig::runAgentData(Session &session)
     hide();
     wpr_a agent(session, parentWidget());
     return agent.exec() == QDialog::Accepted;
-}
-
-void do_konfig::reject()
-{
-    // Esc that reaches the window itself cancels as "Anuluj" does.
-    if (!m_model.form().isClosed())
-        runAtBoundary(m_handler, [this] { m_model.form().click(QStringLiteral("Anuluj")); });
-}
-
-void do_konfig::closeEvent(QCloseEvent *event)
-{
-    // No close box: the window ends by OK or "Anuluj" only.
-    event->ignore();
 }
 
 } // namespace kalvestra::ui

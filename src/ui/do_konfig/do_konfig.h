@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/errorhandler.h"
+#include "ui/base/modeldialog.h"
 #include "ui/do_konfig/do_konfigmodel.h"
-
-#include <QDialog>
 
 namespace kalvestra::ui {
 
@@ -15,24 +13,16 @@ bool runFirstConfiguration(Session &session, QWidget *parent);
 
 // The configuration window: modal, without a close box. Accepted once the agent data window that
 // OK opens is saved; rejected by "Anuluj" or Esc, or when the agent data window ends the program.
-class do_konfig : public QDialog
+class do_konfig : public ModelDialog<do_konfigModel>
 {
     Q_OBJECT
 
 public:
     explicit do_konfig(Session &session, QWidget *parent = nullptr);
 
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     // After OK: the agent data window, this one hidden meanwhile; true when the agent was saved.
     bool runAgentData(Session &session);
-
-    Blad_prog m_handler;
-    do_konfigModel m_model;
 };
 
 } // namespace kalvestra::ui

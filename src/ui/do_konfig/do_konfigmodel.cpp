@@ -3,6 +3,7 @@
 #include "store/inputrules.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "ui/do_konfig/do_konfignames.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -11,19 +12,16 @@ namespace kalvestra::ui {
 
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
+using namespace names::do_konfig;
 
 namespace {
 
-const QString Rok = QStringLiteral("rok");
-const QString Grid = QStringLiteral("twybrana");
-const QString Confirm = QStringLiteral("Zatwierdz");
-const QString DefaultPort = QStringLiteral("kod_portu");
-const QString Ok = QStringLiteral("OK");
-const QString Cancel = QStringLiteral("Anuluj");
-const QString KodPortu = QStringLiteral("kod_portu");
-const QString Nazwa = QStringLiteral("nazwa");
-const QString Twyb = QStringLiteral("twyb");
-const QString WybranyPort = QStringLiteral("wybrany_port");
+// Columns of the ports offered and of the processed ports; the port code is the default port
+// field's own name.
+KALVESTRA_NAME(nazwa);
+KALVESTRA_NAME(twyb);
+KALVESTRA_NAME(wybrany_port);
+
 const QString NoPortChosen = QStringLiteral("\r      WYBIERZ  PORT (PORTY) DO  PRZETWARZANIA.      \r");
 
 // How long an exclusive lock is tried before the tables count as in use elsewhere.
@@ -61,55 +59,50 @@ void emptyForExclusiveUse(Session &session, const QList<store::TableGroup> &grou
 }
 
 do_konfigModel::do_konfigModel(Session &session, std::function<bool()> runAgentData, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_runAgentData(std::move(runAgentData))
-    , m_twybrana(store::schema::workTable(Grid))
+    , m_twybrana(store::schema::workTable(names::do_konfig::twybrana))
 {
     const store::TableDef &ports = m_twybrana.def();
     m_twybrana.setColumns({
-        {{QStringLiteral("Wybór"), ports.field(Twyb).width, true}, Twyb},
-        {{QStringLiteral("Kod portu"), ports.field(KodPortu).width}, KodPortu},
-        {{QStringLiteral("Nazwa portu"), ports.field(Nazwa).width}, Nazwa},
+        {{QStringLiteral("Wybór"), ports.field(twyb).width, true}, twyb},
+        {{QStringLiteral("Kod portu"), ports.field(kod_portu).width}, kod_portu},
+        {{QStringLiteral("Nazwa portu"), ports.field(nazwa).width}, nazwa},
     });
 
-    m_form.addField({.name = Rok,
+    m_form.addField({.name = rok,
                      .value = QString(),
-                     .input = store::inputRules(u"konfigur", Rok, {.digits = true}),
+                     .input = store::inputRules(u"konfigur", rok, {.digits = true}),
                      .entered = [this] { return listPorts(); }});
-    m_form.addField({.name = Grid, .visible = false, .grid = &m_twybrana});
-    m_form.addField({.name = Confirm, .visible = false, .clicked = [this] { confirm(); }});
-    m_form.addField({.name = DefaultPort,
+    m_form.addField({.name = names::do_konfig::twybrana, .visible = false, .grid = &m_twybrana});
+    m_form.addField({.name = Zatwierdz, .visible = false, .clicked = [this] { confirm(); }});
+    m_form.addField({.name = kod_portu,
                      .value = QString(), // no port yet: the five blanks of the field, held right-trimmed
                      .visible = false,
                      .check = [this] { return keepOnlyDefaultSelected(); }});
-    m_form.addField({.name = Ok, .visible = false, .clicked = [this] {
+    m_form.addField({.name = OK, .visible = false, .clicked = [this] {
                          if (accept())
                              m_form.close(m_runAgentData());
                      }});
-    m_form.addField({.name = Cancel, .cancels = true, .clicked = [this] {
+    m_form.addField({.name = Anuluj, .cancels = true, .clicked = [this] {
                          cancel();
                          m_form.close();
                      }});
 
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"),
-                     .caption = QStringLiteral("K O N F  I  G U R A C J A   A P L I K A C J I")});
-    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = QStringLiteral("Rok przetwarzania:"), .buddy = Rok});
-    m_form.addLabel({.name = QStringLiteral("lbl_twybrana"),
+    m_form.addLabel({.name = lbl_tytul, .caption = QStringLiteral("K O N F  I  G U R A C J A   A P L I K A C J I")});
+    m_form.addLabel({.name = lbl_rok, .caption = QStringLiteral("Rok przetwarzania:"), .buddy = rok});
+    m_form.addLabel({.name = lbl_twybrana,
                      .caption = QStringLiteral("Wybierz port (porty), do przetwarzania przez tę instalację aplikacji"),
-                     .buddy = Grid});
-    m_form.addLabel({.name = QStringLiteral("lbl_kod_portu"),
-                     .caption = QStringLiteral("Ustal port  domyślny :"),
-                     .buddy = DefaultPort});
-    m_form.addLabel({.name = QStringLiteral("lbl_pierwszy"),
-                     .caption = QStringLiteral("(przetwarzany jako pierwszy)"),
-                     .buddy = DefaultPort});
+                     .buddy = names::do_konfig::twybrana});
+    m_form.addLabel({.name = lbl_kod_portu, .caption = QStringLiteral("Ustal port  domyślny :"), .buddy = kod_portu});
+    m_form.addLabel(
+        {.name = lbl_pierwszy, .caption = QStringLiteral("(przetwarzany jako pierwszy)"), .buddy = kod_portu});
 }
 
 void do_konfigModel::open()
 {
     store::Table(m_session.db, u"port_meld").markDeleted(store::Query());
-    m_form.setValue(Rok, QString::number(m_session.clock.today().year()));
+    m_form.setValue(rok, QString::number(m_session.clock.today().year()));
     m_form.start();
 }
 
@@ -118,24 +111,24 @@ Result do_konfigModel::listPorts()
     if (m_listed)
         return Exit::Accept{};
     m_listed = true;
-    const int nameWidth = m_twybrana.def().field(Nazwa).width;
+    const int nameWidth = m_twybrana.def().field(nazwa).width;
     QList<store::Record> rows;
     const store::Table plPorty(m_session.db, u"pl_porty");
-    for (const store::Record &port : plPorty.select(store::Query().order({KodPortu}))) {
-        const QString code = port.text(KodPortu);
+    for (const store::Record &port : plPorty.select(store::Query().order({kod_portu}))) {
+        const QString code = port.text(kod_portu);
         if (code.startsWith(QStringLiteral("PL88")))
             continue;
         store::Record row = m_twybrana.blank();
-        row.set(Nazwa, port.text(u"nazwa_port").left(nameWidth)).set(KodPortu, code).set(Twyb, false);
+        row.set(nazwa, port.text(u"nazwa_port").left(nameWidth)).set(kod_portu, code).set(twyb, false);
         rows.append(row);
     }
     m_twybrana.load(rows);
     // The year is always the current calendar year.
-    m_form.setEnabled(Rok, false);
-    m_form.setVisible(Grid, true);
-    m_form.setVisible(Confirm, true);
-    m_form.setVisible(Ok, true);
-    return Exit::GoTo{Grid};
+    m_form.setEnabled(rok, false);
+    m_form.setVisible(names::do_konfig::twybrana, true);
+    m_form.setVisible(Zatwierdz, true);
+    m_form.setVisible(OK, true);
+    return Exit::GoTo{names::do_konfig::twybrana};
 }
 
 void do_konfigModel::confirm()
@@ -144,12 +137,12 @@ void do_konfigModel::confirm()
         return;
     QStringList ticked;
     for (const store::Record &port : m_twybrana.live()) {
-        if (port.flag(Twyb))
-            ticked.append(port.text(KodPortu));
+        if (port.flag(twyb))
+            ticked.append(port.text(kod_portu));
     }
     if (ticked.isEmpty()) {
         m_session.prompter.ask(dorventa(NoPortChosen));
-        m_form.focus(Grid);
+        m_form.focus(names::do_konfig::twybrana);
         return;
     }
     store::Table portMeld(m_session.db, u"port_meld");
@@ -157,41 +150,41 @@ void do_konfigModel::confirm()
         store::Transaction transaction(m_session.db);
         for (const QString &code : ticked) {
             store::Record row(portMeld.def());
-            row.set(KodPortu, code).set(WybranyPort, true);
+            row.set(kod_portu, code).set(wybrany_port, true);
             portMeld.insert(row);
         }
         transaction.commit();
     }
     m_confirmed = true;
     QList<fieldflow::Choice> codes;
-    for (const store::Record &row : portMeld.select(store::Query().order({KodPortu})))
-        codes.append({row.text(KodPortu), {row.text(KodPortu)}});
-    m_form.setChoices(DefaultPort, codes);
+    for (const store::Record &row : portMeld.select(store::Query().order({kod_portu})))
+        codes.append({row.text(kod_portu), {row.text(kod_portu)}});
+    m_form.setChoices(kod_portu, codes);
     // The field took each ticked code in turn: it holds the last one.
-    m_form.setValue(DefaultPort, ticked.last());
-    m_form.setEnabled(Confirm, false);
+    m_form.setValue(kod_portu, ticked.last());
+    m_form.setEnabled(Zatwierdz, false);
     if (ticked.size() > 1) {
-        m_form.setEnabled(Grid, false);
+        m_form.setEnabled(names::do_konfig::twybrana, false);
         m_session.prompter.ask(
             dorventa(QStringLiteral("\r  WYBIERZ  PORT  DOMYŚLNY  , \r"
                                     "PORT  TEN BĘDZIE  PRZTETWARZANY  W  PIERWSZEJ  KOLEJNOŚCI.  \r")));
-        m_form.setVisible(DefaultPort, true);
-        m_form.focus(DefaultPort);
+        m_form.setVisible(kod_portu, true);
+        m_form.focus(kod_portu);
     } else {
         m_session.prompter.ask(dorventa(QStringLiteral("\r  PRZETWARZANYM  PORTEM  BĘDZIE : \r   ") + ticked.first()
                                         + QStringLiteral("  \r")));
-        m_form.focus(Ok);
+        m_form.focus(OK);
     }
 }
 
 Result do_konfigModel::keepOnlyDefaultSelected()
 {
     store::Table portMeld(m_session.db, u"port_meld");
-    const QString chosen = text(DefaultPort);
+    const QString chosen = text(kod_portu);
     for (const store::Record &row : portMeld.select()) {
-        if (row.text(KodPortu) != chosen && row.flag(WybranyPort)) {
+        if (row.text(kod_portu) != chosen && row.flag(wybrany_port)) {
             store::Record changed = row;
-            changed.set(WybranyPort, false);
+            changed.set(wybrany_port, false);
             portMeld.update(changed);
         }
     }
@@ -203,11 +196,11 @@ bool do_konfigModel::accept()
     // A configuration without processed ports is of no use: OK waits for the confirmation.
     if (!m_confirmed) {
         m_session.prompter.ask(dorventa(NoPortChosen));
-        m_form.focus(Grid);
+        m_form.focus(names::do_konfig::twybrana);
         return false;
     }
-    const QString port = text(DefaultPort);
-    const QString year = text(Rok);
+    const QString port = text(kod_portu);
+    const QString year = text(rok);
     keepOnlyDefaultSelected();
 
     store::Table konfigur(m_session.db, u"konfigur");
@@ -220,7 +213,7 @@ bool do_konfigModel::accept()
         store::Transaction transaction(m_session.db);
         konfigur.insert(configuration);
         if (std::optional<store::Record> first = uzyt.first(store::Query().order({QStringLiteral("id")}))) {
-            first->set(KodPortu, port);
+            first->set(kod_portu, port);
             uzyt.update(*first);
         }
         transaction.commit();
@@ -233,7 +226,7 @@ bool do_konfigModel::accept()
     context.pelport = port;
     context.peldo_wyboru.clear(); // one blank, held right-trimmed
     const std::optional<store::Record> named
-        = store::Table(m_session.db, u"pl_porty").first(store::Query().eq(KodPortu, port));
+        = store::Table(m_session.db, u"pl_porty").first(store::Query().eq(kod_portu, port));
     context.pelport_naz = named ? named->text(u"nazwa_port") : QStringLiteral("brak w wykazie");
     return true;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "store/locks.h"
 #include "store/worktable.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QList>
 #include <QObject>
@@ -22,7 +21,7 @@ void emptyForExclusiveUse(Session &session, const QList<store::TableGroup> &grou
 // Fields in tab order: "rok" (the year, read-only once the port list is built), "twybrana" (the
 // grid of ports), the button "Zatwierdz", "kod_portu" (the default port, chosen from the
 // processed ports when there are several), the buttons "OK" and "Anuluj".
-class do_konfigModel : public QObject
+class do_konfigModel : public WindowModel
 {
     Q_OBJECT
 
@@ -30,8 +29,6 @@ public:
     // `runAgentData` opens the agent data window once the configuration is stored; true when the
     // agent was saved, false when the user ended the program there.
     do_konfigModel(Session &session, std::function<bool()> runAgentData, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     // Starts the installation with no processed port and the focus on the year, which builds the
     // port list.
@@ -55,9 +52,7 @@ private:
     fieldflow::Exit::Result listPorts();
     fieldflow::Exit::Result keepOnlyDefaultSelected();
 
-    Session &m_session;
     std::function<bool()> m_runAgentData;
-    fieldflow::FormModel m_form;
     store::WorkTable m_twybrana;
     bool m_listed = false;
     bool m_confirmed = false;

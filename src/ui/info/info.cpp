@@ -16,13 +16,13 @@ info::info(Session &session, QWidget *parent)
     auto *layout = new QGridLayout(this);
     int row = 0;
     for (const InfoLine &line : infoLines(session.context)) {
-        QLabel *text = namedLabel(line.text, QStringLiteral("lbl_") + line.name, this);
+        QLabel *text = namedLabel(line.text, line.label, this);
         if (!line.value) {
             layout->addWidget(text, row++, 0, 1, 2);
             continue;
         }
         layout->addWidget(text, row, 0);
-        QLabel *value = namedLabel(*line.value, line.name, this);
+        QLabel *value = namedLabel(*line.value, line.valueLabel, this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // A value is read out under the text beside it, as every window's field under its label.
         text->setBuddy(value);

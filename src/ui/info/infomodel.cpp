@@ -1,22 +1,26 @@
 #include "ui/info/infomodel.h"
 
+#include "ui/info/infonames.h"
+
 #include <QDir>
 
 namespace kalvestra::ui {
+
+using namespace names::info;
 
 QList<InfoLine> infoLines(const Context &context)
 {
     const QString beside = QStringLiteral("-  ");
     return {
-        {QStringLiteral("wersja"), QStringLiteral("KALVESTRA ver 1.10")},
-        {QStringLiteral("autorzy"),
+        {lbl_wersja, {}, QStringLiteral("KALVESTRA ver 1.10")},
+        {lbl_autorzy,
+         {},
          QStringLiteral("Autorzy systemu: zespół programistów KALVESTRA\n"
                         "Kontakt z autorami: przez administratora systemu w biurze Agenta")},
-        {QStringLiteral("uzytkownik"), QStringLiteral("Użytkownik systemu:")},
-        {QStringLiteral("agent"), QStringLiteral("Imię i nazwisko "), beside + context.pel_agent},
-        {QStringLiteral("nip"), QStringLiteral("NIP / NIS (nr identyfikcji statystycznej)        "),
-         beside + context.pel_nipag},
-        {QStringLiteral("sciezka"), QStringLiteral("Ścieżka dostępu do aplikacji :"),
+        {lbl_uzytkownik, {}, QStringLiteral("Użytkownik systemu:")},
+        {lbl_agent, agent, QStringLiteral("Imię i nazwisko "), beside + context.pel_agent},
+        {lbl_nip, nip, QStringLiteral("NIP / NIS (nr identyfikcji statystycznej)        "), beside + context.pel_nipag},
+        {lbl_sciezka, sciezka, QStringLiteral("Ścieżka dostępu do aplikacji :"),
          QDir::toNativeSeparators(context.kat_glow)},
     };
 }

@@ -8,12 +8,12 @@
 
 namespace kalvestra::ui {
 
-// One line of the information window: its text and, for the agent's data and the program
-// folder, the value shown beside it. The window names the text's label "lbl_<name>" and the
-// value's label <name>.
+// One line of the information window: the label of its text, the text and, for the agent's data
+// and the program folder, the label of the value shown beside it and the value.
 struct InfoLine
 {
-    QString name;
+    QString label;
+    QString valueLabel;
     QString text;
     std::optional<QString> value{};
 };

@@ -7,6 +7,7 @@
 #include "store/dbfimport.h"
 #include "store/inputrules.h"
 #include "store/schema.h"
+#include "ui/kontrol_weja/kontrol_wejanames.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +18,13 @@ namespace kalvestra::ui {
 
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
+using namespace names::kontrol_weja;
 
 namespace {
 
-const QString Month = QStringLiteral("miesiac");
-const QString Control = QStringLiteral("Kontrola");
-const QString PrintButton = QStringLiteral("Wydruk");
-const QString Leave = QStringLiteral("Wyjscie");
-const QString KontWej = QStringLiteral("kont_wej");
-const QString ListWej = QStringLiteral("list_wej");
+// The control's work tables.
+KALVESTRA_NAME(kont_wej);
+KALVESTRA_NAME(list_wej);
 
 const QStringList &shipColumns()
 {
@@ -38,7 +37,7 @@ const QStringList &shipColumns()
 
 store::Record shipRecord(const control::ShipCalls &ship)
 {
-    store::Record row(store::schema::workTable(KontWej));
+    store::Record row(store::schema::workTable(kont_wej));
     const QVariantList values{ship.nr_statku, ship.nr_wywolaw,   ship.nazwa, ship.bandera, ship.typ_statku,
                               ship.nosnosc,   ship.kraj_przewoz, ship.suma1, ship.suma2};
     for (int i = 0; i < values.size(); ++i)
@@ -61,20 +60,18 @@ reports::RowSet shipRows(const QList<store::Record> &records)
 } // namespace
 
 kontrol_wejaModel::kontrol_wejaModel(Session &session, Print print, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_print(std::move(print))
 {
-    m_form.addField({.name = Month,
+    m_form.addField({.name = miesiac,
                      .value = QString(),
                      .input = store::inputRules(u"statki", u"mc", {.digits = true, .selectAll = true}),
                      .check = [this] { return checkMonth(); }});
-    m_form.addField({.name = Control, .clicked = [this] { kontrola(); }});
-    m_form.addField({.name = PrintButton, .enabled = false, .clicked = [this] { wydruk(); }});
-    m_form.addField({.name = Leave, .cancels = true, .clicked = [this] { wyjscie(); }});
-    m_form.addLabel(
-        {.name = QStringLiteral("lbl_miesiac"), .caption = QStringLiteral("Numer miesiąca:"), .buddy = Month});
-    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = session.context.pelrok});
+    m_form.addField({.name = Kontrola, .clicked = [this] { kontrola(); }});
+    m_form.addField({.name = Wydruk, .enabled = false, .clicked = [this] { wydruk(); }});
+    m_form.addField({.name = Wyjscie, .cancels = true, .clicked = [this] { wyjscie(); }});
+    m_form.addLabel({.name = lbl_miesiac, .caption = QStringLiteral("Numer miesiąca:"), .buddy = miesiac});
+    m_form.addLabel({.name = lbl_rok, .caption = session.context.pelrok});
 }
 
 QString kontrol_wejaModel::kontWejPath() const
@@ -89,27 +86,27 @@ void kontrol_wejaModel::open()
     for (const char *leftover : {"liczydlo.dbf", "liczy.idx", "liczydlo2.dbf", "liczy2.idx", "pomo.dbf"})
         QFile::remove(program.filePath(QLatin1String(leftover)));
     m_session.context.pel_kontr = ControlVerdict::NotValid;
-    m_form.setValue(Month, m_session.context.pelmies);
+    m_form.setValue(miesiac, m_session.context.pelmies);
     m_form.start();
 }
 
 void kontrol_wejaModel::activated()
 {
-    if (!m_form.isClosed() && m_form.isEnabled(Month))
-        m_form.focus(Month);
+    if (!m_form.isClosed() && m_form.isEnabled(miesiac))
+        m_form.focus(miesiac);
 }
 
 Result kontrol_wejaModel::checkMonth()
 {
-    const QString typed = m_form.text(Month).trimmed();
+    const QString typed = m_form.text(miesiac).trimmed();
     if (typed.isEmpty()) {
-        m_form.setValue(Month, m_session.context.pelmies);
+        m_form.setValue(miesiac, m_session.context.pelmies);
         return Exit::Accept{};
     }
     const int month = typed.toInt();
     if (month > 12)
         return Exit::Stay{};
-    m_form.setValue(Month, QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    m_form.setValue(miesiac, QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
     const QDate today = m_session.clock.today();
     if (m_session.context.pelrok.toInt() == today.year() && month > today.month()) {
         tell(QStringLiteral("Proszę poprawić - miesiąc nie może być większy od bieżącego !"));
@@ -123,8 +120,8 @@ void kontrol_wejaModel::kontrola()
     store::ControlRepository repository(m_session.db);
     const qint64 rowsBeforePacking = repository.reportRows();
     if (!pack()) {
-        m_form.setEnabled(Control, false);
-        m_form.setEnabled(PrintButton, false);
+        m_form.setEnabled(Kontrola, false);
+        m_form.setEnabled(Wydruk, false);
         m_form.close();
         return;
     }
@@ -201,7 +198,7 @@ std::optional<control::ControlDictionaries> kontrol_wejaModel::check(qint64 rows
 void kontrol_wejaModel::balance(const control::ControlDictionaries &dictionaries)
 {
     const Context &context = m_session.context;
-    m_month = m_form.text(Month);
+    m_month = m_form.text(miesiac);
     const control::EntryExitBalance result = control::entryExitBalance(
         store::ControlRepository(m_session.db).monthCalls(context.pelport, context.pel_nipag, m_month),
         dictionaries.bandery, dictionaries.kraje);
@@ -214,11 +211,11 @@ void kontrol_wejaModel::balance(const control::ControlDictionaries &dictionaries
         QList<store::Record> rows;
         for (const control::ShipCalls &ship : result.kont_wej)
             rows.append(shipRecord(ship));
-        store::exportRecords(store::schema::workTable(KontWej), rows, kontWejPath());
+        store::exportRecords(store::schema::workTable(kont_wej), rows, kontWejPath());
         tell(period + QStringLiteral("wystąpiły błędy wejścia/ wyjścia ") + u'\r'
              + QStringLiteral("Wykonaj opcję WYDRUK PO KONTROLI"));
-        m_form.setEnabled(PrintButton, true);
-        m_form.focus(PrintButton);
+        m_form.setEnabled(Wydruk, true);
+        m_form.focus(Wydruk);
         return;
     }
 
@@ -232,7 +229,7 @@ void kontrol_wejaModel::balance(const control::ControlDictionaries &dictionaries
              + QStringLiteral("Wystąpiły jednak błędy nie do uznania w formul. nr:") + u'\r' + m_mojciag
              + QStringLiteral("Należy je koniecznie poprawić ! "));
     }
-    m_form.setEnabled(PrintButton, false);
+    m_form.setEnabled(Wydruk, false);
     m_listWej.clear();
     m_form.close(true);
 }
@@ -247,8 +244,8 @@ void kontrol_wejaModel::wydruk()
     for (const control::ShipCalls &ship : std::as_const(m_listWej))
         listed.append(shipRecord(ship));
     ReportJob job{{LayoutName}, {}};
-    job.data.setRows(KontWej, shipRows(store::readTableFile(store::schema::workTable(KontWej), kontWejPath())));
-    job.data.setRows(ListWej, shipRows(listed));
+    job.data.setRows(kont_wej, shipRows(store::readTableFile(store::schema::workTable(kont_wej), kontWejPath())));
+    job.data.setRows(list_wej, shipRows(listed));
     job.data.setValue(QStringLiteral("mc"), m_month);
     job.data.setValue(QStringLiteral("rok"), m_session.context.pelrok);
     m_print(std::move(job));

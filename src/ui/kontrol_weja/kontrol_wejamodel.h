@@ -2,8 +2,7 @@
 
 #include "core/control/controlreport.h"
 #include "core/control/entrybalance.h"
-#include "core/fieldflow/formmodel.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 #include "ui/wyb_rap/reportjob.h"
 
 #include <QObject>
@@ -24,7 +23,7 @@ namespace kalvestra::ui {
 // Fields in tab order: "miesiac" (the month box, two digits, selected whole on entry), the
 // buttons "Kontrola", "Wydruk" ("Wydruk po kontroli") and "Wyjscie". Labels: "lbl_miesiac" and
 // "lbl_rok" (the processed year).
-class kontrol_wejaModel : public QObject
+class kontrol_wejaModel : public WindowModel
 {
     Q_OBJECT
 
@@ -39,7 +38,6 @@ public:
 
     kontrol_wejaModel(Session &session, Print print, QObject *parent = nullptr);
 
-    fieldflow::FormModel &form() { return m_form; }
     static QString caption() { return QStringLiteral("Kontrola wejścia/ wyjścia"); }
 
     // The verdict back to 0, the processed month proposed, the focus on the month box.
@@ -70,9 +68,7 @@ private:
     void balance(const control::ControlDictionaries &dictionaries);
     void tell(const QString &text, Icon icon = Icon::Exclamation);
 
-    Session &m_session;
     Print m_print;
-    fieldflow::FormModel m_form;
     QString m_mojciag;
     QString m_month; // of the last balance
     QList<control::ShipCalls> m_listWej;

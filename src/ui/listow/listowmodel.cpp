@@ -5,6 +5,7 @@
 #include "store/reportrepository.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "ui/listow/listownames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,19 +14,16 @@
 
 namespace kalvestra::ui {
 
+using namespace names::listow;
+
 namespace {
 
-const QString Sort = QStringLiteral("sortuj");
-const QString List = QStringLiteral("zesta");
-const QString Execute = QStringLiteral("Wykonaj");
-const QString PrintButton = QStringLiteral("Wydrukuj");
-const QString Leave = QStringLiteral("Wyjscie");
-
-const QString NazwaStat = QStringLiteral("nazwa_stat");
-const QString NrStatku = QStringLiteral("nr_statku");
-const QString KodBan4 = QStringLiteral("kod_ban4");
-const QString DataR = QStringLiteral("data_r");
-const QString Kierunek = QStringLiteral("kierunek");
+// Columns of the reports the listing sorts by and shows.
+KALVESTRA_NAME(nazwa_stat);
+KALVESTRA_NAME(nr_statku);
+KALVESTRA_NAME(kod_ban4);
+KALVESTRA_NAME(data_r);
+KALVESTRA_NAME(kierunek);
 
 const store::TableDef &statki()
 {
@@ -60,8 +58,8 @@ QList<store::Record> ordered(QList<store::Record> rows, const QString &field)
         qsizetype row;
     };
     const store::TableDef &def = statki();
-    const int name = def.fieldIndex(NazwaStat);
-    const int date = def.fieldIndex(DataR);
+    const int name = def.fieldIndex(nazwa_stat);
+    const int date = def.fieldIndex(data_r);
     const int key = field.isEmpty() ? -1 : def.fieldIndex(field);
     const bool byDate = key >= 0 && def.fields.at(key).type == store::FieldType::Date;
     std::vector<Keyed> keys;
@@ -94,8 +92,7 @@ QList<store::Record> ordered(QList<store::Record> rows, const QString &field)
 } // namespace
 
 listowModel::listowModel(Session &session, Print print, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_print(std::move(print))
     , m_list(statki())
 {
@@ -104,26 +101,26 @@ listowModel::listowModel(Session &session, Print print, QObject *parent)
         + FMIES(context.pelmies.toInt(), 1, session.prompter) + u' ' + context.pelrok;
 
     m_list.setColumns({
-        {{QStringLiteral("Nazwa statku"), width(NazwaStat)}, NazwaStat},
-        {{QStringLiteral("Nr kodowy"), width(NrStatku)}, NrStatku},
-        {{QStringLiteral("Bandera"), width(KodBan4)}, KodBan4},
+        {{QStringLiteral("Nazwa statku"), width(nazwa_stat)}, nazwa_stat},
+        {{QStringLiteral("Nr kodowy"), width(nr_statku)}, nr_statku},
+        {{QStringLiteral("Bandera"), width(kod_ban4)}, kod_ban4},
         {{QStringLiteral("Data"), 10},
          {},
-         [](const store::Record &row) { return QVariant(row.date(DataR).toString(QStringLiteral("dd.MM.yyyy"))); }},
-        {{QStringLiteral("Kierunek: 1-wejście 2-wyjście"), width(Kierunek)}, Kierunek},
+         [](const store::Record &row) { return QVariant(row.date(data_r).toString(QStringLiteral("dd.MM.yyyy"))); }},
+        {{QStringLiteral("Kierunek: 1-wejście 2-wyjście"), width(kierunek)}, kierunek},
     });
 
-    m_form.addField({.name = Sort, .value = int(Unsorted)});
-    m_form.addField({.name = List, .grid = &m_list});
-    m_form.addField({.name = Execute, .clicked = [this] { execute(); }});
-    m_form.addField({.name = PrintButton, .clicked = [this] { this->print(); }});
-    m_form.addField({.name = Leave, .clicked = [this] { leave(); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_sortuj"), .caption = QStringLiteral("Sortuj według:"), .buddy = Sort});
+    m_form.addField({.name = sortuj, .value = int(Unsorted)});
+    m_form.addField({.name = zesta, .grid = &m_list});
+    m_form.addField({.name = Wykonaj, .clicked = [this] { execute(); }});
+    m_form.addField({.name = Wydrukuj, .clicked = [this] { this->print(); }});
+    m_form.addField({.name = Wyjscie, .clicked = [this] { leave(); }});
+    m_form.addLabel({.name = lbl_sortuj, .caption = QStringLiteral("Sortuj według:"), .buddy = sortuj});
     const QStringList options{QStringLiteral("nazwy statku"), QStringLiteral("numeru kodowego"),
                               QStringLiteral("bandery"), QStringLiteral("daty"),
                               QStringLiteral("kierunku  (wejście / wyjście)")};
     for (int option = 0; option < options.size(); ++option)
-        m_form.addLabel({.name = Sort + QString::number(option + 1), .caption = options.at(option), .buddy = Sort});
+        m_form.addLabel({.name = sortuj + QString::number(option + 1), .caption = options.at(option), .buddy = sortuj});
 }
 
 void listowModel::open()
@@ -134,7 +131,7 @@ void listowModel::open()
 
 void listowModel::execute()
 {
-    build(m_form.value(Sort).toInt());
+    build(m_form.value(sortuj).toInt());
 }
 
 void listowModel::build(int order)
@@ -143,8 +140,8 @@ void listowModel::build(int order)
     QList<store::Record> rows = store::Table(m_session.db, statki())
                                     .select(store::monthReports(context.pelport, context.pel_nipag, context.pelmies)
                                                 .order(monthIndex())
-                                                .only({NazwaStat, NrStatku, KodBan4, DataR, Kierunek}));
-    const QString fields[] = {NazwaStat, NrStatku, KodBan4, DataR, Kierunek};
+                                                .only({nazwa_stat, nr_statku, kod_ban4, data_r, kierunek}));
+    const QString fields[] = {nazwa_stat, nr_statku, kod_ban4, data_r, kierunek};
     const QString field = order >= ByName && order <= ByDirection ? fields[order - ByName] : QString();
     m_list.load(ordered(std::move(rows), field));
     m_list.setCurrent(0);
@@ -170,11 +167,11 @@ void listowModel::leave()
 
 reports::RowSet listowModel::rows() const
 {
-    reports::RowSet set{{QStringLiteral("a1"), NazwaStat, NrStatku, KodBan4, DataR, Kierunek}, {}};
+    reports::RowSet set{{QStringLiteral("a1"), nazwa_stat, nr_statku, kod_ban4, data_r, kierunek}, {}};
     for (int row = 0; row < m_list.rowCount(); ++row) {
         const store::Record &report = m_list.at(m_list.recordAt(row));
-        set.rows.append({QStringLiteral("1"), report.value(NazwaStat), report.value(NrStatku), report.value(KodBan4),
-                         report.value(DataR), report.value(Kierunek)});
+        set.rows.append({QStringLiteral("1"), report.value(nazwa_stat), report.value(nr_statku), report.value(kod_ban4),
+                         report.value(data_r), report.value(kierunek)});
     }
     return set;
 }

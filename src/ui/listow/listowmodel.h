@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "reports/reportdata.h"
 #include "store/worktable.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 #include "ui/wyb_rap/reportjob.h"
 
 #include <QObject>
@@ -18,7 +17,7 @@ namespace kalvestra::ui {
 // Fields in tab order: "sortuj" (the sort options 1 to 5, 0 none chosen), "zesta" (the list),
 // the buttons "Wykonaj", "Wydrukuj" and "Wyjscie". Labels: "lbl_sortuj" and the options' own
 // captions "sortuj1" to "sortuj5".
-class listowModel : public QObject
+class listowModel : public WindowModel
 {
     Q_OBJECT
 
@@ -32,7 +31,6 @@ public:
 
     listowModel(Session &session, Print print, QObject *parent = nullptr);
 
-    fieldflow::FormModel &form() { return m_form; }
     const QString &caption() const { return m_caption; }
 
     // The list built and ordered by ship name and date; the focus on the sort options.
@@ -53,11 +51,9 @@ public:
 private:
     void build(int order);
 
-    Session &m_session;
     Print m_print;
     store::WorkTable m_list;
     QString m_caption;
-    fieldflow::FormModel m_form;
 };
 
 } // namespace kalvestra::ui

@@ -2,6 +2,7 @@
 
 #include "ui/controls/controls.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/logow/logownames.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +13,8 @@
 
 namespace kalvestra::ui {
 
+using namespace names::logow;
+
 logow::logow(Session &session, std::function<bool()> runFirstConfiguration, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_model(session, std::move(runFirstConfiguration))
@@ -19,18 +22,18 @@ logow::logow(Session &session, std::function<bool()> runFirstConfiguration, QWid
     setWindowTitle(QStringLiteral("Logowanie się do systemu"));
 
     auto *login = new QComboBox(this);
-    login->setObjectName(QStringLiteral("Login"));
+    login->setObjectName(Login);
     auto *password = new QLineEdit(this);
-    password->setObjectName(QStringLiteral("Haslo"));
+    password->setObjectName(Haslo);
     password->setEchoMode(QLineEdit::Password);
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(namedLabel(QString(), QStringLiteral("lbl_Login"), this), 0, 0);
+    layout->addWidget(namedLabel(QString(), lbl_Login, this), 0, 0);
     layout->addWidget(login, 0, 1);
-    layout->addWidget(namedLabel(QString(), QStringLiteral("lbl_Haslo"), this), 1, 0);
+    layout->addWidget(namedLabel(QString(), lbl_Haslo, this), 1, 0);
     layout->addWidget(password, 1, 1);
-    layout->addWidget(namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this), 2, 1, Qt::AlignRight);
+    layout->addWidget(namedButton(QStringLiteral("Anuluj"), Anuluj, this), 2, 1, Qt::AlignRight);
 
     new FieldFlowController(this, m_model.form());
     connect(&m_model, &logowModel::hideRequested, this, &logow::hide);
@@ -41,7 +44,7 @@ logow::logow(Session &session, std::function<bool()> runFirstConfiguration, QWid
 void logow::reject()
 {
     if (!m_model.form().isClosed())
-        m_model.form().click(QStringLiteral("Anuluj"));
+        m_model.form().click(Anuluj);
 }
 
 void logow::showEvent(QShowEvent *event)

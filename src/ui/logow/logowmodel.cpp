@@ -10,11 +10,14 @@
 #include "store/table.h"
 #include "store/tonnagecorrection.h"
 #include "ui/archiwizacja/yearfiles.h"
+#include "ui/logow/logownames.h"
 
 #include <QDir>
 #include <algorithm>
 
 namespace kalvestra::ui {
+
+using namespace names::logow;
 
 using fieldflow::Exit::Close;
 using fieldflow::Exit::GoTo;
@@ -26,10 +29,8 @@ using store::Table;
 
 namespace {
 
-const QString LoginField = QStringLiteral("Login");
-const QString PasswordField = QStringLiteral("Haslo");
+KALVESTRA_NAME(kod_portu); // the user's port column
 const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
-const QString KodPortu = QStringLiteral("kod_portu");
 const QString Quirande = QStringLiteral("Quirande");
 
 // The sum of the checksums of a first name and a surname, each trimmed.
@@ -41,21 +42,20 @@ int nameSum(const QString &firstName, const QString &surname)
 } // namespace
 
 logowModel::logowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_runFirstConfiguration(std::move(runFirstConfiguration))
 {
-    m_form.addField({.name = LoginField,
+    m_form.addField({.name = Login,
                      .value = QString(),
                      .input = store::inputRules(u"uzyt", u"id"),
                      .freeText = true,
                      .columnWidths = {80, 100, 80}});
-    m_form.addLabel({.name = QStringLiteral("lbl_Login"), .caption = QStringLiteral("Login"), .buddy = LoginField});
+    m_form.addLabel({.name = lbl_Login, .caption = QStringLiteral("Login"), .buddy = Login});
     m_form.addField(
-        {.name = PasswordField, .value = QString(), .input = {.selectAll = true}, .check = [this] { return login(); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_Haslo"), .caption = QStringLiteral("Hasło"), .buddy = PasswordField});
+        {.name = Haslo, .value = QString(), .input = {.selectAll = true}, .check = [this] { return login(); }});
+    m_form.addLabel({.name = lbl_Haslo, .caption = QStringLiteral("Hasło"), .buddy = Haslo});
     // Leaving is no attempt to log in: the password's check does not run.
-    m_form.addField({.name = QStringLiteral("Anuluj"), .cancels = true, .clicked = [this] { end(); }});
+    m_form.addField({.name = Anuluj, .cancels = true, .clicked = [this] { end(); }});
     fillLoginList();
 }
 
@@ -66,17 +66,17 @@ void logowModel::fillLoginList()
         const QString id = user.text(u"id");
         rows.append({id, {id, user.text(u"nazwisko"), user.text(u"imie")}});
     }
-    m_form.setChoices(LoginField, std::move(rows));
+    m_form.setChoices(Login, std::move(rows));
 }
 
 Result logowModel::login()
 {
     m_outcome = LoginOutcome::Stay;
     Prompter &prompter = m_session.prompter;
-    const QString typedLogin = m_form.value(LoginField).toString().trimmed();
+    const QString typedLogin = m_form.value(Login).toString().trimmed();
     if (typedLogin.isEmpty()) {
         prompter.ask(dorventa(QStringLiteral("Użytkownik nie został wybrany ! "), Buttons::Ok, Icon::Exclamation));
-        return GoTo{LoginField};
+        return GoTo{Login};
     }
     // Rows marked deleted count too: they decide whether the installation has one agent only.
     const qint64 agentCount = Table(m_session.db, u"agenci").count(Query().withDeleted());
@@ -85,27 +85,27 @@ Result logowModel::login()
     if (users.isEmpty()) {
         prompter.ask(dorventa(QStringLiteral("Pusty zbior użytkowników!!!"), Buttons::Ok, Icon::Exclamation));
         // The user may leave the field: on to the list, not to "Anuluj", which only cancels.
-        return GoTo{LoginField};
+        return GoTo{Login};
     }
     const auto found = std::find_if(users.begin(), users.end(), [&](const Record &user) {
         return user.text(u"id").trimmed().startsWith(typedLogin);
     });
     if (found == users.end()) {
         prompter.ask(plainMessage(QStringLiteral("Błędny login"), LoginTitle, Icon::Exclamation));
-        m_form.setValue(LoginField, QString());
-        return GoTo{LoginField};
+        m_form.setValue(Login, QString());
+        return GoTo{Login};
     }
     Record user = *found;
     const QString id = user.text(u"id").trimmed();
 
-    if (!verifyPassword(m_form.value(PasswordField).toString(), user.text(u"haslo"))) {
+    if (!verifyPassword(m_form.value(Haslo).toString(), user.text(u"haslo"))) {
         const Answer again
             = prompter.ask(yesNo(QStringLiteral("Błędne hasło\rCzy chcesz wprowadzić powtórnie ?"), LoginTitle));
         if (again != Answer::Yes) {
             end();
             return Close{};
         }
-        m_form.setValue(PasswordField, QString());
+        m_form.setValue(Haslo, QString());
         return Stay{};
     }
 
@@ -113,15 +113,15 @@ Result logowModel::login()
         lockUser(id);
     } catch (const LockRefused &refused) {
         prompter.ask(dorventa(refused.message(), Buttons::Ok, Icon::Exclamation));
-        m_form.setValue(PasswordField, QString());
-        return GoTo{LoginField};
+        m_form.setValue(Haslo, QString());
+        return GoTo{Login};
     }
 
     applyAdministratorRule(user, agentCount);
     store::InstallationRepository(m_session.db).setLastLogin(user.text(u"id"), m_session.clock.now());
     Context &context = m_session.context;
     context.peluser = user.text(u"id");
-    context.pelport = user.text(KodPortu);
+    context.pelport = user.text(kod_portu);
     store::applyTonnageCorrection(m_session.db);
     takePortName(user);
     if (!takeConfiguration(user) || !bindAgent(user)) {
@@ -136,7 +136,7 @@ Result logowModel::login()
     Q_EMIT hideRequested();
     m_session.refreshCaption();
     // The hidden window lives until the end of the run; the password has no business there.
-    m_form.setValue(PasswordField, QString());
+    m_form.setValue(Haslo, QString());
     m_outcome = LoginOutcome::Success;
     Q_EMIT loggedIn();
     return Stay{};
@@ -172,7 +172,7 @@ void logowModel::applyAdministratorRule(Record &user, qint64 agentCount)
 void logowModel::takePortName(const Record &user)
 {
     const std::optional<Record> port
-        = Table(m_session.db, u"pl_porty").first(Query().eq(KodPortu, user.text(KodPortu)));
+        = Table(m_session.db, u"pl_porty").first(Query().eq(kod_portu, user.text(kod_portu)));
     if (port)
         m_session.context.pelport_naz = port->text(u"nazwa_port");
 }
@@ -195,7 +195,7 @@ bool logowModel::takeConfiguration(Record &user)
     context.pelmies = configuration->text(u"mc");
     context.pelkapitanat = configuration->text(u"kapitanat");
     const std::optional<Record> configuredPort
-        = Table(m_session.db, u"pl_porty").first(Query().eq(KodPortu, configuration->text(KodPortu)));
+        = Table(m_session.db, u"pl_porty").first(Query().eq(kod_portu, configuration->text(kod_portu)));
     context.peldo_wyboru = configuredPort ? configuredPort->text(u"do_wyboru") : QString();
     takePortName(user);
     return true;

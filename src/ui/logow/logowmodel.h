@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "store/locks.h"
 #include "store/record.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QObject>
 #include <chrono>
@@ -25,7 +24,7 @@ enum class LoginOutcome {
 // the agent, and tells the user which month and port are processed, and "Anuluj", which ends the
 // program without that check. After a success the model keeps the user's lock for as long as it
 // lives: the window that owns it stays alive, hidden, until the program ends.
-class logowModel : public QObject
+class logowModel : public WindowModel
 {
     Q_OBJECT
 
@@ -33,8 +32,6 @@ public:
     // `runFirstConfiguration` opens the first configuration (and the agent data after it) when the
     // installation has no configuration yet; false when the user cancelled it.
     logowModel(Session &session, std::function<bool()> runFirstConfiguration, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     LoginOutcome outcome() const { return m_outcome; }
     // The user's lock, held after a successful login; nullptr before.
@@ -65,9 +62,7 @@ private:
     void showProcessedMonth();
     void resumeDispatches();
 
-    Session &m_session;
     std::function<bool()> m_runFirstConfiguration;
-    fieldflow::FormModel m_form;
     std::optional<store::UserLock> m_lock;
     std::chrono::milliseconds m_lockRetryInterval{200};
     LoginOutcome m_outcome = LoginOutcome::Stay;

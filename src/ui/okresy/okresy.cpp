@@ -1,8 +1,7 @@
 #include "ui/okresy/okresy.h"
 
 #include "ui/controls/controls.h"
-#include "ui/errors/storefailure.h"
-#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/okresy/okresynames.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,34 +11,32 @@
 
 namespace kalvestra::ui {
 
+using namespace names::okresy;
+
 okresy::okresy(Session &session, QWidget *parent)
-    : QDialog(parent)
-    , m_handler(session.prompter, storeFailure)
-    , m_model(session)
+    : ModelDialog(session, parent, {})
 {
     setWindowTitle(QStringLiteral("KALVESTRA"));
-    setModal(true);
 
     auto *title = titleLabel(this);
 
     auto *form = new QGridLayout;
-    for (const QString &field : {QStringLiteral("rok"), QStringLiteral("mc")}) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(field);
-        addFormRow(form, namedLabel(QString(), QStringLiteral("lbl_") + field, this), edit);
+    for (const auto &[field, label] : {std::pair{rok, lbl_rok}, std::pair{mc, lbl_mc}}) {
+        QLineEdit *edit = namedEdit(field, this);
+        addFormRow(form, namedLabel(QString(), label, this), edit);
     }
     // The fields stand beside their captions, the room left over after them.
     form->setColumnStretch(2, 1);
 
-    auto *buttons = buttonRow({namedButton(QStringLiteral("OK"), QStringLiteral("OK"), this),
-                               namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this)});
+    auto *buttons
+        = buttonRow({namedButton(QStringLiteral("OK"), OK, this), namedButton(QStringLiteral("Anuluj"), Anuluj, this)});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    new FieldFlowController(this, m_model.form(), &m_handler);
+    bind();
     m_model.open();
 }
 

@@ -2,18 +2,15 @@
 
 #include "store/inputrules.h"
 #include "store/table.h"
+#include "ui/okresy/okresynames.h"
 
 namespace kalvestra::ui {
 
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
+using namespace names::okresy;
 
 namespace {
-
-const QString Year = QStringLiteral("rok");
-const QString Month = QStringLiteral("mc");
-const QString Ok = QStringLiteral("OK");
-const QString Cancel = QStringLiteral("Anuluj");
 
 // The window's messages carry the program's title with a blank on either side.
 Message titled(const QString &text, Buttons buttons = Buttons::Ok)
@@ -24,37 +21,36 @@ Message titled(const QString &text, Buttons buttons = Buttons::Ok)
 } // namespace
 
 okresyModel::okresyModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
 {
-    m_form.addField({.name = Year,
+    m_form.addField({.name = rok,
                      .value = QString(),
                      .enabled = false,
-                     .input = store::inputRules(u"konfigur", Year, {.digits = true})});
+                     .input = store::inputRules(u"konfigur", rok, {.digits = true})});
     // The month is typed anew as a whole whenever the field gets the focus.
-    m_form.addField({.name = Month,
+    m_form.addField({.name = mc,
                      .value = QString(),
-                     .input = store::inputRules(u"konfigur", Month, {.digits = true, .selectAll = true}),
+                     .input = store::inputRules(u"konfigur", mc, {.digits = true, .selectAll = true}),
                      .check = [this] { return checkMonth(); }});
-    m_form.addField({.name = Ok, .clicked = [this] {
+    m_form.addField({.name = OK, .clicked = [this] {
                          if (accept())
                              m_form.close(true);
                      }});
-    m_form.addField({.name = Cancel, .cancels = true, .clicked = [this] { m_form.close(); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = QStringLiteral("Zmiana  miesiąca")});
-    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = QStringLiteral("Rok :"), .buddy = Year});
-    m_form.addLabel({.name = QStringLiteral("lbl_mc"), .caption = QStringLiteral("Miesiąc:"), .buddy = Month});
+    m_form.addField({.name = Anuluj, .cancels = true, .clicked = [this] { m_form.close(); }});
+    m_form.addLabel({.name = lbl_tytul, .caption = QStringLiteral("Zmiana  miesiąca")});
+    m_form.addLabel({.name = lbl_rok, .caption = QStringLiteral("Rok :"), .buddy = rok});
+    m_form.addLabel({.name = lbl_mc, .caption = QStringLiteral("Miesiąc:"), .buddy = mc});
 }
 
 QString okresyModel::month() const
 {
-    return m_form.text(Month);
+    return m_form.text(mc);
 }
 
 void okresyModel::open()
 {
-    m_form.setValue(Year, m_session.context.pelrok);
-    m_form.setValue(Month, m_session.context.pelmies);
+    m_form.setValue(rok, m_session.context.pelrok);
+    m_form.setValue(mc, m_session.context.pelmies);
     m_form.start();
 }
 
@@ -62,7 +58,7 @@ Result okresyModel::checkMonth()
 {
     const int number = month().toInt();
     if (number < 10)
-        m_form.setValue(Month, u'0' + QString::number(number));
+        m_form.setValue(mc, u'0' + QString::number(number));
     if (month() > QStringLiteral("12") || number == 0) {
         m_session.prompter.ask(
             plainMessage(QStringLiteral("P O P R A W  M I  E S I Ą C"), QStringLiteral(" VELDORAN")));

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QObject>
 
@@ -14,14 +13,12 @@ namespace kalvestra::ui {
 // Fields in tab order: "rok" (the processed year, shown only), "mc" (the month, two digits,
 // selected whole on entry), the buttons "OK" and "Anuluj". Labels: the title line "lbl_tytul"
 // and the captions "lbl_rok", "lbl_mc".
-class okresyModel : public QObject
+class okresyModel : public WindowModel
 {
     Q_OBJECT
 
 public:
     explicit okresyModel(Session &session, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     // Shows the processed year and month, the focus on the month.
     void open();
@@ -34,9 +31,6 @@ private:
     fieldflow::Exit::Result checkMonth();
     bool confirmed(const QString &month);
     void save(const QString &month);
-
-    Session &m_session;
-    fieldflow::FormModel m_form;
 };
 
 } // namespace kalvestra::ui

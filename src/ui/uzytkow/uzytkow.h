@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/errorhandler.h"
 #include "ui/base/mform.h"
+#include "ui/base/modeldialog.h"
 #include "ui/uzytkow/uzytkowmodel.h"
 
 namespace kalvestra::ui {
 
 // The users window: modal, captioned as the base window. A grid of the users above the entry
 // fields of a new user; "Zakończ", Esc or the close box closes it.
-class uzytkow : public mform
+class uzytkow : public ModelDialog<uzytkowModel, mform>
 {
     Q_OBJECT
 
@@ -16,10 +16,6 @@ public:
     explicit uzytkow(Session &session, QWidget *parent = nullptr);
 
     void reject() override;
-
-private:
-    Blad_prog m_handler;
-    uzytkowModel m_model;
 };
 
 } // namespace kalvestra::ui

@@ -8,6 +8,7 @@
 #include "store/schema.h"
 #include "store/storeerror.h"
 #include "store/table.h"
+#include "ui/uzytkow/uzytkownames.h"
 
 #include <algorithm>
 
@@ -18,22 +19,11 @@ using store::Query;
 using store::Record;
 using store::Table;
 namespace Exit = fieldflow::Exit;
+namespace n = names::uzytkow;
 
 namespace {
 
 const QString Warning = QStringLiteral("U W A G A !");
-const QString Grid = QStringLiteral("uzyt");
-const QString Nip = QStringLiteral("nip");
-const QString Id = QStringLiteral("id");
-const QString Nazwisko = QStringLiteral("nazwisko");
-const QString Imie = QStringLiteral("imie");
-const QString Telefon = QStringLiteral("telefon");
-const QString Fax = QStringLiteral("fax");
-const QString Email = QStringLiteral("email");
-const QString NowaPozycja = QStringLiteral("NowaPozycja");
-const QString Usun = QStringLiteral("Usun");
-const QString Akceptacja = QStringLiteral("Akceptacja");
-const QString Zakoncz = QStringLiteral("Zakoncz");
 const QString NipA = QStringLiteral("nip_a");
 
 const QString AnotherNip
@@ -71,18 +61,17 @@ void markRowDeleted(Table &table, const Query &query, qint64 recno)
 } // namespace
 
 uzytkowModel::uzytkowModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_users(store::schema::table(u"uzyt"))
 {
     m_users.setColumns({
-        {{QStringLiteral("Login"), userWidth(Id)}, Id},
-        {{QStringLiteral("Nazwisko"), userWidth(Nazwisko)}, Nazwisko},
-        {{QStringLiteral("Imię"), userWidth(Imie)}, Imie},
+        {{QStringLiteral("Login"), userWidth(n::id)}, n::id},
+        {{QStringLiteral("Nazwisko"), userWidth(n::nazwisko)}, n::nazwisko},
+        {{QStringLiteral("Imię"), userWidth(n::imie)}, n::imie},
     });
     connect(&m_users, &store::WorkTable::currentChanged, this, [this] { browse(); });
 
-    m_form.addField({.name = Grid, .grid = &m_users, .entered = [this] {
+    m_form.addField({.name = n::uzyt, .grid = &m_users, .entered = [this] {
                          browse();
                          return Exit::Accept{};
                      }});
@@ -91,30 +80,35 @@ uzytkowModel::uzytkowModel(Session &session, QObject *parent)
             {.name = name, .value = QString(), .enabled = false, .input = input, .check = std::move(check)});
     };
     // Ten digits: the dashes of "999-999-99-99" are written in, never typed.
-    addEntry(Nip, {.width = 10, .digits = true}, [this] { return checkNip(); });
+    addEntry(n::nip, {.width = 10, .digits = true}, [this] { return checkNip(); });
     // The login keeps what is typed; the names and the address are held in capitals.
-    addEntry(Id, store::inputRules(u"uzyt", Id), [this] { return checkLogin(); });
-    addEntry(Nazwisko, store::inputRules(u"uzyt", Nazwisko, {.capitals = true}), {});
-    addEntry(Imie, store::inputRules(u"uzyt", Imie, {.capitals = true}), [this] { return checkNames(); });
-    addEntry(Telefon, store::inputRules(u"agenci", Telefon, {.digits = true, .blanks = true}), {});
-    addEntry(Fax, store::inputRules(u"agenci", Fax, {.digits = true, .blanks = true}), {});
-    addEntry(Email, store::inputRules(u"agenci", Email, {.capitals = true}), [this] { return checkEmail(); });
-    m_form.addField({.name = NowaPozycja, .clicked = [this] { nowaPozycja(); }});
-    m_form.addField({.name = Usun, .clicked = [this] { usun(); }});
-    m_form.addField({.name = Akceptacja, .clicked = [this] { akceptacja(); }});
-    m_form.addField({.name = Zakoncz, .cancels = true, .clicked = [this] { m_form.close(); }});
+    addEntry(n::id, store::inputRules(u"uzyt", n::id), [this] { return checkLogin(); });
+    addEntry(n::nazwisko, store::inputRules(u"uzyt", n::nazwisko, {.capitals = true}), {});
+    addEntry(n::imie, store::inputRules(u"uzyt", n::imie, {.capitals = true}), [this] { return checkNames(); });
+    addEntry(n::telefon, store::inputRules(u"agenci", n::telefon, {.digits = true, .blanks = true}), {});
+    addEntry(n::fax, store::inputRules(u"agenci", n::fax, {.digits = true, .blanks = true}), {});
+    addEntry(n::email, store::inputRules(u"agenci", n::email, {.capitals = true}), [this] { return checkEmail(); });
+    m_form.addField({.name = n::NowaPozycja, .clicked = [this] { nowaPozycja(); }});
+    m_form.addField({.name = n::Usun, .clicked = [this] { usun(); }});
+    m_form.addField({.name = n::Akceptacja, .clicked = [this] { akceptacja(); }});
+    m_form.addField({.name = n::Zakoncz, .cancels = true, .clicked = [this] { m_form.close(); }});
 
-    const std::pair<QString, QString> captions[] = {
-        {Nip, QStringLiteral("Wprowadź numer NIP lub NIS (bez kresek):")},
-        {Id, QStringLiteral("Login")},
-        {Nazwisko, QStringLiteral("Nazwisko")},
-        {Imie, QStringLiteral("Imię")},
-        {Telefon, QStringLiteral("Telefon")},
-        {Fax, QStringLiteral("Fax :")},
-        {Email, QStringLiteral("E-mail :")},
+    const struct
+    {
+        const QString &label;
+        const QString &field;
+        QString caption;
+    } captions[] = {
+        {n::lbl_nip, n::nip, QStringLiteral("Wprowadź numer NIP lub NIS (bez kresek):")},
+        {n::lbl_id, n::id, QStringLiteral("Login")},
+        {n::lbl_nazwisko, n::nazwisko, QStringLiteral("Nazwisko")},
+        {n::lbl_imie, n::imie, QStringLiteral("Imię")},
+        {n::lbl_telefon, n::telefon, QStringLiteral("Telefon")},
+        {n::lbl_fax, n::fax, QStringLiteral("Fax :")},
+        {n::lbl_email, n::email, QStringLiteral("E-mail :")},
     };
-    for (const auto &[field, caption] : captions)
-        m_form.addLabel({.name = QStringLiteral("lbl_") + field, .caption = caption, .buddy = field});
+    for (const auto &[label, field, caption] : captions)
+        m_form.addLabel({.name = label, .caption = caption, .buddy = field});
 }
 
 void uzytkowModel::open()
@@ -132,7 +126,7 @@ void uzytkowModel::open()
 
 void uzytkowModel::list(qint64 recno)
 {
-    m_users.load(Table(m_session.db, u"uzyt").select(Query().order({Id})));
+    m_users.load(Table(m_session.db, u"uzyt").select(Query().order({n::id})));
     int row = 0;
     for (int index = 0; index < m_users.size(); ++index) {
         if (m_users.at(index).recno() == recno)
@@ -146,24 +140,24 @@ void uzytkowModel::browse()
     m_ctryb = Browsing;
     const int index = m_users.currentRecord();
     const Record *user = index >= 0 ? &m_users.at(index) : nullptr;
-    m_form.setValue(Id, user ? user->text(u"id") : QString());
-    m_form.setValue(Nazwisko, user ? user->text(u"nazwisko") : QString());
-    m_form.setValue(Imie, user ? user->text(u"imie") : QString());
-    for (const QString &field : {Nip, Id, Nazwisko, Imie, Telefon, Fax, Email})
+    m_form.setValue(n::id, user ? user->text(u"id") : QString());
+    m_form.setValue(n::nazwisko, user ? user->text(u"nazwisko") : QString());
+    m_form.setValue(n::imie, user ? user->text(u"imie") : QString());
+    for (const QString &field : {n::nip, n::id, n::nazwisko, n::imie, n::telefon, n::fax, n::email})
         m_form.setEnabled(field, false);
-    for (const QString &field : {Nip, Telefon, Fax, Email})
+    for (const QString &field : {n::nip, n::telefon, n::fax, n::email})
         m_form.setVisible(field, false);
     // Leaving an entry for the grid gives the browsing buttons back.
-    m_form.setEnabled(NowaPozycja, true);
-    m_form.setEnabled(Usun, true);
+    m_form.setEnabled(n::NowaPozycja, true);
+    m_form.setEnabled(n::Usun, true);
 }
 
 std::optional<Record> uzytkowModel::agentOf(const Record &user) const
 {
     // As the login binds: the agent's names as wide as the user's fields hold them.
     const int userSum = nameSum(user.text(u"imie"), user.text(u"nazwisko"));
-    const int imieWidth = userWidth(Imie);
-    const int nazwiskoWidth = userWidth(Nazwisko);
+    const int imieWidth = userWidth(n::imie);
+    const int nazwiskoWidth = userWidth(n::nazwisko);
     for (const Record &agent : Table(m_session.db, u"agenci").select()) {
         if (nameSum(agent.text(u"imie_a").left(imieWidth), agent.text(u"nazwisko_a").left(nazwiskoWidth)) == userSum)
             return agent;
@@ -174,14 +168,14 @@ std::optional<Record> uzytkowModel::agentOf(const Record &user) const
 void uzytkowModel::nowaPozycja()
 {
     m_ctryb = Adding;
-    for (const QString &field : {Nip, Id, Nazwisko, Imie, Telefon, Fax, Email}) {
+    for (const QString &field : {n::nip, n::id, n::nazwisko, n::imie, n::telefon, n::fax, n::email}) {
         m_form.setValue(field, QString());
         m_form.setEnabled(field, true);
-        if (field != Nip)
+        if (field != n::nip)
             m_form.setVisible(field, true);
     }
-    m_form.setEnabled(NowaPozycja, false);
-    m_form.setEnabled(Usun, false);
+    m_form.setEnabled(n::NowaPozycja, false);
+    m_form.setEnabled(n::Usun, false);
     const Answer answer = m_session.prompter.ask(
         yesNo(QStringLiteral("Czy chcesz wprowdzić nr NIP/NIS (nr identyfikacji statystycznej)?\r"
                              "Jeśli NIE numer NIS zostanie wygenerowany automatycznie.\r"
@@ -189,29 +183,30 @@ void uzytkowModel::nowaPozycja()
                              "Jeżeli Agent wprowadza zestawienia wejścia/wyjścia na kilku stanowiskach,\r"
                              "na każdym z nich MUSI MIEĆ INNY numer NIS - wygenerowany automatycznie! "),
               Dorventa));
-    m_form.setVisible(Nip, answer == Answer::Yes);
-    m_form.focus(answer == Answer::Yes ? Nip : Id);
+    m_form.setVisible(n::nip, answer == Answer::Yes);
+    m_form.focus(answer == Answer::Yes ? n::nip : n::id);
 }
 
 Result uzytkowModel::checkNip()
 {
-    const std::optional<Record> holder = Table(m_session.db, u"agenci").first(Query().eq(NipA, formatNip(text(Nip))));
+    const std::optional<Record> holder
+        = Table(m_session.db, u"agenci").first(Query().eq(NipA, formatNip(text(n::nip))));
     QString question;
     if (holder) {
         question = QStringLiteral("Taki symbol NIP/NIS posiada użytkownik: ") + holder->text(u"imie_a") + u' '
             + holder->text(u"nazwisko_a") + u'\r' + AnotherNip;
-    } else if (spr_nip(text(Nip)).endsWith(u'N')) {
+    } else if (spr_nip(text(n::nip)).endsWith(u'N')) {
         question = QStringLiteral("Błędny symbol NIP/NIS \r") + AnotherNip;
     } else {
         return Exit::Accept{};
     }
     const Answer answer = m_session.prompter.ask(yesNo(question, Dorventa));
-    m_form.setValue(Nip, QString());
+    m_form.setValue(n::nip, QString());
     if (answer == Answer::Yes)
         return Exit::Stay{};
     // A NIS is generated instead.
-    m_form.setVisible(Nip, false);
-    return Exit::GoTo{Id};
+    m_form.setVisible(n::nip, false);
+    return Exit::GoTo{n::id};
 }
 
 Result uzytkowModel::checkLogin()
@@ -221,10 +216,10 @@ Result uzytkowModel::checkLogin()
     if (m_session.prompter.ask(dorventa(QStringLiteral("\r Taki login już istnieje!!!\r Czy chcesz kontynuować ? "),
                                         Buttons::YesNo, Icon::Exclamation))
         == Answer::Yes) {
-        m_form.setValue(Id, QString());
+        m_form.setValue(n::id, QString());
         return Exit::Stay{};
     }
-    return Exit::GoTo{Akceptacja};
+    return Exit::GoTo{n::Akceptacja};
 }
 
 Result uzytkowModel::checkNames()
@@ -235,16 +230,16 @@ Result uzytkowModel::checkNames()
             QStringLiteral("\r Użytkownik o tym imieniu i nazwisku już istnieje!!!\r Czy chcesz kontynuować ? "),
             Buttons::YesNo, Icon::Exclamation))
         == Answer::Yes) {
-        m_form.setValue(Nazwisko, QString());
-        m_form.setValue(Imie, QString());
-        return Exit::GoTo{Nazwisko};
+        m_form.setValue(n::nazwisko, QString());
+        m_form.setValue(n::imie, QString());
+        return Exit::GoTo{n::nazwisko};
     }
-    return Exit::GoTo{Akceptacja};
+    return Exit::GoTo{n::Akceptacja};
 }
 
 Result uzytkowModel::checkEmail()
 {
-    if (text(Email).trimmed().isEmpty() || Spr_em(text(Email)))
+    if (text(n::email).trimmed().isEmpty() || Spr_em(text(n::email)))
         return Exit::Accept{};
     m_session.prompter.ask(plainMessage(QStringLiteral("Popraw ADRES E-mail !")));
     return Exit::Stay{};
@@ -252,13 +247,13 @@ Result uzytkowModel::checkEmail()
 
 bool uzytkowModel::loginTaken() const
 {
-    const QString login = text(Id).trimmed();
-    return !login.isEmpty() && Table(m_session.db, u"uzyt").count(Query().eq(Id, login)) > 0;
+    const QString login = text(n::id).trimmed();
+    return !login.isEmpty() && Table(m_session.db, u"uzyt").count(Query().eq(n::id, login)) > 0;
 }
 
 bool uzytkowModel::namesTaken() const
 {
-    const QString typed = text(Nazwisko).trimmed().toUpper() + u'\n' + text(Imie).trimmed().toUpper();
+    const QString typed = text(n::nazwisko).trimmed().toUpper() + u'\n' + text(n::imie).trimmed().toUpper();
     const QList<Record> users = Table(m_session.db, u"uzyt").select();
     return std::any_of(users.begin(), users.end(), [&](const Record &user) { return sameNames(user) == typed; });
 }
@@ -266,10 +261,10 @@ bool uzytkowModel::namesTaken() const
 bool uzytkowModel::complete()
 {
     const std::pair<QString, QString> items[] = {
-        {Id, QStringLiteral("   login ")},
-        {Nazwisko, QStringLiteral("   nazwisko ")},
-        {Imie, QStringLiteral("   imię ")},
-        {Email, QStringLiteral("   e-mail ")},
+        {n::id, QStringLiteral("   login ")},
+        {n::nazwisko, QStringLiteral("   nazwisko ")},
+        {n::imie, QStringLiteral("   imię ")},
+        {n::email, QStringLiteral("   e-mail ")},
     };
     QString message = QStringLiteral("Podaj: ");
     bool missing = false;
@@ -284,7 +279,7 @@ bool uzytkowModel::complete()
     message.chop(1);
     message += QStringLiteral(". ");
     m_session.prompter.ask(dorventa(message, Buttons::Ok, Icon::Exclamation));
-    m_form.focus(Id);
+    m_form.focus(n::id);
     return false;
 }
 
@@ -307,7 +302,7 @@ bool uzytkowModel::akceptacja()
         stored = true;
     }
     browse();
-    m_form.focus(Grid);
+    m_form.focus(n::uzyt);
     return stored;
 }
 
@@ -320,18 +315,18 @@ void uzytkowModel::storeNewUser()
                                 store::StoreError::Kind::NotFound);
     }
     // Without a NIP typed by hand the agent gets a NIS made from the names as their fields hold them.
-    const QString nip = text(Nip).trimmed().isEmpty()
-        ? generateNis(m_session.clock.secondsSinceMidnight(), text(Imie), userWidth(Imie), text(Nazwisko),
-                      userWidth(Nazwisko))
-        : formatNip(text(Nip));
+    const QString nip = text(n::nip).trimmed().isEmpty()
+        ? generateNis(m_session.clock.secondsSinceMidnight(), text(n::imie), userWidth(n::imie), text(n::nazwisko),
+                      userWidth(n::nazwisko))
+        : formatNip(text(n::nip));
 
     Table agenci(m_session.db, u"agenci");
     Record agent(agenci.def());
-    agent.set(u"id_a", m_regonek).set(u"imie_a", text(Imie)).set(u"nazwisko_a", text(Nazwisko));
-    agent.set(Telefon, text(Telefon)).set(Fax, text(Fax)).set(Email, text(Email)).set(NipA, nip);
+    agent.set(u"id_a", m_regonek).set(u"imie_a", text(n::imie)).set(u"nazwisko_a", text(n::nazwisko));
+    agent.set(n::telefon, text(n::telefon)).set(n::fax, text(n::fax)).set(n::email, text(n::email)).set(NipA, nip);
     Table uzyt(m_session.db, u"uzyt");
     Record user(uzyt.def());
-    user.set(Id, text(Id)).set(Nazwisko, text(Nazwisko)).set(Imie, text(Imie));
+    user.set(n::id, text(n::id)).set(n::nazwisko, text(n::nazwisko)).set(n::imie, text(n::imie));
     user.set(u"haslo", initialHash).set(u"kod_portu", m_session.context.pelport);
     {
         store::Transaction transaction(m_session.db);
@@ -388,7 +383,7 @@ bool uzytkowModel::usun()
         reportedMeanwhile = hasUnsentReports(agent);
         if (!reportedMeanwhile) {
             Table uzyt(m_session.db, u"uzyt");
-            markRowDeleted(uzyt, Query().eq(Id, user.text(u"id")), user.recno());
+            markRowDeleted(uzyt, Query().eq(n::id, user.text(u"id")), user.recno());
             if (agent) {
                 Table agenci(m_session.db, u"agenci");
                 markRowDeleted(agenci, Query().eq(NipA, agent->text(NipA)), agent->recno());
@@ -400,7 +395,7 @@ bool uzytkowModel::usun()
         return refuse(unsent);
     list(row > 0 ? m_users.at(m_users.recordAt(row - 1)).recno() : 0);
     browse();
-    m_form.focus(Grid);
+    m_form.focus(n::uzyt);
     return true;
 }
 

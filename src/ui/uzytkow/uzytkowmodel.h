@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "store/record.h"
 #include "store/worktable.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QObject>
 #include <optional>
@@ -18,7 +17,7 @@ namespace kalvestra::ui {
 // Fields in tab order: "uzyt" (the grid of users), "nip" (the NIP or NIS, shown only while
 // adding), "id", "nazwisko", "imie", "telefon", "fax", "email", the buttons "NowaPozycja",
 // "Usun", "Akceptacja" and "Zakoncz"; each entry field has its label "lbl_<field>".
-class uzytkowModel : public QObject
+class uzytkowModel : public WindowModel
 {
     Q_OBJECT
 
@@ -27,8 +26,6 @@ public:
     static constexpr QChar Adding = u'D';
 
     explicit uzytkowModel(Session &session, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     // Takes the agent identifier, lists the users and browses the first of them from the grid.
     void open();
@@ -65,8 +62,6 @@ private:
     bool hasUnsentReports(const std::optional<store::Record> &agent) const;
     void storeNewUser();
 
-    Session &m_session;
-    fieldflow::FormModel m_form;
     store::WorkTable m_users;
     QChar m_ctryb = Browsing;
     QString m_regonek;

@@ -1,30 +1,19 @@
 #pragma once
 
-#include "core/errorhandler.h"
+#include "ui/base/modeldialog.h"
 #include "ui/wpr_a/wpr_amodel.h"
-
-#include <QDialog>
 
 namespace kalvestra::ui {
 
 // The agent data window of the first configuration: modal, without a close box. Accepted by
 // "Zapisz" once the agent is stored; rejected by "Cofnij" (or Esc) answered Yes, which ends the
 // program.
-class wpr_a : public QDialog
+class wpr_a : public ModelDialog<wpr_aModel>
 {
     Q_OBJECT
 
 public:
     explicit wpr_a(Session &session, QWidget *parent = nullptr);
-
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    Blad_prog m_handler;
-    wpr_aModel m_model;
 };
 
 } // namespace kalvestra::ui

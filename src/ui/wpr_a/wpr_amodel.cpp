@@ -6,23 +6,16 @@
 #include "store/storeerror.h"
 #include "store/table.h"
 #include "ui/do_konfig/do_konfigmodel.h"
+#include "ui/wpr_a/wpr_anames.h"
 
 namespace kalvestra::ui {
 
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
+using namespace names::wpr_a;
 
 namespace {
 
-const QString Regon = QStringLiteral("id_a");
-const QString Imie = QStringLiteral("imie_a");
-const QString Nazwisko = QStringLiteral("nazwisko_a");
-const QString Telefon = QStringLiteral("telefon");
-const QString Fax = QStringLiteral("fax");
-const QString Email = QStringLiteral("email");
-const QString Nip = QStringLiteral("nip_a");
-const QString Save = QStringLiteral("Zapisz");
-const QString Back = QStringLiteral("Cofnij");
 // The REGON's own width: 9 digits and five more. `agenci.id_a` is wider than any REGON.
 constexpr int RegonWidth = 14;
 
@@ -38,18 +31,16 @@ QString nonBlank(const QString &text)
 
 fieldflow::Input regonRules()
 {
-    return store::inputRules(u"agenci", Regon,
-                             {.width = RegonWidth, .digits = true, .blanks = true, .selectAll = true});
+    return store::inputRules(u"agenci", id_a, {.width = RegonWidth, .digits = true, .blanks = true, .selectAll = true});
 }
 
 } // namespace
 
 wpr_aModel::wpr_aModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
 {
     const fieldflow::Input phone{.digits = true, .blanks = true};
-    m_form.addField({.name = Regon,
+    m_form.addField({.name = id_a,
                      .value = QString(),
                      .input = regonRules(),
                      // The user coming back into the field, by a click or Enter, clears its bad flag.
@@ -65,71 +56,69 @@ wpr_aModel::wpr_aModel(Session &session, QObject *parent)
                                  m_regonGood = true;
                              return false;
                          }});
-    m_form.addField({.name = Imie,
+    m_form.addField({.name = imie_a,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", Imie, {.capitals = true}),
-                     .check = [this] { return checkFilled(Imie, QStringLiteral("Podaj imię!")); }});
-    m_form.addField({.name = Nazwisko,
+                     .input = store::inputRules(u"agenci", imie_a, {.capitals = true}),
+                     .check = [this] { return checkFilled(imie_a, QStringLiteral("Podaj imię!")); }});
+    m_form.addField({.name = nazwisko_a,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", Nazwisko, {.capitals = true}),
-                     .check = [this] { return checkFilled(Nazwisko, QStringLiteral("Podaj nazwisko!")); }});
-    m_form.addField({.name = Telefon, .value = QString(), .input = store::inputRules(u"agenci", Telefon, phone)});
-    m_form.addField({.name = Fax, .value = QString(), .input = store::inputRules(u"agenci", Fax, phone)});
-    m_form.addField({.name = Email,
+                     .input = store::inputRules(u"agenci", nazwisko_a, {.capitals = true}),
+                     .check = [this] { return checkFilled(nazwisko_a, QStringLiteral("Podaj nazwisko!")); }});
+    m_form.addField({.name = telefon, .value = QString(), .input = store::inputRules(u"agenci", telefon, phone)});
+    m_form.addField({.name = fax, .value = QString(), .input = store::inputRules(u"agenci", fax, phone)});
+    m_form.addField({.name = email,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", Email, {.capitals = true}),
+                     .input = store::inputRules(u"agenci", email, {.capitals = true}),
                      .check = [this] { return checkEmail(); }});
-    m_form.addField({.name = Nip, .value = QString(), .enabled = false, .visible = false});
-    m_form.addField({.name = Save, .clicked = [this] {
+    m_form.addField({.name = nip_a, .value = QString(), .enabled = false, .visible = false});
+    m_form.addField({.name = Zapisz, .clicked = [this] {
                          if (save())
                              m_form.close(true);
                      }});
-    m_form.addField({.name = Back, .cancels = true, .clicked = [this] {
+    m_form.addField({.name = Cofnij, .cancels = true, .clicked = [this] {
                          if (leave())
                              m_form.close();
                      }});
 
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = QStringLiteral("Dane Agenta :")});
-    m_form.addLabel(
-        {.name = QStringLiteral("lbl_id_a"), .caption = QStringLiteral("REGON Sprawozdawcy"), .buddy = Regon});
-    m_form.addLabel({.name = QStringLiteral("lbl_imie_a"), .caption = QStringLiteral("Imię  :"), .buddy = Imie});
-    m_form.addLabel(
-        {.name = QStringLiteral("lbl_nazwisko_a"), .caption = QStringLiteral("Nazwisko :"), .buddy = Nazwisko});
-    m_form.addLabel({.name = QStringLiteral("lbl_telefon"), .caption = QStringLiteral("Telefon"), .buddy = Telefon});
-    m_form.addLabel({.name = QStringLiteral("lbl_fax"), .caption = QStringLiteral("Fax :"), .buddy = Fax});
-    m_form.addLabel({.name = QStringLiteral("lbl_email"), .caption = QStringLiteral("E-mail :"), .buddy = Email});
+    m_form.addLabel({.name = lbl_tytul, .caption = QStringLiteral("Dane Agenta :")});
+    m_form.addLabel({.name = lbl_id_a, .caption = QStringLiteral("REGON Sprawozdawcy"), .buddy = id_a});
+    m_form.addLabel({.name = lbl_imie_a, .caption = QStringLiteral("Imię  :"), .buddy = imie_a});
+    m_form.addLabel({.name = lbl_nazwisko_a, .caption = QStringLiteral("Nazwisko :"), .buddy = nazwisko_a});
+    m_form.addLabel({.name = lbl_telefon, .caption = QStringLiteral("Telefon"), .buddy = telefon});
+    m_form.addLabel({.name = lbl_fax, .caption = QStringLiteral("Fax :"), .buddy = fax});
+    m_form.addLabel({.name = lbl_email, .caption = QStringLiteral("E-mail :"), .buddy = email});
 }
 
 void wpr_aModel::open()
 {
-    for (const QString &name : {Regon, Imie, Nazwisko, Telefon, Fax, Email, Nip})
+    for (const QString &name : {id_a, imie_a, nazwisko_a, telefon, fax, email, nip_a})
         m_form.setValue(name, QString());
     m_regonGood = true;
-    m_form.clearMark(Regon);
+    m_form.clearMark(id_a);
     m_form.start();
 }
 
 Result wpr_aModel::checkRegon()
 {
-    const QString checked = spr_regonu(text(Regon));
+    const QString checked = spr_regonu(text(id_a));
     QString regon = checked.left(RegonWidth);
     while (regon.endsWith(u' '))
         regon.chop(1);
-    m_form.setValue(Regon, regon);
+    m_form.setValue(id_a, regon);
     if (checked.endsWith(u'T') && nonBlank(regon).size() >= 9) {
-        m_form.clearMark(Regon);
+        m_form.clearMark(id_a);
         return Exit::Accept{};
     }
 
     m_regonGood = false;
-    m_form.mark(Regon);
+    m_form.mark(id_a);
     const QString message = nonBlank(regon).isEmpty() ? QStringLiteral("IDENTYFIKATOR REGON MUSI BYĆ WYPEŁNIONY")
                                                       : QStringLiteral("BŁĘDNY IDENTYFIKATOR REGON");
     // Retry keeps the focus here: the field selects its whole text as the focus comes back from the
     // message, so that typing replaces it.
     if (m_session.prompter.ask(dorventa(message, Buttons::RetryCancel, Icon::Stop)) == Answer::Retry)
         return Exit::Stay{};
-    return Exit::GoTo{Save};
+    return Exit::GoTo{Zapisz};
 }
 
 Result wpr_aModel::checkFilled(const QString &field, const QString &message)
@@ -142,11 +131,11 @@ Result wpr_aModel::checkFilled(const QString &field, const QString &message)
 
 Result wpr_aModel::checkEmail()
 {
-    if (text(Email).trimmed().isEmpty()) {
+    if (text(email).trimmed().isEmpty()) {
         m_session.prompter.ask(plainMessage(QStringLiteral("Wprowadź ADRES E-mail !")));
         return Exit::Stay{};
     }
-    if (!Spr_em(text(Email))) {
+    if (!Spr_em(text(email))) {
         m_session.prompter.ask(plainMessage(QStringLiteral("Popraw ADRES E-mail !")));
         return Exit::Stay{};
     }
@@ -162,10 +151,10 @@ bool wpr_aModel::complete()
         QString line;
     };
     const Item items[] = {
-        {text(Regon).trimmed().isEmpty() || !m_regonGood, Regon, QStringLiteral("   Nr REGON,")},
-        {text(Imie).trimmed().isEmpty(), Imie, QStringLiteral("   Imię AGENTA,")},
-        {text(Nazwisko).trimmed().isEmpty(), Nazwisko, QStringLiteral("   nazwisko AGENTA,")},
-        {text(Email).trimmed().isEmpty(), Email, QStringLiteral("   E-mail AGENTA,")},
+        {text(id_a).trimmed().isEmpty() || !m_regonGood, id_a, QStringLiteral("   Nr REGON,")},
+        {text(imie_a).trimmed().isEmpty(), imie_a, QStringLiteral("   Imię AGENTA,")},
+        {text(nazwisko_a).trimmed().isEmpty(), nazwisko_a, QStringLiteral("   nazwisko AGENTA,")},
+        {text(email).trimmed().isEmpty(), email, QStringLiteral("   E-mail AGENTA,")},
     };
     QString message = QStringLiteral("Podaj");
     QString first;
@@ -188,9 +177,9 @@ bool wpr_aModel::complete()
 bool wpr_aModel::save()
 {
     // The NIS is made from the names as their fields hold them, padded to the fields' widths.
-    const QString nis
-        = generateNis(m_session.clock.secondsSinceMidnight(), text(Imie), width(Imie), text(Nazwisko), width(Nazwisko));
-    m_form.setValue(Nip, nis);
+    const QString nis = generateNis(m_session.clock.secondsSinceMidnight(), text(imie_a), width(imie_a),
+                                    text(nazwisko_a), width(nazwisko_a));
+    m_form.setValue(nip_a, nis);
     if (!complete())
         return false;
 
@@ -198,12 +187,12 @@ bool wpr_aModel::save()
 
     store::Table uzyt(m_session.db, u"uzyt");
     if (std::optional<store::Record> first = uzyt.first(store::Query().order({QStringLiteral("id")}))) {
-        first->set(u"imie", text(Imie).left(uzyt.def().field(u"imie").width));
-        first->set(u"nazwisko", text(Nazwisko).left(uzyt.def().field(u"nazwisko").width));
+        first->set(u"imie", text(imie_a).left(uzyt.def().field(u"imie").width));
+        first->set(u"nazwisko", text(nazwisko_a).left(uzyt.def().field(u"nazwisko").width));
         uzyt.update(*first);
     }
 
-    m_session.context.pel_agent = text(Imie).trimmed() + u' ' + text(Nazwisko).trimmed();
+    m_session.context.pel_agent = text(imie_a).trimmed() + u' ' + text(nazwisko_a).trimmed();
     m_session.context.pel_nipag = nis;
     m_session.refreshCaption();
     m_session.prompter.ask(
@@ -219,8 +208,8 @@ void wpr_aModel::storeAgent(const QString &nis)
 {
     store::Table agenci(m_session.db, u"agenci");
     store::Record agent(agenci.def());
-    agent.set(Regon, text(Regon)).set(Imie, text(Imie)).set(Nazwisko, text(Nazwisko));
-    agent.set(Telefon, text(Telefon)).set(Fax, text(Fax)).set(Email, text(Email)).set(Nip, nis);
+    agent.set(id_a, text(id_a)).set(imie_a, text(imie_a)).set(nazwisko_a, text(nazwisko_a));
+    agent.set(telefon, text(telefon)).set(fax, text(fax)).set(email, text(email)).set(nip_a, nis);
     try {
         agenci.insert(agent);
     } catch (const store::StoreError &error) {

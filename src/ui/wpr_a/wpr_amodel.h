@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QObject>
 
@@ -14,14 +13,12 @@ namespace kalvestra::ui {
 // Fields in tab order: "id_a", "imie_a", "nazwisko_a", "telefon", "fax", "email", "nip_a"
 // (hidden), the buttons "Zapisz" and "Cofnij". A REGON that failed its check marks its label
 // until a REGON passes it.
-class wpr_aModel : public QObject
+class wpr_aModel : public WindowModel
 {
     Q_OBJECT
 
 public:
     explicit wpr_aModel(Session &session, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     void open(); // every field empty, the REGON flag good, the focus on the REGON
     bool regonGood() const { return m_regonGood; }
@@ -41,8 +38,6 @@ private:
     bool complete();
     void storeAgent(const QString &nis);
 
-    Session &m_session;
-    fieldflow::FormModel m_form;
     // Bad from a REGON that failed its check until the user comes back into the field.
     bool m_regonGood = true;
 };

@@ -1,9 +1,7 @@
 #include "ui/wyb_portu/wyb_portu.h"
 
 #include "ui/controls/controls.h"
-#include "ui/errors/boundary.h"
-#include "ui/errors/storefailure.h"
-#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/wyb_portu/wyb_portunames.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,34 +13,32 @@
 
 namespace kalvestra::ui {
 
-wyb_portu::wyb_portu(Session &session, QWidget *parent)
-    : mform(parent)
-    , m_handler(session.prompter, storeFailure)
-    , m_model(session)
-{
-    setModal(true);
+using namespace names::wyb_portu;
 
+wyb_portu::wyb_portu(Session &session, QWidget *parent)
+    : ModelDialog(session, parent, {})
+{
     auto *title = titleLabel(this);
-    auto *subtitle = namedLabel(QString(), QStringLiteral("lbl_ustalenie"), this);
+    auto *subtitle = namedLabel(QString(), lbl_ustalenie, this);
     subtitle->setAlignment(Qt::AlignCenter);
 
     auto *grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("port_meld"));
+    grid->setObjectName(port_meld);
     auto *name = new QLineEdit(this);
-    name->setObjectName(QStringLiteral("nazwa_port"));
+    name->setObjectName(nazwa_port);
     name->setReadOnly(true);
-    auto *current = namedLabel(QString(), QStringLiteral("aktualny"), this);
+    auto *current = namedLabel(QString(), aktualny, this);
 
     auto *list = new QTableView(this);
-    list->setObjectName(QStringLiteral("lista"));
+    list->setObjectName(lista);
     // A list of ports to choose from, not a table: no header row.
     list->horizontalHeader()->hide();
 
-    auto *add = namedButton(QStringLiteral("Dodaj port"), QStringLiteral("Dodaj"), this);
-    auto *accept = namedButton(QStringLiteral("Akceptacja"), QStringLiteral("Akceptacja"), this);
-    auto *remove = namedButton(QStringLiteral("Usuń port"), QStringLiteral("Usun"), this);
-    auto *change = namedButton(QStringLiteral("Zmień"), QStringLiteral("Zmien"), this);
-    auto *leave = namedButton(QStringLiteral("Wyjście"), QStringLiteral("Wyjscie"), this);
+    auto *add = namedButton(QStringLiteral("Dodaj port"), Dodaj, this);
+    auto *accept = namedButton(QStringLiteral("Akceptacja"), Akceptacja, this);
+    auto *remove = namedButton(QStringLiteral("Usuń port"), Usun, this);
+    auto *change = namedButton(QStringLiteral("Zmień"), Zmien, this);
+    auto *leave = namedButton(QStringLiteral("Wyjście"), Wyjscie, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
@@ -63,8 +59,8 @@ wyb_portu::wyb_portu(Session &session, QWidget *parent)
     layout->addWidget(current);
     layout->addLayout(buttonRow({change, leave}));
 
-    new FieldFlowController(this, m_model.form(), &m_handler);
-    runAtBoundary(m_handler, [this] { m_model.open(); });
+    bind();
+    openModel();
 }
 
 int wyb_portu::exec()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/errorhandler.h"
 #include "ui/base/mform.h"
+#include "ui/base/modeldialog.h"
 #include "ui/wyb_portu/wyb_portumodel.h"
 
 namespace kalvestra::ui {
@@ -9,7 +9,7 @@ namespace kalvestra::ui {
 // The processed ports window, opened from the menu: the grid of processed ports with the current
 // one in dark red, adding and removing ports and changing the current one. A removal closes it
 // (accepted); "Wyjście" closes it as well.
-class wyb_portu : public mform
+class wyb_portu : public ModelDialog<wyb_portuModel, mform>
 {
     Q_OBJECT
 
@@ -20,10 +20,6 @@ public:
     int exec() override;
     // Esc and the close box end the window through its model, which gives the ports back.
     void reject() override;
-
-private:
-    Blad_prog m_handler;
-    wyb_portuModel m_model;
 };
 
 } // namespace kalvestra::ui

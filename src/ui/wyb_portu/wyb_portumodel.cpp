@@ -6,6 +6,7 @@
 #include "store/installationrepository.h"
 #include "store/schema.h"
 #include "store/table.h"
+#include "ui/wyb_portu/wyb_portunames.h"
 
 #include <QSet>
 #include <algorithm>
@@ -15,20 +16,14 @@
 
 namespace kalvestra::ui {
 
+using namespace names::wyb_portu;
+
 namespace {
 
-const QString Grid = QStringLiteral("port_meld");
-const QString NameBox = QStringLiteral("nazwa_port");
-const QString Add = QStringLiteral("Dodaj");
-const QString List = QStringLiteral("lista");
-const QString Accept = QStringLiteral("Akceptacja");
-const QString Remove = QStringLiteral("Usun");
-const QString Change = QStringLiteral("Zmien");
-const QString Leave = QStringLiteral("Wyjscie");
-const QString CurrentLabel = QStringLiteral("aktualny");
-const QString KodPortu = QStringLiteral("kod_portu");
-const QString NazwaPortu = QStringLiteral("nazwa_port");
-const QString WybranyPort = QStringLiteral("wybrany_port");
+// Columns of the ports; the port's name is the name box's own name.
+KALVESTRA_NAME(kod_portu);
+KALVESTRA_NAME(wybrany_port);
+
 const QString CurrentCaption = QStringLiteral("Aktualnie przetwarzany port: ");
 const QString Correcting = QStringLiteral("KORYGOWANIE LISTY PRZETWARZANYCH PORTÓW");
 
@@ -48,40 +43,38 @@ int portWidth(QStringView field)
 } // namespace
 
 wyb_portuModel::wyb_portuModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_ports(store::schema::table(u"port_meld"))
     , m_additions(store::schema::table(u"pl_porty"))
 {
     m_ports.setColumns({
-        {{QStringLiteral("Kod portu"), portWidth(KodPortu)}, KodPortu},
-        {{QStringLiteral("   Nazwa portu"), portWidth(NazwaPortu)},
+        {{QStringLiteral("Kod portu"), portWidth(kod_portu)}, kod_portu},
+        {{QStringLiteral("   Nazwa portu"), portWidth(nazwa_port)},
          {},
-         [this](const store::Record &port) { return QVariant(m_names.value(port.text(KodPortu))); }},
+         [this](const store::Record &port) { return QVariant(m_names.value(port.text(kod_portu))); }},
     });
     m_ports.setRowColour([](const store::Record &port) -> std::optional<quint32> {
-        return port.flag(WybranyPort) ? CurrentColour : OtherColour;
+        return port.flag(wybrany_port) ? CurrentColour : OtherColour;
     });
     connect(&m_ports, &store::WorkTable::currentChanged, this, &wyb_portuModel::showSelected);
-    m_additions.setColumns({{{QString(), portWidth(KodPortu)}, KodPortu}, {{QString(), ListNameWidth}, NazwaPortu}});
+    m_additions.setColumns({{{QString(), portWidth(kod_portu)}, kod_portu}, {{QString(), ListNameWidth}, nazwa_port}});
 
     const auto never = [] { return false; };
-    m_form.addField({.name = Grid, .grid = &m_ports});
+    m_form.addField({.name = port_meld, .grid = &m_ports});
     m_form.addField(
-        {.name = NameBox, .value = QString(), .input = store::inputRules(u"pl_porty", NazwaPortu), .guard = never});
-    m_form.addField({.name = Add, .clicked = [this] { add(); }});
-    m_form.addField({.name = List, .visible = false, .grid = &m_additions});
-    m_form.addField({.name = Accept, .visible = false, .clicked = [this] { acceptAddition(); }});
-    m_form.addField({.name = Remove, .clicked = [this] {
+        {.name = nazwa_port, .value = QString(), .input = store::inputRules(u"pl_porty", nazwa_port), .guard = never});
+    m_form.addField({.name = Dodaj, .clicked = [this] { add(); }});
+    m_form.addField({.name = lista, .visible = false, .grid = &m_additions});
+    m_form.addField({.name = Akceptacja, .visible = false, .clicked = [this] { acceptAddition(); }});
+    m_form.addField({.name = Usun, .clicked = [this] {
                          if (remove())
                              m_form.close(true);
                      }});
-    m_form.addField({.name = Change, .clicked = [this] { change(); }});
-    m_form.addField({.name = Leave, .clicked = [this] { m_form.close(true); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = QStringLiteral("PRZETWARZANE  PORTY")});
-    m_form.addLabel(
-        {.name = QStringLiteral("lbl_ustalenie"), .caption = QStringLiteral("Ustalenie przetwarzanego portu")});
-    m_form.addLabel({.name = CurrentLabel, .caption = CurrentCaption});
+    m_form.addField({.name = Zmien, .clicked = [this] { change(); }});
+    m_form.addField({.name = Wyjscie, .clicked = [this] { m_form.close(true); }});
+    m_form.addLabel({.name = lbl_tytul, .caption = QStringLiteral("PRZETWARZANE  PORTY")});
+    m_form.addLabel({.name = lbl_ustalenie, .caption = QStringLiteral("Ustalenie przetwarzanego portu")});
+    m_form.addLabel({.name = aktualny, .caption = CurrentCaption});
     // However the window ends, another workstation may have the processed ports whole again.
     connect(&m_form, &fieldflow::FormModel::closeRequested, this, [this] { m_shared.release(); });
 }
@@ -101,9 +94,9 @@ void wyb_portuModel::open()
     m_ports.setCurrent(0);
     const QList<store::Record> ports = m_ports.live();
     const auto current
-        = std::find_if(ports.cbegin(), ports.cend(), [](const store::Record &port) { return port.flag(WybranyPort); });
+        = std::find_if(ports.cbegin(), ports.cend(), [](const store::Record &port) { return port.flag(wybrany_port); });
     if (current != ports.cend()) {
-        m_previousPort = current->text(KodPortu);
+        m_previousPort = current->text(kod_portu);
         showCurrent(m_names.value(m_previousPort));
     } else {
         m_previousPort.clear();
@@ -117,8 +110,8 @@ void wyb_portuModel::reload()
 {
     m_names.clear();
     for (const store::Record &port : store::Table(m_session.db, u"pl_porty").select()) {
-        if (!m_names.contains(port.text(KodPortu)))
-            m_names.insert(port.text(KodPortu), port.text(NazwaPortu));
+        if (!m_names.contains(port.text(kod_portu)))
+            m_names.insert(port.text(kod_portu), port.text(nazwa_port));
     }
     m_ports.load(store::InstallationRepository(m_session.db).processedPorts());
     showSelected();
@@ -128,30 +121,31 @@ void wyb_portuModel::showSelected()
 {
     // An empty grid leaves the name box as it was.
     if (const int index = m_ports.currentRecord(); index >= 0)
-        m_form.setValue(NameBox, m_names.value(m_ports.at(index).text(KodPortu)));
+        m_form.setValue(nazwa_port, m_names.value(m_ports.at(index).text(kod_portu)));
 }
 
 void wyb_portuModel::showCurrent(const QString &name)
 {
     m_currentName = name;
-    m_form.setCaption(CurrentLabel, CurrentCaption + name);
+    m_form.setCaption(aktualny, CurrentCaption + name);
 }
 
 void wyb_portuModel::showAdding(bool adding)
 {
-    m_form.setVisible(List, adding);
-    m_form.setVisible(Accept, adding);
-    m_form.setVisible(Remove, !adding);
+    m_form.setVisible(lista, adding);
+    m_form.setVisible(Akceptacja, adding);
+    m_form.setVisible(Usun, !adding);
 }
 
 void wyb_portuModel::listAdditions()
 {
     QSet<QString> processed;
     for (const store::Record &row : store::InstallationRepository(m_session.db).processedPorts())
-        processed.insert(row.text(KodPortu));
+        processed.insert(row.text(kod_portu));
     QList<store::Record> additions;
-    for (const store::Record &port : store::Table(m_session.db, u"pl_porty").select(store::Query().order({KodPortu}))) {
-        const QString code = port.text(KodPortu);
+    for (const store::Record &port :
+         store::Table(m_session.db, u"pl_porty").select(store::Query().order({kod_portu}))) {
+        const QString code = port.text(kod_portu);
         if (!code.startsWith(QStringLiteral("PL88")) && !processed.contains(code))
             additions.append(port);
     }
@@ -163,7 +157,7 @@ void wyb_portuModel::add()
     listAdditions();
     showAdding(true);
     m_additions.setCurrent(0);
-    m_form.focus(List);
+    m_form.focus(lista);
 }
 
 void wyb_portuModel::acceptAddition()
@@ -174,8 +168,8 @@ void wyb_portuModel::acceptAddition()
         return;
     }
     const int chosen = m_additions.currentRecord();
-    const QString code = chosen < 0 ? QString() : m_additions.at(chosen).text(KodPortu);
-    if (code.isEmpty() || portMeld.count(store::Query().eq(KodPortu, code)) > 0) {
+    const QString code = chosen < 0 ? QString() : m_additions.at(chosen).text(kod_portu);
+    if (code.isEmpty() || portMeld.count(store::Query().eq(kod_portu, code)) > 0) {
         m_session.prompter.ask(plainMessage(QStringLiteral("   Wybierz port!   "), QStringLiteral("VELDORAN")));
         return;
     }
@@ -186,7 +180,7 @@ void wyb_portuModel::acceptAddition()
     }
     showAdding(false);
     reload();
-    m_form.focus(Grid);
+    m_form.focus(port_meld);
 }
 
 bool wyb_portuModel::remove()
@@ -195,19 +189,19 @@ bool wyb_portuModel::remove()
     if (selected < 0)
         return false;
     const store::Record port = m_ports.at(selected);
-    const QString code = port.text(KodPortu);
-    if (port.flag(WybranyPort)) {
+    const QString code = port.text(kod_portu);
+    if (port.flag(wybrany_port)) {
         m_session.prompter.ask(plainMessage(QStringLiteral("\rNie można usunąć obecnie przetwarzanego portu!\r"),
                                             QStringLiteral("PRZETWARZANE PORTY")));
         return false;
     }
-    if (m_session.prompter.ask(yesNo(QStringLiteral("\r    Czy chcesz usunąć port ") + text(NameBox)
+    if (m_session.prompter.ask(yesNo(QStringLiteral("\r    Czy chcesz usunąć port ") + text(nazwa_port)
                                          + QStringLiteral("   \r   z listy przetwarzanych portów?\r"),
                                      Correcting))
         != Answer::Yes)
         return false;
     const std::optional<store::Record> user
-        = store::Table(m_session.db, u"uzyt").first(store::Query().eq(KodPortu, code).order({QStringLiteral("id")}));
+        = store::Table(m_session.db, u"uzyt").first(store::Query().eq(kod_portu, code).order({QStringLiteral("id")}));
     if (user) {
         m_session.prompter.ask(plainMessage(QStringLiteral("Użytkownik ") + user->text(u"nazwisko").trimmed() + u' '
                                             + user->text(u"imie").trimmed()
@@ -243,24 +237,25 @@ void wyb_portuModel::removeExclusively(const QString &code)
 void wyb_portuModel::change()
 {
     const int selected = m_ports.currentRecord();
-    const QString name = text(NameBox);
+    const QString name = text(nazwa_port);
     if (selected >= 0 && name != m_currentName
         && m_session.prompter.ask(yesNo(QStringLiteral("ZMIANA  AKTUALNIE PRZETWARZANEGO  PORTU  NA  ") + name.trimmed()
                                             + QStringLiteral("? "),
                                         Dorventa))
             == Answer::Yes) {
-        const QString code = m_ports.at(selected).text(KodPortu);
+        const QString code = m_ports.at(selected).text(kod_portu);
         bool previousFound = false;
         {
             store::Table portMeld(m_session.db, u"port_meld");
             store::Table konfigur(m_session.db, u"konfigur");
             store::Table uzyt(m_session.db, u"uzyt");
             store::Transaction transaction(m_session.db);
-            portMeld.setFields(store::Query().eq(KodPortu, code), {{WybranyPort, true}});
-            previousFound = portMeld.setFields(store::Query().eq(KodPortu, m_previousPort), {{WybranyPort, false}}) > 0;
-            konfigur.setFields(store::Query(), {{KodPortu, code}});
+            portMeld.setFields(store::Query().eq(kod_portu, code), {{wybrany_port, true}});
+            previousFound
+                = portMeld.setFields(store::Query().eq(kod_portu, m_previousPort), {{wybrany_port, false}}) > 0;
+            konfigur.setFields(store::Query(), {{kod_portu, code}});
             // The user's next login starts on this port.
-            uzyt.setFields(store::Query().eq(QStringLiteral("id"), m_session.context.peluser), {{KodPortu, code}});
+            uzyt.setFields(store::Query().eq(QStringLiteral("id"), m_session.context.peluser), {{kod_portu, code}});
             transaction.commit();
         }
         m_session.context.pelport = code;
@@ -274,7 +269,7 @@ void wyb_portuModel::change()
     }
     // The colours and the name box anew, whatever the answer.
     reload();
-    m_form.focus(Grid);
+    m_form.focus(port_meld);
 }
 
 } // namespace kalvestra::ui

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "store/locks.h"
 #include "store/worktable.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,14 +19,12 @@ namespace kalvestra::ui {
 // and the button "Akceptacja", both hidden until "Dodaj", the buttons "Usun", "Zmien" and
 // "Wyjscie". Labels: the title lines "lbl_tytul" and "lbl_ustalenie", and "aktualny"
 // ("Aktualnie przetwarzany port: " and the current name).
-class wyb_portuModel : public QObject
+class wyb_portuModel : public WindowModel
 {
     Q_OBJECT
 
 public:
     explicit wyb_portuModel(Session &session, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     // Takes the processed ports for shared use, moves the current-port mark to the reporting port
     // (appending it when it is missing) and shows the ports from the first row on. Throws FileInUse
@@ -66,10 +63,8 @@ private:
     // Throws LockRefused while another workstation uses the processed ports.
     void removeExclusively(const QString &code);
 
-    Session &m_session;
     store::WorkTable m_ports;
     store::WorkTable m_additions;
-    fieldflow::FormModel m_form;
     store::GroupLock m_shared;
     QHash<QString, QString> m_names; // of the Polish ports, by code
     QString m_currentName;

@@ -2,8 +2,7 @@
 
 #include "ui/controls/controls.h"
 #include "ui/errors/boundary.h"
-#include "ui/errors/storefailure.h"
-#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/wyb_rap/wyb_rapnames.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,6 +13,8 @@
 
 namespace kalvestra::ui {
 
+using namespace names::wyb_rap;
+
 void wyb_rap::run(Session &session, ReportJob job, QWidget *parent)
 {
     QtReportOutput output(parent);
@@ -22,26 +23,22 @@ void wyb_rap::run(Session &session, ReportJob job, QWidget *parent)
 }
 
 wyb_rap::wyb_rap(Session &session, ReportJob job, ReportOutput &output, QWidget *parent)
-    : QDialog(parent)
-    , m_handler(session.prompter, storeFailure)
-    , m_model(session, std::move(job), output)
+    : ModelDialog(session, parent, {}, std::move(job), output)
 {
     setWindowTitle(wyb_rapModel::Caption);
-    setModal(true);
 
     auto *optionColumn = new QVBoxLayout;
-    optionColumn->addWidget(namedLabel(QString(), QStringLiteral("lbl_wyjscie"), this));
-    optionGroup(QStringLiteral("wyjscie"), QStringList(3), this, optionColumn); // captions from the model
+    optionColumn->addWidget(namedLabel(QString(), lbl_wyjscie, this));
+    optionGroup(wyjscie, QStringList(3), this, optionColumn); // captions from the model
     optionColumn->addStretch();
 
-    auto *name = new QLineEdit(this);
-    name->setObjectName(QStringLiteral("nazwa_pliku"));
-    auto *choose = namedButton(QStringLiteral("..."), QStringLiteral("wybierz"), this);
+    QLineEdit *name = namedEdit(nazwa_pliku, this);
+    auto *choose = namedButton(QStringLiteral("..."), wybierz, this);
     auto *kind = new QComboBox(this);
-    kind->setObjectName(QStringLiteral("rodzaj"));
+    kind->setObjectName(rodzaj);
     auto *file = new QGridLayout;
-    file->addWidget(namedLabel(QString(), QStringLiteral("lbl_nazwa_pliku"), this), 0, 0);
-    file->addWidget(namedLabel(QString(), QStringLiteral("lbl_rodzaj"), this), 0, 2);
+    file->addWidget(namedLabel(QString(), lbl_nazwa_pliku, this), 0, 0);
+    file->addWidget(namedLabel(QString(), lbl_rodzaj, this), 0, 2);
     file->addWidget(name, 1, 0);
     file->addWidget(choose, 1, 1);
     file->addWidget(kind, 1, 2);
@@ -52,16 +49,16 @@ wyb_rap::wyb_rap(Session &session, ReportJob job, ReportOutput &output, QWidget 
     body->addLayout(optionColumn);
     body->addLayout(file, 1);
 
-    auto *execute = namedButton(QStringLiteral("Wykonaj"), QStringLiteral("Wykonaj"), this);
+    auto *execute = namedButton(QStringLiteral("Wykonaj"), Wykonaj, this);
     // Shown as the default: Enter in any field presses it through the model.
     execute->setDefault(true);
-    auto *cancel = namedButton(QStringLiteral("Anuluj"), QStringLiteral("Anuluj"), this);
+    auto *cancel = namedButton(QStringLiteral("Anuluj"), Anuluj, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addLayout(buttonRow({execute, cancel}));
 
-    new FieldFlowController(this, m_model.form(), &m_handler);
+    bind();
     runAtBoundary(m_handler, [this] { m_open = m_model.open(); });
 }
 
@@ -76,7 +73,7 @@ void wyb_rap::reject()
     if (m_model.form().isClosed())
         QDialog::reject();
     else
-        m_model.form().click(QStringLiteral("Anuluj"));
+        m_model.form().click(Anuluj);
 }
 
 } // namespace kalvestra::ui

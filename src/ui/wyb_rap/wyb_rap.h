@@ -1,15 +1,13 @@
 #pragma once
 
-#include "core/errorhandler.h"
+#include "ui/base/modeldialog.h"
 #include "ui/wyb_rap/wyb_rapmodel.h"
-
-#include <QDialog>
 
 namespace kalvestra::ui {
 
 // The report output dialog, modal. Accepted once the report was put out; rejected by "Anuluj",
 // Esc or a report that cannot be made.
-class wyb_rap : public QDialog
+class wyb_rap : public ModelDialog<wyb_rapModel>
 {
     Q_OBJECT
 
@@ -28,8 +26,6 @@ public:
     void reject() override;
 
 private:
-    Blad_prog m_handler;
-    wyb_rapModel m_model;
     bool m_open = false;
 };
 

@@ -6,20 +6,16 @@
 #include "store/schema.h"
 #include "store/table.h"
 #include "ui/base/wydruk.h"
+#include "ui/wyb_rap/wyb_rapnames.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace kalvestra::ui {
 
-namespace {
+using namespace names::wyb_rap;
 
-const QString OutputField = QStringLiteral("wyjscie");
-const QString NameBox = QStringLiteral("nazwa_pliku");
-const QString Choose = QStringLiteral("wybierz");
-const QString Kind = QStringLiteral("rodzaj");
-const QString Execute = QStringLiteral("Wykonaj");
-const QString Cancel = QStringLiteral("Anuluj");
+namespace {
 
 // Wide enough for a full path.
 constexpr int NameWidth = 254;
@@ -32,8 +28,7 @@ bool isEnter(int key)
 } // namespace
 
 wyb_rapModel::wyb_rapModel(Session &session, ReportJob job, ReportOutput &output, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_job(std::move(job))
     , m_output(output)
 {
@@ -41,30 +36,26 @@ wyb_rapModel::wyb_rapModel(Session &session, ReportJob job, ReportOutput &output
     const auto enterExecutes = [this](int key) {
         if (!isEnter(key))
             return false;
-        m_form.click(Execute);
+        m_form.click(Wykonaj);
         return true;
     };
-    m_form.addField({.name = OutputField, .value = int(Preview), .key = enterExecutes});
-    m_form.addField({.name = NameBox, .value = QString(), .input = {.width = NameWidth}, .key = enterExecutes});
-    m_form.addField({.name = Choose, .clicked = [this] { chooseFile(); }});
-    m_form.addField({.name = Kind,
+    m_form.addField({.name = wyjscie, .value = int(Preview), .key = enterExecutes});
+    m_form.addField({.name = nazwa_pliku, .value = QString(), .input = {.width = NameWidth}, .key = enterExecutes});
+    m_form.addField({.name = wybierz, .clicked = [this] { chooseFile(); }});
+    m_form.addField({.name = rodzaj,
                      .value = int(ReportFileKind::TextUtf8),
                      .choices = {{int(ReportFileKind::TextUtf8), {QStringLiteral("tekst (UTF-8)")}},
                                  {int(ReportFileKind::TextCp1250), {QStringLiteral("tekst (CP1250)")}},
                                  {int(ReportFileKind::Pdf), {QStringLiteral("PDF")}}},
                      .key = enterExecutes});
-    m_form.addField({.name = Execute, .clicked = [this] { execute(); }});
-    m_form.addField({.name = Cancel, .cancels = true, .clicked = [this] { m_form.close(); }});
-    m_form.addLabel(
-        {.name = QStringLiteral("lbl_wyjscie"), .caption = QStringLiteral("Wyjście raportu"), .buddy = OutputField});
-    m_form.addLabel(
-        {.name = QStringLiteral("wyjscie1"), .caption = QStringLiteral("Podgląd raportu"), .buddy = OutputField});
-    m_form.addLabel(
-        {.name = QStringLiteral("wyjscie2"), .caption = QStringLiteral("Na drukarkę"), .buddy = OutputField});
-    m_form.addLabel({.name = QStringLiteral("wyjscie3"), .caption = QStringLiteral("Do pliku"), .buddy = OutputField});
-    m_form.addLabel(
-        {.name = QStringLiteral("lbl_nazwa_pliku"), .caption = QStringLiteral("Nazwa pliku"), .buddy = NameBox});
-    m_form.addLabel({.name = QStringLiteral("lbl_rodzaj"), .caption = QStringLiteral("Rodzaj pliku"), .buddy = Kind});
+    m_form.addField({.name = Wykonaj, .clicked = [this] { execute(); }});
+    m_form.addField({.name = Anuluj, .cancels = true, .clicked = [this] { m_form.close(); }});
+    m_form.addLabel({.name = lbl_wyjscie, .caption = QStringLiteral("Wyjście raportu"), .buddy = wyjscie});
+    m_form.addLabel({.name = wyjscie + u'1', .caption = QStringLiteral("Podgląd raportu"), .buddy = wyjscie});
+    m_form.addLabel({.name = wyjscie + u'2', .caption = QStringLiteral("Na drukarkę"), .buddy = wyjscie});
+    m_form.addLabel({.name = wyjscie + u'3', .caption = QStringLiteral("Do pliku"), .buddy = wyjscie});
+    m_form.addLabel({.name = lbl_nazwa_pliku, .caption = QStringLiteral("Nazwa pliku"), .buddy = nazwa_pliku});
+    m_form.addLabel({.name = lbl_rodzaj, .caption = QStringLiteral("Rodzaj pliku"), .buddy = rodzaj});
     m_form.setRefresh([this] { refresh(); });
     m_form.refresh();
 }
@@ -74,8 +65,8 @@ wyb_rapModel::~wyb_rapModel() = default;
 void wyb_rapModel::refresh()
 {
     // The file's name and kind only mean something for a file.
-    const bool toFile = m_form.value(OutputField).toInt() == File;
-    for (const QString &field : {NameBox, Choose, Kind})
+    const bool toFile = m_form.value(wyjscie).toInt() == File;
+    for (const QString &field : {nazwa_pliku, wybierz, rodzaj})
         m_form.setEnabled(field, toFile);
 }
 
@@ -175,24 +166,24 @@ std::optional<reports::Document> wyb_rapModel::render()
 void wyb_rapModel::chooseFile()
 {
     const QString chosen
-        = m_output.chooseFile(m_form.text(NameBox).trimmed(), ReportFileKind(m_form.value(Kind).toInt()));
+        = m_output.chooseFile(m_form.text(nazwa_pliku).trimmed(), ReportFileKind(m_form.value(rodzaj).toInt()));
     if (chosen.isEmpty())
         return;
-    m_form.setValue(NameBox, QDir::toNativeSeparators(chosen));
-    m_form.focus(NameBox);
+    m_form.setValue(nazwa_pliku, QDir::toNativeSeparators(chosen));
+    m_form.focus(nazwa_pliku);
 }
 
 void wyb_rapModel::execute()
 {
     Prompter &prompter = m_session.prompter;
-    const int output = m_form.value(OutputField).toInt();
+    const int output = m_form.value(wyjscie).toInt();
     if (output == Printer && !m_output.printerReady()) {
         prompter.ask(Message{wydruk::PrinterNotReady, wydruk::PrinterStateTitle, Buttons::Ok, Icon::Exclamation, 0});
         return;
     }
-    if (output == File && m_form.text(NameBox).trimmed().isEmpty()) {
+    if (output == File && m_form.text(nazwa_pliku).trimmed().isEmpty()) {
         prompter.ask(plainMessage(QStringLiteral("Musisz podać nazwę pliku.")));
-        m_form.focus(NameBox);
+        m_form.focus(nazwa_pliku);
         return;
     }
     const std::optional<reports::Document> document = render();
@@ -219,8 +210,8 @@ void wyb_rapModel::execute()
 void wyb_rapModel::writeFile(const reports::Document &document)
 {
     Prompter &prompter = m_session.prompter;
-    const QString path = QDir::fromNativeSeparators(m_form.text(NameBox).trimmed());
-    const auto kind = ReportFileKind(m_form.value(Kind).toInt());
+    const QString path = QDir::fromNativeSeparators(m_form.text(nazwa_pliku).trimmed());
+    const auto kind = ReportFileKind(m_form.value(rodzaj).toInt());
     bool written = false;
     if (kind == ReportFileKind::Pdf) {
         written = m_output.writePdf(path, document);
@@ -232,7 +223,7 @@ void wyb_rapModel::writeFile(const reports::Document &document)
         } catch (const reports::EncodingError &error) {
             // Nothing is written: the user may choose UTF-8 instead.
             prompter.ask(plainMessage(error.message()));
-            m_form.focus(Kind);
+            m_form.focus(rodzaj);
             return;
         }
         written = m_output.writeFile(path, bytes);
@@ -242,7 +233,7 @@ void wyb_rapModel::writeFile(const reports::Document &document)
                                       + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
                                       + QStringLiteral(".\rSprawdź, czy folder istnieje i czy można w nim zapisywać."),
                                   {}, Icon::Exclamation));
-        m_form.focus(NameBox);
+        m_form.focus(nazwa_pliku);
         return;
     }
     m_form.close(true);

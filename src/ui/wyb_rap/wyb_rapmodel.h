@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "reports/layout.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 #include "ui/wyb_rap/reportjob.h"
 #include "ui/wyb_rap/reportoutput.h"
 
@@ -23,7 +22,7 @@ namespace kalvestra::ui {
 // (the file name box), "wybierz" (its "..." button), "rodzaj" (the kind of file), the buttons
 // "Wykonaj" (Enter in any field) and "Anuluj" (Esc). Labels: "lbl_wyjscie", the options' own
 // captions "wyjscie1" to "wyjscie3", "lbl_nazwa_pliku" and "lbl_rodzaj".
-class wyb_rapModel : public QObject
+class wyb_rapModel : public WindowModel
 {
     Q_OBJECT
 
@@ -33,8 +32,6 @@ public:
 
     wyb_rapModel(Session &session, ReportJob job, ReportOutput &output, QObject *parent = nullptr);
     ~wyb_rapModel() override;
-
-    fieldflow::FormModel &form() { return m_form; }
 
     // Reads every layout of the job and adds the values they may read to its data; the focus on
     // the output options. False, the user told why, when a layout is not named, not installed or
@@ -57,11 +54,9 @@ private:
     void writeFile(const reports::Document &document);
     void refresh();
 
-    Session &m_session;
     ReportJob m_job;
     ReportOutput &m_output;
     std::vector<reports::Layout> m_layouts;
-    fieldflow::FormModel m_form;
 };
 
 } // namespace kalvestra::ui

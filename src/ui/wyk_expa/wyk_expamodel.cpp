@@ -6,6 +6,7 @@
 #include "store/dispatchjournal.h"
 #include "store/dispatchrepository.h"
 #include "store/inputrules.h"
+#include "ui/wyk_expa/wyk_expanames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,19 +16,9 @@ namespace kalvestra::ui {
 
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
+using namespace names::wyk_expa;
 
 namespace {
-
-const QString Options = QStringLiteral("wybor");
-const QString Year = QStringLiteral("rok");
-const QString Month = QStringLiteral("miesiac");
-const QString DateBox = QStringLiteral("data_wys");
-const QString Calendar = QStringLiteral("kalendarz");
-const QString Name = QStringLiteral("nazwa");
-const QString SaveAs = QStringLiteral("zapisz");
-const QString Build = QStringLiteral("Wykonaj");
-const QString Mail = QStringLiteral("Email");
-const QString Leave = QStringLiteral("Wyjscie");
 
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 const QString Quirande = QStringLiteral("Quirande");
@@ -83,59 +74,56 @@ bool fileNameHasDot(const QString &path)
 } // namespace
 
 wyk_expaModel::wyk_expaModel(Session &session, DispatchDialogs &dialogs, Mailer &mailer, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_dialogs(dialogs)
     , m_mailer(mailer)
 {
-    m_form.addField({.name = Options, .value = int(ByMonth), .changed = [this] { proposeDate(); }});
-    m_form.addField({.name = Year,
+    m_form.addField({.name = wybor, .value = int(ByMonth), .changed = [this] { proposeDate(); }});
+    m_form.addField({.name = rok,
                      .value = QString(),
                      .input = store::inputRules(u"statki", u"rok", {.digits = true, .selectAll = true}),
                      .check = [this] { return checkYear(); },
                      .changed = [this] { yearChanged(); }});
-    m_form.addField({.name = Month,
+    m_form.addField({.name = miesiac,
                      .value = QString(),
                      .input = store::inputRules(u"statki", u"mc", {.digits = true, .selectAll = true}),
                      .check = [this] { return checkMonth(); },
                      .changed = [this] { monthChanged(); }});
     // A date typed by hand is taken as it is: no new name, no move to the month's end.
-    m_form.addField({.name = DateBox, .value = QString(), .visible = false, .input = {.width = 10}});
-    m_form.addField({.name = Calendar, .visible = false, .clicked = [this] { kalendarz(); }});
-    m_form.addField({.name = Name, .value = QString()});
-    m_form.addField({.name = SaveAs, .clicked = [this] { zapisz(); }});
-    m_form.addField({.name = Build, .clicked = [this] { wykonaj(); }});
-    m_form.addField({.name = Mail, .visible = false, .clicked = [this] { wyslij(); }});
-    m_form.addField({.name = Leave, .cancels = true, .clicked = [this] { wyjscie(); }});
+    m_form.addField({.name = data_wys, .value = QString(), .visible = false, .input = {.width = 10}});
+    m_form.addField({.name = names::wyk_expa::kalendarz, .visible = false, .clicked = [this] { kalendarz(); }});
+    m_form.addField({.name = nazwa, .value = QString()});
+    m_form.addField({.name = names::wyk_expa::zapisz, .clicked = [this] { zapisz(); }});
+    m_form.addField({.name = Wykonaj, .clicked = [this] { wykonaj(); }});
+    m_form.addField({.name = Email, .visible = false, .clicked = [this] { wyslij(); }});
+    m_form.addField({.name = Wyjscie, .cancels = true, .clicked = [this] { wyjscie(); }});
 
     const Context &context = session.context;
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"), .caption = caption()});
-    m_form.addLabel({.name = QStringLiteral("lbl_port"), .caption = QStringLiteral("Przetwarzany port: ")});
-    m_form.addLabel({.name = QStringLiteral("lbl_kod_portu"), .caption = context.pelport});
-    m_form.addLabel({.name = QStringLiteral("lbl_nazwa_portu"), .caption = context.pelport_naz});
-    m_form.addLabel({.name = Options + u'1', .caption = QStringLiteral("Z Danego Roku i Miesiąca"), .buddy = Options});
-    m_form.addLabel({.name = Options + u'2', .caption = QStringLiteral("Na Określony Dzień"), .buddy = Options});
-    m_form.addLabel({.name = QStringLiteral("lbl_rok"), .caption = QStringLiteral("Rok"), .buddy = Year});
-    m_form.addLabel({.name = QStringLiteral("lbl_miesiac"), .caption = QStringLiteral("Miesiąc"), .buddy = Month});
-    m_form.addLabel({.name = QStringLiteral("lbl_data_wys"),
-                     .caption = QStringLiteral("Data wysyłki do dnia (dd.mm.rrrr)"),
-                     .buddy = DateBox});
+    m_form.addLabel({.name = lbl_tytul, .caption = caption()});
+    m_form.addLabel({.name = lbl_port, .caption = QStringLiteral("Przetwarzany port: ")});
+    m_form.addLabel({.name = lbl_kod_portu, .caption = context.pelport});
+    m_form.addLabel({.name = lbl_nazwa_portu, .caption = context.pelport_naz});
+    m_form.addLabel({.name = wybor + u'1', .caption = QStringLiteral("Z Danego Roku i Miesiąca"), .buddy = wybor});
+    m_form.addLabel({.name = wybor + u'2', .caption = QStringLiteral("Na Określony Dzień"), .buddy = wybor});
+    m_form.addLabel({.name = lbl_rok, .caption = QStringLiteral("Rok"), .buddy = rok});
+    m_form.addLabel({.name = lbl_miesiac, .caption = QStringLiteral("Miesiąc"), .buddy = miesiac});
     m_form.addLabel(
-        {.name = QStringLiteral("lbl_nazwa"), .caption = QStringLiteral("Nazwa archiwum do wysłania"), .buddy = Name});
+        {.name = lbl_data_wys, .caption = QStringLiteral("Data wysyłki do dnia (dd.mm.rrrr)"), .buddy = data_wys});
+    m_form.addLabel({.name = lbl_nazwa, .caption = QStringLiteral("Nazwa archiwum do wysłania"), .buddy = nazwa});
 }
 
 void wyk_expaModel::open()
 {
     const Context &context = m_session.context;
-    m_form.setValue(Year, context.pelrok);
-    m_form.setValue(Month, context.pelmies);
+    m_form.setValue(rok, context.pelrok);
+    m_form.setValue(miesiac, context.pelmies);
     if (const std::optional<store::DispatchAgent> agent
         = store::DispatchRepository(m_session.db).agent(context.pel_nipag)) {
         m_symb_agent = agent->symb_agent;
         m_symb_spraw = agent->symb_spraw;
     }
     m_czy_sa_dane = false;
-    m_form.setValue(Options, int(ByMonth));
+    m_form.setValue(wybor, int(ByMonth));
     proposeDate();
     m_form.start();
 }
@@ -149,15 +137,15 @@ void wyk_expaModel::proposeDate()
 {
     m_session.context.returnToProgramFolder();
     const Context &context = m_session.context;
-    const bool byMonth = m_form.value(Options).toInt() != ByDate;
-    m_form.setVisible(DateBox, !byMonth);
-    m_form.setVisible(Calendar, !byMonth);
-    m_form.setVisible(Year, byMonth);
-    m_form.setVisible(Month, byMonth);
+    const bool byMonth = m_form.value(wybor).toInt() != ByDate;
+    m_form.setVisible(data_wys, !byMonth);
+    m_form.setVisible(names::wyk_expa::kalendarz, !byMonth);
+    m_form.setVisible(rok, byMonth);
+    m_form.setVisible(miesiac, byMonth);
 
     QDate day;
     if (byMonth) {
-        day = QDate(m_form.text(Year).toInt(), monthOf(m_form.text(Month)), 28);
+        day = QDate(m_form.text(rok).toInt(), monthOf(m_form.text(miesiac)), 28);
     } else {
         day = date();
         if (!day.isValid()) {
@@ -177,12 +165,12 @@ void wyk_expaModel::proposeDate()
 void wyk_expaModel::setDate(const QDate &day)
 {
     m_dat_wyp = day;
-    m_form.setValue(DateBox, day.toString(DateFormat));
+    m_form.setValue(data_wys, day.toString(DateFormat));
 }
 
 QDate wyk_expaModel::date() const
 {
-    return QDate::fromString(m_form.text(DateBox).trimmed(), DateFormat);
+    return QDate::fromString(m_form.text(data_wys).trimmed(), DateFormat);
 }
 
 QDate wyk_expaModel::workingDate() const
@@ -197,12 +185,12 @@ void wyk_expaModel::proposeName(bool withTime)
     const QString file = withTime ? m_symb_agent + u'_' + m_session.context.pelport + u'_' + day + u'_'
             + m_session.clock.now().time().toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".pak")
                                   : m_symb_agent + day + QStringLiteral(".pak");
-    m_form.setValue(Name, native(QDir(m_session.installation.sendFolder()).filePath(file.toLower())));
+    m_form.setValue(nazwa, native(QDir(m_session.installation.sendFolder()).filePath(file.toLower())));
 }
 
 void wyk_expaModel::monthChanged()
 {
-    if (const int month = monthOf(m_form.text(Month))) {
+    if (const int month = monthOf(m_form.text(miesiac))) {
         setDate(monthEnd(QDate(workingDate().year(), month, 1)));
         proposeName(false);
     }
@@ -210,7 +198,7 @@ void wyk_expaModel::monthChanged()
 
 void wyk_expaModel::yearChanged()
 {
-    const QString year = m_form.text(Year);
+    const QString year = m_form.text(rok);
     if (!fourDigits(year))
         return;
     const QDate day = monthEnd(QDate(year.toInt(), workingDate().month(), 1));
@@ -221,7 +209,7 @@ void wyk_expaModel::yearChanged()
 
 Result wyk_expaModel::checkMonth()
 {
-    if (monthOf(m_form.text(Month)))
+    if (monthOf(m_form.text(miesiac)))
         return Exit::Accept{};
     m_session.prompter.notify(QStringLiteral("Niewłaściwy Miesiąc"), 0);
     return Exit::Stay{};
@@ -229,7 +217,7 @@ Result wyk_expaModel::checkMonth()
 
 Result wyk_expaModel::checkYear()
 {
-    if (fourDigits(m_form.text(Year)))
+    if (fourDigits(m_form.text(rok)))
         return Exit::Accept{};
     m_session.prompter.notify(QStringLiteral("Niewłaściwy Rok"), 0);
     return Exit::Stay{};
@@ -246,14 +234,14 @@ void wyk_expaModel::kalendarz()
 void wyk_expaModel::zapisz()
 {
     const QString chosen
-        = m_dialogs.chooseFile(native(withoutExtension(QDir::fromNativeSeparators(m_form.text(Name).trimmed()))));
+        = m_dialogs.chooseFile(native(withoutExtension(QDir::fromNativeSeparators(m_form.text(nazwa).trimmed()))));
     if (!chosen.isEmpty()) {
         QString path = QDir::fromNativeSeparators(chosen);
         if (!fileNameHasDot(path))
             path += QStringLiteral(".pak");
-        m_form.setValue(Name, native(path));
+        m_form.setValue(nazwa, native(path));
     }
-    m_form.focus(Name);
+    m_form.focus(nazwa);
 }
 
 void wyk_expaModel::wykonaj()
@@ -267,13 +255,13 @@ void wyk_expaModel::wykonaj()
     const QDate day = date();
     if (!day.isValid()) {
         tell(QStringLiteral("Data wysyłki musi być podana"));
-        m_form.focus(DateBox);
+        m_form.focus(data_wys);
         return;
     }
-    const QString name = m_form.text(Name).trimmed();
+    const QString name = m_form.text(nazwa).trimmed();
     if (name.isEmpty()) {
         tell(QStringLiteral("Nazwa Archiwum musi być podana"));
-        m_form.focus(Name);
+        m_form.focus(nazwa);
         return;
     }
     QString path = QDir::fromNativeSeparators(name);
@@ -281,13 +269,13 @@ void wyk_expaModel::wykonaj()
     const QString folder = slash > 0 ? path.left(slash) : QString();
     if (folder.isEmpty() || folder.contains(u'.')) {
         tell(QStringLiteral("Niewłaściwa ścieżka Nazwy Archiwum"));
-        m_form.focus(Name);
+        m_form.focus(nazwa);
         return;
     }
     if (!QFileInfo(folder).isDir()) {
         if (!confirmed(QStringLiteral("Podany katalog \"") + native(folder) + QStringLiteral("\" nie istnieje.") + u'\r'
                        + QStringLiteral("Czy utworzyć ?"))) {
-            m_form.focus(Name);
+            m_form.focus(nazwa);
             return;
         }
         if (!QDir().mkpath(folder))
@@ -296,7 +284,7 @@ void wyk_expaModel::wykonaj()
     if (!fileNameHasDot(path)) {
         // Only the file's own name: the folders keep their letters where letter case matters.
         path = folder + u'/' + path.mid(slash + 1).toLower() + QStringLiteral(".pak");
-        m_form.setValue(Name, native(path));
+        m_form.setValue(nazwa, native(path));
     }
     if (!confirmed(QStringLiteral("Czy na pewno wykonać wysyłkę danych ?")))
         return;
@@ -309,7 +297,7 @@ void wyk_expaModel::wykonaj()
     } catch (...) {
         Q_EMIT progressChanged(-1);
         setControlsEnabled(true);
-        m_form.focus(Leave);
+        m_form.focus(Wyjscie);
         throw;
     }
     m_sent = day;
@@ -324,11 +312,11 @@ void wyk_expaModel::wykonaj()
              + QString::number(listed) + u' ' + (listed < 5 ? QStringLiteral("pozycje.") : QStringLiteral("pozycji.")));
     }
     // One window, one package: what is left is to mail it or to leave.
-    m_form.setVisible(Mail, true);
+    m_form.setVisible(Email, true);
     Q_EMIT progressChanged(-1);
-    m_form.setEnabled(Leave, true);
-    m_form.setVisible(Build, false);
-    m_form.focus(Leave);
+    m_form.setEnabled(Wyjscie, true);
+    m_form.setVisible(Wykonaj, false);
+    m_form.focus(Wyjscie);
 }
 
 // The copies, the marks and the package file as one (the journal puts the package in place only
@@ -361,7 +349,7 @@ qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
 
 void wyk_expaModel::wyslij()
 {
-    const QString name = m_form.text(Name).trimmed();
+    const QString name = m_form.text(nazwa).trimmed();
     const QString path = QDir::fromNativeSeparators(name);
     if (!QFileInfo(path).isFile()) {
         m_session.prompter.ask(plainMessage(QStringLiteral("Brak podanego pliku ") + name, {}, Icon::Exclamation));
@@ -387,7 +375,8 @@ void wyk_expaModel::wyjscie()
 
 void wyk_expaModel::setControlsEnabled(bool enabled)
 {
-    for (const QString &control : {Leave, Options, Year, Month, DateBox, Name, Calendar, SaveAs, Build})
+    for (const QString &control :
+         {Wyjscie, wybor, rok, miesiac, data_wys, nazwa, names::wyk_expa::kalendarz, names::wyk_expa::zapisz, Wykonaj})
         m_form.setEnabled(control, enabled);
 }
 

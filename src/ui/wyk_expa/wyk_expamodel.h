@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 #include "ui/wyk_expa/dispatchdialogs.h"
 #include "ui/wyk_expa/mailer.h"
 
@@ -25,7 +24,7 @@ namespace kalvestra::ui {
 // (the save-as button), the buttons "Wykonaj", "Email" (hidden until the package is built) and
 // "Wyjscie". Labels: "lbl_tytul", "lbl_port" with "lbl_kod_portu" and "lbl_nazwa_portu", the
 // options' captions "wybor1" and "wybor2", and "lbl_" before each box's name.
-class wyk_expaModel : public QObject
+class wyk_expaModel : public WindowModel
 {
     Q_OBJECT
 
@@ -37,7 +36,6 @@ public:
 
     wyk_expaModel(Session &session, DispatchDialogs &dialogs, Mailer &mailer, QObject *parent = nullptr);
 
-    fieldflow::FormModel &form() { return m_form; }
     static QString caption() { return QStringLiteral("WYSYŁKA DANYCH"); }
 
     // The processed year and month, the agent's numbers, the date and the package's name
@@ -85,10 +83,8 @@ private:
     void tell(const QString &text);
     bool confirmed(const QString &question);
 
-    Session &m_session;
     DispatchDialogs &m_dialogs;
     Mailer &m_mailer;
-    fieldflow::FormModel m_form;
     QDate m_dat_wyp;
     QString m_symb_agent;
     QString m_symb_spraw;

@@ -2,6 +2,7 @@
 
 #include "formats/dbf/reader.h"
 #include "store/schema.h"
+#include "ui/wyk_sta/wyk_stanames.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,9 @@
 
 namespace kalvestra::ui {
 
-namespace {
+using namespace names::wyk_sta;
 
-const QString NameBox = QStringLiteral("nazwa_pliku");
-const QString Choose = QStringLiteral("wybierz");
-const QString Run = QStringLiteral("Otworz");
-const QString Leave = QStringLiteral("Wyjscie");
+namespace {
 
 const QString StatkiFile = QStringLiteral("statki.dbf");
 const QString WykExpFile = QStringLiteral("wyk_exp.dbf");
@@ -93,22 +91,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
 } // namespace
 
 wyk_staModel::wyk_staModel(Session &session, PackageDialog &dialog, Print print, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_dialog(dialog)
     , m_print(std::move(print))
 {
-    m_form.addField({.name = NameBox, .value = QString()});
-    m_form.addField({.name = Choose, .clicked = [this] { choose(); }});
-    m_form.addField({.name = Run, .clicked = [this] { run(); }});
-    m_form.addField({.name = Leave, .cancels = true, .clicked = [this] { leave(); }});
-    m_form.addLabel({.name = QStringLiteral("lbl_tytul"),
-                     .caption = QStringLiteral("LISTOWANIE STATKÓW Z WYBRANEGO PLIKU DO WYSYŁKI")});
-    m_form.addLabel({.name = QStringLiteral("lbl_port"),
-                     .caption = QStringLiteral("Przetwarzany port: ") + session.context.pelport_naz});
-    m_form.addLabel({.name = QStringLiteral("lbl_nazwa_pliku"),
-                     .caption = QStringLiteral("Nazwa pliku z danymi"),
-                     .buddy = NameBox});
+    m_form.addField({.name = nazwa_pliku, .value = QString()});
+    m_form.addField({.name = wybierz, .clicked = [this] { choose(); }});
+    m_form.addField({.name = Otworz, .clicked = [this] { run(); }});
+    m_form.addField({.name = Wyjscie, .cancels = true, .clicked = [this] { leave(); }});
+    m_form.addLabel({.name = lbl_tytul, .caption = QStringLiteral("LISTOWANIE STATKÓW Z WYBRANEGO PLIKU DO WYSYŁKI")});
+    m_form.addLabel({.name = lbl_port, .caption = QStringLiteral("Przetwarzany port: ") + session.context.pelport_naz});
+    m_form.addLabel({.name = lbl_nazwa_pliku, .caption = QStringLiteral("Nazwa pliku z danymi"), .buddy = nazwa_pliku});
 }
 
 void wyk_staModel::open()
@@ -120,15 +113,15 @@ void wyk_staModel::choose()
 {
     const QString chosen = m_dialog.choose(m_session.installation.sendFolder());
     if (!chosen.isEmpty())
-        m_form.setValue(NameBox, QDir::toNativeSeparators(chosen));
-    m_form.focus(NameBox);
+        m_form.setValue(nazwa_pliku, QDir::toNativeSeparators(chosen));
+    m_form.focus(nazwa_pliku);
 }
 
 void wyk_staModel::run()
 {
     m_session.context.returnToProgramFolder();
     Context &context = m_session.context;
-    const QString name = m_form.text(NameBox).trimmed();
+    const QString name = m_form.text(nazwa_pliku).trimmed();
     if (name.isEmpty()) {
         tell(QStringLiteral("Nazwa pliku\\Archiwum z danymi musi być podana"));
         return;
@@ -154,11 +147,11 @@ void wyk_staModel::run()
     }
     if (!refusal.isEmpty()) {
         tell(refusal);
-        m_form.focus(NameBox);
+        m_form.focus(nazwa_pliku);
         return;
     }
-    m_form.setValue(NameBox, QString());
-    m_form.focus(Leave);
+    m_form.setValue(nazwa_pliku, QString());
+    m_form.focus(Wyjscie);
 }
 
 QString wyk_staModel::list(const QString &name, const package::Reading &reading)
@@ -262,7 +255,7 @@ void wyk_staModel::leave()
 // While the package is decoded the window takes nothing but the indicator.
 void wyk_staModel::setWorking(bool working)
 {
-    for (const QString &field : {Leave, NameBox, Choose, Run})
+    for (const QString &field : {Wyjscie, nazwa_pliku, wybierz, Otworz})
         m_form.setEnabled(field, !working);
     if (!working)
         Q_EMIT progressChanged(-1);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "formats/package/package.h"
 #include "reports/reportdata.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 #include "ui/wyb_rap/reportjob.h"
 #include "ui/wyk_sta/packagedialog.h"
 
@@ -20,7 +19,7 @@ namespace kalvestra::ui {
 //
 // Fields in tab order: "nazwa_pliku" (the package's path), the buttons "wybierz" ("..."),
 // "Otworz" (the listing) and "Wyjscie". Labels: "lbl_tytul", "lbl_port" and "lbl_nazwa_pliku".
-class wyk_staModel : public QObject
+class wyk_staModel : public WindowModel
 {
     Q_OBJECT
 
@@ -34,8 +33,6 @@ public:
     static inline const QString Title = QStringLiteral("Veldoran");
 
     wyk_staModel(Session &session, PackageDialog &dialog, Print print, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     // The focus on the file name box.
     void open();
@@ -61,10 +58,8 @@ private:
     void setWorking(bool working);
     void tell(const QString &text);
 
-    Session &m_session;
     PackageDialog &m_dialog;
     Print m_print;
-    fieldflow::FormModel m_form;
 };
 
 } // namespace kalvestra::ui

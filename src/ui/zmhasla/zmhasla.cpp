@@ -1,8 +1,7 @@
 #include "ui/zmhasla/zmhasla.h"
 
 #include "ui/controls/controls.h"
-#include "ui/errors/storefailure.h"
-#include "ui/fieldflow/fieldflowcontroller.h"
+#include "ui/zmhasla/zmhaslanames.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,31 +11,29 @@
 
 namespace kalvestra::ui {
 
+using namespace names::zmhasla;
+
 zmhasla::zmhasla(Session &session, QWidget *parent)
-    : QDialog(parent)
-    , m_handler(session.prompter, storeFailure)
-    , m_model(session)
+    : ModelDialog(session, parent, {})
 {
     setWindowTitle(QStringLiteral("Zmiana hasła"));
-    setModal(true);
 
     auto *fields = new QGridLayout;
-    for (const QString &name :
-         {QStringLiteral("dotychczasowe"), QStringLiteral("nowe"), QStringLiteral("powtorzone")}) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(name);
+    for (const auto &[field, label] : {std::pair{dotychczasowe, lbl_dotychczasowe}, std::pair{nowe, lbl_nowe},
+                                       std::pair{powtorzone, lbl_powtorzone}}) {
+        QLineEdit *edit = namedEdit(field, this);
         edit->setEchoMode(QLineEdit::Password);
         edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
-        addFormRow(fields, namedLabel(QString(), QStringLiteral("lbl_") + name, this), edit);
+        addFormRow(fields, namedLabel(QString(), label, this), edit);
     }
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(namedLabel(QString(), QStringLiteral("lbl_uzytkownik"), this));
+    layout->addWidget(namedLabel(QString(), lbl_uzytkownik, this));
     layout->addLayout(fields);
-    layout->addLayout(buttonRow({namedButton(QStringLiteral("Akceptacja"), QStringLiteral("Akceptacja"), this),
-                                 namedButton(QStringLiteral("Zamknij"), QStringLiteral("Zamknij"), this)}));
+    layout->addLayout(buttonRow({namedButton(QStringLiteral("Akceptacja"), Akceptacja, this),
+                                 namedButton(QStringLiteral("Zamknij"), Zamknij, this)}));
 
-    new FieldFlowController(this, m_model.form(), &m_handler);
+    bind();
     m_model.reset();
 }
 

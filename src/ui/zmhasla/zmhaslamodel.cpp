@@ -1,6 +1,7 @@
 #include "ui/zmhasla/zmhaslamodel.h"
 
 #include "core/password.h"
+#include "ui/zmhasla/zmhaslanames.h"
 
 namespace kalvestra::ui {
 
@@ -8,12 +9,10 @@ using fieldflow::Exit::Accept;
 using fieldflow::Exit::Result;
 using store::Query;
 using store::Record;
+using namespace names::zmhasla;
 
 namespace {
 
-const QString Current = QStringLiteral("dotychczasowe");
-const QString New = QStringLiteral("nowe");
-const QString Repeat = QStringLiteral("powtorzone");
 const QString Title = QStringLiteral("P E R L O X");
 const QString IdField = QStringLiteral("id");
 
@@ -27,39 +26,35 @@ QString padded(const QString &password)
 } // namespace
 
 zmhaslaModel::zmhaslaModel(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+    : WindowModel(session, parent)
     , m_uzyt(session.db, u"uzyt")
 {
-    m_form.addLabel({.name = QStringLiteral("lbl_uzytkownik"),
-                     .caption = QStringLiteral("Użytkownik: ") + session.context.peluser});
+    m_form.addLabel({.name = lbl_uzytkownik, .caption = QStringLiteral("Użytkownik: ") + session.context.peluser});
     const fieldflow::Input password{.width = kMaxPasswordLength};
-    m_form.addField({.name = Current, .value = QString(), .input = password, .check = [this] {
-                         enableOnly({New});
+    m_form.addField({.name = dotychczasowe, .value = QString(), .input = password, .check = [this] {
+                         enableOnly({nowe});
                          return Result{Accept{}};
                      }});
-    m_form.addLabel({.name = QStringLiteral("lbl_") + Current,
-                     .caption = QStringLiteral("Dotychczasowe hasło:"),
-                     .buddy = Current});
-    m_form.addField({.name = New, .value = QString(), .enabled = false, .input = password, .check = [this] {
-                         enableOnly({Repeat});
+    m_form.addLabel(
+        {.name = lbl_dotychczasowe, .caption = QStringLiteral("Dotychczasowe hasło:"), .buddy = dotychczasowe});
+    m_form.addField({.name = nowe, .value = QString(), .enabled = false, .input = password, .check = [this] {
+                         enableOnly({powtorzone});
                          return Result{Accept{}};
                      }});
-    m_form.addLabel({.name = QStringLiteral("lbl_") + New, .caption = QStringLiteral("Nowe hasło:"), .buddy = New});
-    m_form.addField({.name = Repeat, .value = QString(), .enabled = false, .input = password});
-    m_form.addLabel({.name = QStringLiteral("lbl_") + Repeat,
-                     .caption = QStringLiteral("Powtórzenie nowego hasła:"),
-                     .buddy = Repeat});
-    m_form.addField({.name = QStringLiteral("Akceptacja"), .clicked = [this] { accept(); }});
-    m_form.addField({.name = QStringLiteral("Zamknij"), .cancels = true, .clicked = [this] { m_form.close(); }});
+    m_form.addLabel({.name = lbl_nowe, .caption = QStringLiteral("Nowe hasło:"), .buddy = nowe});
+    m_form.addField({.name = powtorzone, .value = QString(), .enabled = false, .input = password});
+    m_form.addLabel(
+        {.name = lbl_powtorzone, .caption = QStringLiteral("Powtórzenie nowego hasła:"), .buddy = powtorzone});
+    m_form.addField({.name = Akceptacja, .clicked = [this] { accept(); }});
+    m_form.addField({.name = Zamknij, .cancels = true, .clicked = [this] { m_form.close(); }});
 }
 
 void zmhaslaModel::reset()
 {
-    for (const QString &field : {Current, New, Repeat})
+    for (const QString &field : {dotychczasowe, nowe, powtorzone})
         m_form.setValue(field, QString());
-    enableOnly({Current});
-    m_form.focus(Current);
+    enableOnly({dotychczasowe});
+    m_form.focus(dotychczasowe);
 }
 
 void zmhaslaModel::enableOnly(const QStringList &fields)
@@ -67,7 +62,7 @@ void zmhaslaModel::enableOnly(const QStringList &fields)
     // The fields that stay open first, so that a field losing the focus hands it to one of them.
     for (const QString &field : fields)
         m_form.setEnabled(field, true);
-    for (const QString &field : {Current, New, Repeat}) {
+    for (const QString &field : {dotychczasowe, nowe, powtorzone}) {
         if (!fields.contains(field))
             m_form.setEnabled(field, false);
     }
@@ -82,12 +77,12 @@ bool zmhaslaModel::accept()
         userNotFound();
         return false;
     }
-    if (!verifyPassword(text(Current), user->text(u"haslo"))) {
+    if (!verifyPassword(text(dotychczasowe), user->text(u"haslo"))) {
         refuse(QStringLiteral("Błędne dotychczasowe hasło "));
         reset();
         return false;
     }
-    const QString password = text(New);
+    const QString password = text(nowe);
     if (!isLongEnough(password)) {
         retypeNew(QStringLiteral("\rHasło musi mieć co najmniej 8 znaków !\r"), false);
         return false;
@@ -96,17 +91,17 @@ bool zmhaslaModel::accept()
         retypeNew(u'\r' + problem + u'\r', false);
         return false;
     }
-    if (padded(password) != padded(text(Repeat))) {
+    if (padded(password) != padded(text(powtorzone))) {
         retypeNew(QStringLiteral("\rPowtórzone hasło różni się od nowego hasła !\r"), true);
         return false;
     }
     // What is hashed decides: a new password that differs from the current one only in its
     // blanks would leave the stored hash as it is.
-    if (strippedPassword(password) == strippedPassword(text(Current))) {
+    if (strippedPassword(password) == strippedPassword(text(dotychczasowe))) {
         retypeNew(QStringLiteral("\rHASŁO  NIE  ZOSTAŁO  ZMIENIONE!!!\r"), true);
         return false;
     }
-    m_form.setEnabled(Repeat, false);
+    m_form.setEnabled(powtorzone, false);
     return store();
 }
 
@@ -119,9 +114,9 @@ bool zmhaslaModel::complete()
         QStringList open; // the fields the user may enter to fill it
     };
     const Item items[] = {
-        {Current, QStringLiteral("   dotychczasowe hasło "), {Current, Repeat}},
-        {New, QStringLiteral("   nowe hasło "), {New}},
-        {Repeat, QStringLiteral("   powtórzone hasło "), {Repeat}},
+        {dotychczasowe, QStringLiteral("   dotychczasowe hasło "), {dotychczasowe, powtorzone}},
+        {nowe, QStringLiteral("   nowe hasło "), {nowe}},
+        {powtorzone, QStringLiteral("   powtórzone hasło "), {powtorzone}},
     };
     QString message = QStringLiteral("Podaj: ");
     const Item *first = nullptr;
@@ -150,11 +145,11 @@ void zmhaslaModel::refuse(const QString &text)
 void zmhaslaModel::retypeNew(const QString &message, bool emptyRepeat)
 {
     refuse(message);
-    m_form.setValue(New, QString());
+    m_form.setValue(nowe, QString());
     if (emptyRepeat)
-        m_form.setValue(Repeat, QString());
-    enableOnly({New});
-    m_form.focus(New);
+        m_form.setValue(powtorzone, QString());
+    enableOnly({nowe});
+    m_form.focus(nowe);
 }
 
 void zmhaslaModel::userNotFound()
@@ -166,7 +161,7 @@ bool zmhaslaModel::store()
 {
     // The row is looked for again by the update itself: another workstation may have deleted the
     // user while the current password was verified.
-    const QString hash = hashPassword(text(New));
+    const QString hash = hashPassword(text(nowe));
     if (m_uzyt.setFields(Query().eq(IdField, m_session.context.peluser), {{QStringLiteral("haslo"), hash}}) == 0) {
         userNotFound();
         return false;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/fieldflow/formmodel.h"
 #include "store/table.h"
-#include "ui/session.h"
+#include "ui/base/windowmodel.h"
 
 #include <QObject>
 
@@ -16,14 +15,12 @@ namespace kalvestra::ui {
 // "powtorzone" (its repeat), each of 20 characters, the buttons "Akceptacja" and "Zamknij" (which
 // closes the window without the current field's exit check). The label "lbl_uzytkownik" names
 // the logged-in user.
-class zmhaslaModel : public QObject
+class zmhaslaModel : public WindowModel
 {
     Q_OBJECT
 
 public:
     explicit zmhaslaModel(Session &session, QObject *parent = nullptr);
-
-    fieldflow::FormModel &form() { return m_form; }
 
     // On opening and after a wrong current password: all three fields empty, only the current
     // password enabled, and the focus on it.
@@ -41,9 +38,7 @@ private:
     void userNotFound();
     bool store();
 
-    Session &m_session;
     store::Table m_uzyt;
-    fieldflow::FormModel m_form;
 };
 
 } // namespace kalvestra::ui
