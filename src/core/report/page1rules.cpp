@@ -36,21 +36,19 @@ Verdicts refused(const QString &text, Mark mark = Mark::Keep)
 
 // A value above a limit of the reporting port: the hard limit asks whether to go on (the window
 // closes on No); the usual one can be ignored.
-Verdict overLimit(const PortLimits &port, const std::optional<Breach> &breach, const QString &what, int hardDefault)
+Verdict overLimit(const PortLimits &port, const Breach &breach, const QString &what, int hardDefault)
 {
-    if (!breach)
-        return passed();
     const QString toPort = QStringLiteral("Do portu meldunkowego ") + port.nazwa_port;
-    if (breach->kind == Breach::Kind::Hard) {
+    if (breach.kind == Breach::Kind::Hard) {
         const QString text = toPort
-            + (breach->barge ? QStringLiteral(" nie mogą zawijać barki") : QStringLiteral(" nie mogą zawijać statki"))
-            + QStringLiteral("\ro ") + what + QStringLiteral(" powyżej ") + breach->shown + u'\r' + Continue;
+            + (breach.barge ? QStringLiteral(" nie mogą zawijać barki") : QStringLiteral(" nie mogą zawijać statki"))
+            + QStringLiteral("\ro ") + what + QStringLiteral(" powyżej ") + breach.shown + u'\r' + Continue;
         return {.message = dorventa(text, Buttons::YesNo, Icon::Question, hardDefault),
                 .answers = {{Answer::No, close()}},
                 .move = stay(Mark::Set)};
     }
-    const QString text = toPort + QStringLiteral(" raczej nie wchodzą statki\ro ") + what + QStringLiteral(" powyżej ")
-        + breach->shown;
+    const QString text
+        = toPort + QStringLiteral(" raczej nie wchodzą statki\ro ") + what + QStringLiteral(" powyżej ") + breach.shown;
     return {.mark = Mark::Set,
             .message = dorventa(text, Buttons::AbortRetryIgnore, Icon::Information, 1),
             .answers = {{Answer::Abort, close()}, {Answer::Ignore, next()}},
@@ -181,10 +179,9 @@ Verdicts deadweightCheck(const Page1Facts &facts)
     }
     Verdicts verdicts{passed(Mark::Clear)};
     // No is the default of the hard limit's question: going on means correcting the value.
-    if (const std::optional<PortLimits> limits = facts.lookups.portLimits(facts.context.pelport)) {
-        verdicts.append(overLimit(*limits, deadweightBreach(*limits, page.typ_statku, page.nosnosc),
-                                  QStringLiteral("nośności"), 1));
-    }
+    const std::optional<PortLimits> limits = facts.lookups.portLimits(facts.context.pelport);
+    if (const auto breach = limits ? deadweightBreach(*limits, page.typ_statku, page.nosnosc) : std::nullopt)
+        verdicts.append(overLimit(*limits, *breach, QStringLiteral("nośności"), 1));
     return verdicts;
 }
 
@@ -210,10 +207,9 @@ Verdicts grossCheck(const Page1Facts &facts)
                          .answers = {{Answer::No, stay()}},
                          .move = next(Mark::Set)});
     }
-    if (const std::optional<PortLimits> limits = facts.lookups.portLimits(facts.context.pelport)) {
-        verdicts.append(
-            overLimit(*limits, grossBreach(*limits, page.typ_statku, gross), QStringLiteral("pojemności brutto"), 0));
-    }
+    const std::optional<PortLimits> limits = facts.lookups.portLimits(facts.context.pelport);
+    if (const auto breach = limits ? grossBreach(*limits, page.typ_statku, gross) : std::nullopt)
+        verdicts.append(overLimit(*limits, *breach, QStringLiteral("pojemności brutto"), 0));
     if (netAboveNineTenths(page.poj_netto, gross))
         verdicts.append(Verdict{.recheck = true});
     return verdicts;
