@@ -5,6 +5,7 @@
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/nowy_forma/editornames.h"
+#include "ui/nowy_forma/page1fields.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +57,29 @@ QTableView *grid(const QString &name, QWidget *parent)
 QLabel *label(const QString &name, QWidget *parent)
 {
     return namedLabel(QString(), name, parent);
+}
+
+// The control of a page-1 field; none for an option group, which the page lays out in its row.
+QWidget *page1Control(const Page1Field &field, QWidget *parent)
+{
+    switch (field.control) {
+    case Control::Edit:
+        return edit(field.name, parent);
+    case Control::Display:
+        return edit(field.name, parent, true);
+    case Control::List:
+        return list(field.name, parent);
+    case Control::Tick: {
+        auto *box = new QCheckBox(field.captions.value(0), parent);
+        box->setObjectName(field.name);
+        return box;
+    }
+    case Control::Button:
+        return namedButton(field.captions.value(0), field.name, parent);
+    case Control::Options:
+        break;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -105,91 +130,79 @@ QWidget *nowy_forma::page1()
     auto *page = new QWidget;
     page->setObjectName(Strona1);
     auto *form = new QGridLayout(page);
+    // The rows of the page that are not fields of its table.
+    enum Row {
+        HeaderRow = 0,
+        ShipRow = 1,
+        NoteRow = 8,
+        CallRow = 10,
+        DirectionRow,
+        KindsHeadingRow,
+        KindsRow,
+        CountsRow,
+        DateRow = 16,
+        LanguageRow,
+    };
 
-    auto *header = label(lbl_naglowek, page);
-    auto *month = label(lbl_miesiac, page);
-    form->addWidget(header, 0, 0, 1, 2);
-    form->addWidget(month, 0, 2, 1, 2);
-
+    form->addWidget(label(lbl_naglowek, page), HeaderRow, 0, 1, 2);
+    form->addWidget(label(lbl_miesiac, page), HeaderRow, 2, 1, 2);
     auto *ship = label(lbl_dzial1, page);
     QFont bold = ship->font();
     bold.setBold(true);
     ship->setFont(bold);
-    form->addWidget(ship, 1, 0, 1, 4);
-    int row = 2;
-    const auto pair = [&](const QString &first, const QString &second, QWidget *field, int column) {
-        auto *labels = new QVBoxLayout;
-        labels->setSpacing(0);
-        labels->addWidget(label(first, page));
-        if (!second.isEmpty())
-            labels->addWidget(label(second, page));
-        form->addLayout(labels, row, column);
-        form->addWidget(field, row, column + 1);
-    };
-    pair(lbl_Nr_kodowy, lbl_Nr_kodowy2, edit(Nr_kodowy, page), 0);
-    pair(lbl_Sygnal, lbl_Sygnal2, edit(Sygnal, page), 2);
-    ++row;
-    pair(lbl_Nazwa_statku, {}, edit(Nazwa_statku, page), 0);
-    ++row;
-    pair(lbl_Bandera, {}, list(Bandera, page), 0);
-    pair(lbl_Kod_bandery, {}, edit(Kod_bandery, page, true), 2);
-    ++row;
-    pair(lbl_statek_typ, lbl_statek_typ2, list(statek_typ, page), 0);
-    pair(lbl_Typ_kod, {}, edit(Typ_kod, page, true), 2);
-    ++row;
-    pair(lbl_Nosnosc, {}, edit(Nosnosc, page), 0);
-    ++row;
-    pair(lbl_Poj_brutto, {}, edit(Poj_brutto, page), 0);
-    pair(lbl_Poj_netto, {}, edit(Poj_netto, page), 2);
-    ++row;
-    form->addWidget(label(lbl_uwaga, page), row++, 0, 1, 4);
-    pair(lbl_Kraj_przew, lbl_Kraj_przew2, list(Kraj_przew, page), 0);
-    pair(lbl_Kod_kraju_p, {}, edit(Kod_kraju_p, page, true), 2);
-    ++row;
-
+    form->addWidget(ship, ShipRow, 0, 1, 4);
+    form->addWidget(label(lbl_uwaga, page), NoteRow, 0, 1, 4);
     auto *call = label(lbl_dzial2, page);
     call->setFont(bold);
-    form->addWidget(call, row++, 0, 1, 4);
+    form->addWidget(call, CallRow, 0, 1, 4);
+
+    QHash<QString, QWidget *> controls;
+    for (const Page1Field &field : page1Fields()) {
+        if (field.place) {
+            auto *labels = new QVBoxLayout;
+            labels->setSpacing(0);
+            for (const FieldLabel &caption : field.labels)
+                labels->addWidget(label(caption.name, page));
+            form->addLayout(labels, field.place->row, field.place->column);
+        }
+        QWidget *control = page1Control(field, page);
+        if (field.place)
+            form->addWidget(control, field.place->row, field.place->column + 1);
+        controls.insert(field.name, control);
+    }
+
     auto *direction = new QHBoxLayout;
     direction->addWidget(label(lbl_kier, page));
-    optionGroup(kier, {QStringLiteral("wejście"), QStringLiteral("wyjście")}, page, direction);
+    optionGroup(kier, page1Field(kier).captions, page, direction);
     direction->addStretch();
-    form->addLayout(direction, row++, 0, 1, 4);
+    form->addLayout(direction, DirectionRow, 0, 1, 4);
 
-    form->addWidget(label(lbl_ruch, page), row++, 0, 1, 4);
+    form->addWidget(label(lbl_ruch, page), KindsHeadingRow, 0, 1, 4);
     auto *kinds = new QHBoxLayout;
-    const QStringList kindNames{ruch1, ruch2, ruch3, ruch4};
-    const QStringList kindCaptions{QStringLiteral("balast / ładunek"), QStringLiteral("ładunek / balast"),
-                                   QStringLiteral("ładunek / ładunek"), QStringLiteral("balast / balast")};
-    for (int i = 0; i < kindNames.size(); ++i) {
-        auto *box = new QCheckBox(kindCaptions[i], page);
-        box->setObjectName(kindNames[i]);
-        kinds->addWidget(box);
+    for (const Page1Field &field : page1Fields()) {
+        if (field.control == Control::Tick)
+            kinds->addWidget(controls.value(field.name));
     }
     kinds->addStretch();
-    form->addLayout(kinds, row++, 0, 1, 4);
+    form->addLayout(kinds, KindsRow, 0, 1, 4);
+    form->addWidget(label(lbl_liczba, page), CountsRow, 0, 1, 4);
 
-    form->addWidget(label(lbl_liczba, page), row++, 0, 1, 4);
-    pair(lbl_l_lad, lbl_l_lad2, edit(l_lad, page), 0);
-    pair(lbl_l_bal, {}, edit(l_bal, page), 2);
-    ++row;
     auto *date = new QHBoxLayout;
-    date->addWidget(list(dzien, page));
-    date->addWidget(edit(mc, page));
-    date->addWidget(edit(rok, page, true));
+    for (const QString &part : {dzien, mc, rok})
+        date->addWidget(controls.value(part));
     date->addStretch();
-    form->addWidget(label(lbl_data, page), row, 0);
-    form->addLayout(date, row++, 1, 1, 3);
+    form->addWidget(label(lbl_data, page), DateRow, 0);
+    form->addLayout(date, DateRow, 1, 1, 3);
 
     auto *language = new QHBoxLayout;
     language->addWidget(label(lbl_slownik, page));
-    optionGroup(slownik, {QStringLiteral("polski"), QStringLiteral("angielski")}, page, language);
+    optionGroup(slownik, page1Field(slownik).captions, page, language);
     language->addStretch();
-    language->addWidget(namedButton(QStringLiteral("Następna strona"), dalej, page));
-    form->addLayout(language, row++, 0, 1, 4);
+    language->addWidget(controls.value(dalej));
+    form->addLayout(language, LanguageRow, 0, 1, 4);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
-    form->setRowStretch(row, 1);
+    form->setRowStretch(LanguageRow + 1, 1);
     return page;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/nowy_forma/editornames.h"
 
+#include <algorithm>
+
 namespace kalvestra::ui::editor {
 
 using report::Page1;
@@ -111,6 +113,15 @@ const QList<Page1Field> &page1Fields()
     };
     // clang-format on
     return fields;
+}
+
+const Page1Field &page1Field(const QString &name)
+{
+    const auto &fields = page1Fields();
+    const auto found
+        = std::find_if(fields.cbegin(), fields.cend(), [&name](const Page1Field &field) { return field.name == name; });
+    Q_ASSERT(found != fields.cend());
+    return *found;
 }
 
 const Page1Field *page1FieldOf(QStringView column)

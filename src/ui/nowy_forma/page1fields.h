@@ -70,6 +70,9 @@ struct Page1Field
 // The fields of page 1 in tab order.
 const QList<Page1Field> &page1Fields();
 
+// The page-1 field of a name; the name must be one of the table's.
+const Page1Field &page1Field(const QString &name);
+
 // The page-1 field that holds a `statki` column; none for a column the page does not enter.
 const Page1Field *page1FieldOf(QStringView column);
 
