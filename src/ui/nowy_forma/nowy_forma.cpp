@@ -98,7 +98,7 @@ nowy_forma::nowy_forma(Session &session, Mode mode, QWidget *parent)
     setWindowTitle(m_model->caption());
 
     auto *tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("strony"));
+    tabs->setObjectName(Strony);
     tabs->addTab(page1(), QString());
     tabs->addTab(page2(), QString());
     tabs->addTab(page3(), QString());
