@@ -23,6 +23,8 @@ QString described(const Move &move)
         text += move.mark == Mark::Set ? QStringLiteral(" +mark") : QStringLiteral(" -mark");
     if (move.finish)
         text += QStringLiteral(" finish");
+    for (const auto &[field, value] : move.values)
+        text += u' ' + field + u'=' + value.toString();
     return text;
 }
 
@@ -45,7 +47,7 @@ QStringList described(const Verdicts &verdicts)
         }
         parts << QStringLiteral("=> ") + described(verdict.move);
         for (const auto &[column, value] : verdict.values)
-            parts << column + u'=' + value;
+            parts << column + u'=' + value.toString();
         if (verdict.recheck)
             parts << QStringLiteral("recheck");
         if (verdict.noCargo)

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <optional>
 #include <utility>
 
@@ -13,8 +15,8 @@ namespace kalvestra::report {
 enum class Mark { Keep, Set, Clear };
 
 // Where a check of the report editor sends the focus once it has decided. Fields are named by
-// the `statki` column they fill ("nr_statku", "liczba_bal", "mc"); the page binds them to its
-// controls.
+// the column they fill ("nr_statku", "liczba_bal", "mc"), or by the page's own word where they
+// fill none ("port", "option"); the page binds them to its controls.
 struct Move
 {
     enum class To {
@@ -30,6 +32,7 @@ struct Move
     QString field{}; // GoTo
     Mark mark = Mark::Keep; // once answered
     bool finish = false; // the entry ends: look only (`koniec`)
+    QList<std::pair<QString, QVariant>> values{}; // fields put right on this answer alone
 
     bool operator==(const Move &) const = default;
 };
@@ -60,15 +63,16 @@ inline Move close(bool finish = false)
 }
 
 // One step of a check: the mark set before any message, the message, the move for each answer
-// (`move` for the others, and without a message), the buffer fields it puts right (by column,
-// once answered), and what it tells the editor.
+// (`move` for the others, and without a message), the fields it puts right and marks besides
+// (once answered), and what it tells the editor.
 struct Verdict
 {
     Mark mark = Mark::Keep;
     std::optional<Message> message{};
     QList<std::pair<Answer, Move>> answers{};
     Move move{};
-    QList<std::pair<QString, QString>> values{};
+    QList<std::pair<QString, QVariant>> values{};
+    QStringList alsoMarked{}; // fields marked besides what the check marks, once answered
     bool recheck = false; // page 1 to be checked again (`blad1`)
     bool noCargo = false; // the cargo page is shut: the report carries no cargo
 

@@ -1,21 +1,26 @@
 #include "ui/nowy_forma/page2model.h"
 
 #include "core/report/editormessages.h"
+#include "core/report/page2rules.h"
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
 #include "ui/nowy_forma/editornames.h"
 
+#include <array>
+
 namespace kalvestra::ui::editor {
 
+using report::ballastTotalCaption;
+using report::callsCaption;
 using report::Direction;
+using report::passengersCaption;
 using report::rightAligned;
+using report::shipPortCaption;
 namespace Exit = fieldflow::Exit;
 
 namespace {
 
 const QString Zero = QStringLiteral("0");
-const QString NoCargoCalls = QStringLiteral("Proszę wpisać liczbę wyjść z ładunkiem na stronie 1   ");
-const QString NoBallastCalls = QStringLiteral("Proszę wpisać liczbę wyjść pod balastem na stronie 1   ");
 const QString PassengersTotal = QStringLiteral("Liczba pasażerów razem");
 const QString PassengersLeft = QStringLiteral("Liczba pasażerów razem - ");
 const QString CallsTotal = QStringLiteral("Liczba wejść/ wyjść razem - ");
@@ -25,13 +30,8 @@ const QString TouristsGiven = QStringLiteral("Informacja o liczbie pasażerów w
                                              "Czy chcesz ją zmienić ?");
 const QString OnlyCruiseShips = QStringLiteral("Ta informacja dotyczy wyłącznie wycieczkowca (typ=36) \r"
                                                "wychodzącego z portu meldunkowego");
-const QString TouristsAbove = QStringLiteral("Czy liczba pasażerów wracających na statek po zejściu na ląd \r"
-                                             "w celach turystycznych przekraczała średnio 500 osób \r"
-                                             "dla jednego wyjścia statku z portu meldunkowego ?");
 const QString RestoreAbove = QStringLiteral("Nie można przywrócić tej pozycji, ponieważ suma wejść/wyjść dla "
                                             "formularza \rprzekroczy wartość zadeklarowaną na str. 1 (");
-// The most returning tourists a call of a cruise ship is taken to bring back without a question.
-constexpr qint64 TouristsPerCall = 500;
 
 Message exclamation(const QString &text)
 {
@@ -41,38 +41,6 @@ Message exclamation(const QString &text)
 Message information(const QString &text)
 {
     return dorventa(text, Buttons::Ok, Icon::Information);
-}
-
-// The captions by direction (`out`: departure; an arrival and no direction read alike).
-QString passengersCaption(bool out)
-{
-    return out ? QStringLiteral("Liczba pasażerów rozpoczynających podróż")
-               : QStringLiteral("Liczba pasażerów kończących podróż");
-}
-
-QString callsCaption(bool out)
-{
-    return out ? QStringLiteral("Liczba wyjść statku") : QStringLiteral("Liczba wejść statku");
-}
-
-QString shipPortCaption(bool out)
-{
-    return out ? QStringLiteral("Port przeznaczenia") : QStringLiteral("Port z którego statek przybył");
-}
-
-QString ballastTotalCaption(bool out)
-{
-    return out ? QStringLiteral("Liczba wyjść razem") : QStringLiteral("Liczba wejść razem");
-}
-
-// The row of a list whose key is the value; -1 for none.
-int chosenRow(const QList<fieldflow::Choice> &rows, const QVariant &value)
-{
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).key == value)
-            return i;
-    }
-    return -1;
 }
 
 bool isTourists(const store::Record &row)
@@ -202,6 +170,9 @@ report::Page1 Page2Model::voyage() const
 {
     report::Page1 page;
     page.kierunek = direction();
+    page.typ_statku = m_form.text(Typ_kod);
+    page.liczba_lad = m_form.number(l_lad);
+    page.liczba_bal = m_form.number(l_bal);
     page.bal_lad = m_form.value(ruch1).toBool();
     page.lad_bal = m_form.value(ruch2).toBool();
     page.lad_lad = m_form.value(ruch3).toBool();
@@ -212,6 +183,24 @@ report::Page1 Page2Model::voyage() const
 bool Page2Model::ballastBothWays() const
 {
     return m_form.value(ruch4).toBool();
+}
+
+report::Page2Facts Page2Model::facts() const
+{
+    return {.voyage = voyage(),
+            .update = update(),
+            .departureFollowUp = m_state.wychodzi,
+            .option = option(),
+            .count = m_form.number(ilosc),
+            .tourists = m_form.number(liczba_4a),
+            .portChosen = !m_form.text(port_id).isEmpty()};
+}
+
+VerdictBinding Page2Model::binding() const
+{
+    return {.form = m_form, .state = m_state, .prompter = m_env.prompter, .control = [](const QString &field) {
+                return field == u"option" ? wprowadza : field == u"port" ? Port : ilosc;
+            }};
 }
 
 int Page2Model::option() const
@@ -236,13 +225,11 @@ void Page2Model::showOption(int chosen)
 {
     const bool out = departure();
     if (chosen == 1) {
-        m_form.setCaption(
-            lbl_Port, out ? QStringLiteral("Port zakończenia podróży") : QStringLiteral("Port rozpoczęcia podróży"));
+        m_form.setCaption(lbl_Port, report::journeyPortCaption(out));
         m_form.setCaption(lbl_ilosc, passengersCaption(out));
     } else {
         m_form.setCaption(lbl_Port, shipPortCaption(out));
-        m_form.setCaption(
-            lbl_ilosc, out ? QStringLiteral("Liczba wyjść pod balastem") : QStringLiteral("Liczba wejść pod balastem"));
+        m_form.setCaption(lbl_ilosc, report::ballastCountCaption(out));
     }
     showSumOf(chosen);
     setHeader(chosen, true);
@@ -272,13 +259,11 @@ void Page2Model::setHeader(int chosen, bool combined)
     m_state.pom_pasazer.setHeader(3, header);
 }
 
-void Page2Model::showDepartureCaptions()
+void Page2Model::showOptionCaptions(bool out)
 {
-    m_form.setCaption(wprowadza1, QStringLiteral("Pasażerów rozpoczynających podróż w porcie meldunkowym"));
-    m_form.setCaption(wprowadza2, QStringLiteral("Wyjścia statku pod balastem "));
-    m_form.setCaption(wprowadza3,
-                      QStringLiteral("Załadunku ładunków - rejestracja na następnej stronie")
-                          + (update() ? QStringLiteral(" ") : QString()));
+    const QStringList captions = report::optionCaptions(out, update());
+    for (int option = 0; option < 3; ++option)
+        m_form.setCaption(std::array{wprowadza1, wprowadza2, wprowadza3}[option], captions.at(option));
 }
 
 // The frame's calls.
@@ -289,7 +274,7 @@ Exit::Result Page2Model::activated()
         setHeader(option(), false);
         if (m_state.wychodzi) {
             m_form.setCaption(lbl_Port, shipPortCaption(true));
-            showDepartureCaptions();
+            showOptionCaptions(true);
         }
         return Exit::Accept{};
     }
@@ -304,13 +289,7 @@ Exit::Result Page2Model::activated()
 void Page2Model::showDirection(Direction to)
 {
     const bool out = to == Direction::Departure;
-    if (out) {
-        showDepartureCaptions();
-    } else {
-        m_form.setCaption(wprowadza1, QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym "));
-        m_form.setCaption(wprowadza2, QStringLiteral("Wejścia statku pod balastem "));
-        m_form.setCaption(wprowadza3, QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie"));
-    }
+    showOptionCaptions(out);
     m_form.setCaption(lbl_ilosc, callsCaption(out));
     m_form.setCaption(lbl_Port, shipPortCaption(out));
     const bool returning = out && report::isCruiseShip(m_form.text(Typ_kod));
@@ -365,37 +344,11 @@ void Page2Model::reset()
 void Page2Model::optionChosen()
 {
     const int chosen = option();
-    const qint64 withCargo = m_form.number(l_lad);
     // A refused choice is undone (or turned into option 1); the user stays in the group.
-    switch (chosen) {
-    case 1:
-    case 2:
-        if (m_state.wychodzi && (chosen == 1 ? withCargo : m_form.number(l_bal)) == 0) {
-            ask(exclamation(chosen == 1 ? NoCargoCalls : NoBallastCalls));
-            m_form.setValue(wprowadza, 0);
-            return;
-        }
-        showOption(chosen);
-        break;
-    case 3: {
-        const QString type = m_form.text(Typ_kod);
-        if (report::isPassengerShip(type)) {
-            ask(exclamation(report::isCruiseShip(type)
-                                ? QStringLiteral("Wycieczkowiec nie służy do przewozu ładunków.")
-                                : QStringLiteral("Statek pasażerski nie służy do przewozu ładunków.")));
-            m_form.setValue(wprowadza, 1);
-            return;
-        }
-        if (withCargo == 0) {
-            ask(exclamation(NoCargoCalls));
-            m_form.setValue(wprowadza, 0);
-            return;
-        }
-        break;
-    }
-    default:
+    if (run(binding(), report::optionCheck(facts()), wprowadza))
         return;
-    }
+    if (chosen != 3)
+        showOption(chosen);
     for (const QString &caption : {lbl_wprowadza, wprowadza1, wprowadza2, wprowadza3})
         m_form.clearMark(caption);
     m_form.refresh();
@@ -432,11 +385,11 @@ Exit::Result Page2Model::enterPort()
         return Exit::Accept{};
     int at = 0;
     if (update()) {
-        at = chosenRow(rows, m_form.value(Port));
+        at = m_ports.shownRow(m_form.value(Port));
         if (const int index = edited(); index >= 0) {
             const store::Record &row = m_state.pom_pasazer.at(index);
             if (row.text(u"kraj_p") == m_form.choiceText(kraj)) {
-                if (const int own = chosenRow(rows, row.text(u"id_kod_p")); own >= 0)
+                if (const int own = m_ports.shownRow(row.text(u"id_kod_p")); own >= 0)
                     at = own;
             }
         }
@@ -494,7 +447,7 @@ Exit::Result Page2Model::leavePort()
 std::optional<fieldflow::Choice> Page2Model::selectedPort() const
 {
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    const int at = chosenRow(rows, m_form.value(Port));
+    const int at = m_ports.shownRow(m_form.value(Port));
     if (at < 0)
         return std::nullopt;
     return rows.at(at);
@@ -552,26 +505,7 @@ int Page2Model::sameRow(const QString &portId, bool bal, bool balast, int except
 
 Exit::Result Page2Model::leaveCount()
 {
-    const qint64 count = m_form.number(ilosc);
-    if (count == 0) {
-        m_form.mark(ilosc);
-        return Exit::Accept{};
-    }
-    if (m_form.text(port_id).isEmpty()) {
-        ask(exclamation(QStringLiteral("Proszę wybrać port ")));
-        m_form.mark(Port);
-        return Exit::GoTo{Port};
-    }
-    m_form.clearMark(ilosc);
-    const qint64 inBallast = m_form.number(l_bal);
-    if (option() == 2 && count > inBallast) {
-        ask(exclamation(QStringLiteral("Liczba ") + report::callsWord(direction())
-                        + QStringLiteral(" ujętych w formularzu pod balastem na str. 1 (") + rightAligned(inBallast, 2)
-                        + QStringLiteral(") jest mniejsza od podanej wartości")));
-        m_form.mark(ilosc);
-        return Exit::Stay{};
-    }
-    return Exit::Accept{};
+    return decide(binding(), report::countCheck(facts()), ilosc);
 }
 
 Exit::Result Page2Model::enterTourists()
@@ -617,26 +551,13 @@ void Page2Model::dopisz()
     store::WorkTable &rows = m_state.pom_pasazer;
     Sums &sums = m_state.sums;
     const int chosen = option();
-    const bool out = departure();
     qint64 count = m_form.number(ilosc);
     const qint64 tourists = m_form.number(liczba_4a);
-    const qint64 withCargo = m_form.number(l_lad);
-    const qint64 inBallast = m_form.number(l_bal);
 
-    // 1. Missing data.
-    const bool noPort = update() ? portName().isEmpty() : m_form.text(port_id).isEmpty();
-    if (tourists == 0 && (noPort || count == 0)) {
-        ask(exclamation(report::IncompleteEntry));
-        if (noPort)
-            m_form.mark(Port);
-        if (count == 0)
-            m_form.mark(ilosc);
-        return;
-    }
-    // 2. Tourists beyond what a call brings back.
-    const qint64 calls = withCargo + inBallast;
-    if (cruiseDeparture() && calls > 0 && tourists > TouristsPerCall * calls
-        && ask(yesNo(TouristsAbove, Dorventa)) == Answer::No)
+    // 1. Missing data, and 2. tourists beyond what a call brings back.
+    report::Page2Facts entry = facts();
+    entry.portChosen = update() ? !portName().isEmpty() : !m_form.text(port_id).isEmpty();
+    if (run(binding(), report::addEntryCheck(entry), ilosc))
         return;
     // 3. The update modes count the rows anew, the row being changed left out.
     const int editedRow = edited();
@@ -650,48 +571,16 @@ void Page2Model::dopisz()
     // 4. The kind against the voyage, and the totals.
     const bool ballastKind = chosen == 2;
     qint64 &total = ballastKind ? sums.sumabal : sums.sumapas;
-    if (!ballastKind) {
-        if (!voyage().cargoKindTicked()) {
-            ask(information(QStringLiteral("Zaznaczono rejs pod balastem - nie można zarejestrować pasażerów")));
-            return;
-        }
-        total += count;
-        const std::optional<qint64> limit = m_env.lookups.passengerLimit(m_form.text(Typ_kod), m_env.context.pelport);
-        if (limit && withCargo > 0 && *limit * withCargo < total) {
-            const qint64 average = (2 * total + withCargo) / (2 * withCargo);
-            const QString text = QStringLiteral("Czy średnia liczba pasażerów - ") + rightAligned(average, 5)
-                + QStringLiteral(" - ") + (out ? QStringLiteral("rozpoczynających") : QStringLiteral("kończących"))
-                + QStringLiteral(" podróż\rw porcie meldunkowym podczas jednego rejsu jest poprawna ?");
-            if (ask(yesNo(text, Dorventa)) == Answer::No) {
-                total -= count;
-                m_form.setValue(ilosc, Zero);
-                return;
-            }
-        }
-        showSumOf(chosen);
-    } else if (voyage().ballastKindTicked()) {
-        total += count;
-        if (total > inBallast) {
-            const QString text = update()
-                ? QStringLiteral("Liczba ") + (out ? QStringLiteral("wyjść ") : QStringLiteral("wejść "))
-                    + QStringLiteral("ujętych w formularzu pod balastem na str. 1 (") + rightAligned(inBallast, 2)
-                    + QStringLiteral(") \rjest mniejsza od sumy dla formularza (") + rightAligned(total, 6)
-                    + QStringLiteral(") ")
-                : QStringLiteral("Liczba wejść/wyjść ujętych w formularzu pod balastem na str.1(")
-                    + rightAligned(inBallast, 2) + QStringLiteral(")\rjest mniejsza od sumy dla formularza (")
-                    + rightAligned(total, 6) + QStringLiteral(") ");
-            ask(exclamation(text));
-            total -= count;
-            m_form.mark(ilosc);
-            return;
-        }
-        showSumOf(chosen);
-    } else if (tourists == 0) {
-        ask(information(QStringLiteral("Zaznaczono rejs z ładunkiem - nie można zarejestrować rejsu pod balastem")));
+    const std::optional<qint64> limit
+        = ballastKind ? std::nullopt : m_env.lookups.passengerLimit(m_form.text(Typ_kod), m_env.context.pelport);
+    if (run(binding(), report::addKindCheck(entry, total + count, limit), ilosc))
         return;
-    } else {
+    if (ballastKind && !entry.voyage.ballastKindTicked()) {
         // A voyage with cargo both ways has no call in ballast to add: the tourists alone.
         count = 0;
+    } else {
+        total += count;
+        showSumOf(chosen);
     }
     // 5. A row of the same port and kind.
     const QString name = portName();

@@ -25,16 +25,6 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// The row of a list whose key is the value; -1 for none.
-int chosenRow(const QList<fieldflow::Choice> &rows, const QVariant &value)
-{
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).key == value)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 Page3Model::Page3Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports)
@@ -287,7 +277,7 @@ Exit::Result Page3Model::enterPort()
             return Exit::Accept{};
         }
     }
-    if (chosenRow(rows, m_form.value(Port3)) < 0)
+    if (m_ports.shownRow(m_form.value(Port3)) < 0)
         m_form.setValue(Port3, first);
     return Exit::Accept{};
 }
@@ -296,14 +286,14 @@ void Page3Model::portChanged()
 {
     // New mode: a selection past the list's end is its first entry.
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (!update() && !rows.isEmpty() && chosenRow(rows, m_form.value(Port3)) < 0)
+    if (!update() && !rows.isEmpty() && m_ports.shownRow(m_form.value(Port3)) < 0)
         m_form.setValue(Port3, rows.first().key);
 }
 
 Exit::Result Page3Model::leavePort()
 {
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (update() && !rows.isEmpty() && chosenRow(rows, m_form.value(Port3)) < 0)
+    if (update() && !rows.isEmpty() && m_ports.shownRow(m_form.value(Port3)) < 0)
         m_form.setValue(Port3, rows.first().key);
     takePort();
     if (text(kod_portu3).trimmed() != m_env.context.pelport.trimmed() || text(kod_portu3).isEmpty())
@@ -321,7 +311,7 @@ Exit::Result Page3Model::leavePort()
 void Page3Model::takePort()
 {
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    const int at = chosenRow(rows, m_form.value(Port3));
+    const int at = m_ports.shownRow(m_form.value(Port3));
     const fieldflow::Choice chosen = at < 0 ? fieldflow::Choice{} : rows.at(at);
     m_form.setValue(port_id3, chosen.columns.value(1));
     m_form.setValue(kod_portu3, chosen.columns.value(2));

@@ -45,6 +45,15 @@ void PortLists::showCountry(const QString &prefix)
     show(rows);
 }
 
+int PortLists::shownRow(const QVariant &key) const
+{
+    for (int i = 0; i < m_shown.size(); ++i) {
+        if (m_shown.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
 std::optional<fieldflow::Choice> PortLists::port(const QString &portId) const
 {
     for (const fieldflow::Choice &port : m_all.isEmpty() ? m_lookups.ports() : m_all) {

@@ -22,6 +22,8 @@ public:
     void showCountry(const QString &prefix);
     // The rows the port fields show now, with every column (the fields show the name alone).
     const QList<fieldflow::Choice> &ports() const { return m_shown; }
+    // The row of the shown ports with the key; -1 for none.
+    int shownRow(const QVariant &key) const;
     // The port of a key (`id_kod_por`) among every port: name, identifier, code.
     std::optional<fieldflow::Choice> port(const QString &portId) const;
 

@@ -28,8 +28,10 @@ std::optional<Exit::Result> run(const VerdictBinding &binding, const report::Ver
         applyMark(binding.form, marked, verdict.mark);
         const Move move = verdict.message ? verdict.after(binding.prompter.ask(*verdict.message)) : verdict.move;
         applyMark(binding.form, marked, move.mark);
-        for (const auto &[column, value] : verdict.values)
+        for (const auto &[column, value] : verdict.values + move.values)
             binding.form.setValue(binding.control(column), value);
+        for (const QString &field : verdict.alsoMarked)
+            binding.form.mark(binding.control(field));
         if (verdict.noCargo)
             binding.form.setPageEnabled(Strona3, false);
         if (move.finish)
