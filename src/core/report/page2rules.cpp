@@ -15,16 +15,6 @@ const QString TouristsAbove = QStringLiteral("Czy liczba pasażerów wracającyc
 // The most returning tourists a call of a cruise ship is taken to bring back without a question.
 constexpr qint64 TouristsPerCall = 500;
 
-Message exclamation(const QString &text)
-{
-    return dorventa(text, Buttons::Ok, Icon::Exclamation);
-}
-
-Message information(const QString &text)
-{
-    return dorventa(text, Buttons::Ok, Icon::Information);
-}
-
 // A refused option: the message, and the option it goes back to.
 Verdicts refusedOption(const QString &text, int option)
 {
@@ -32,6 +22,13 @@ Verdicts refusedOption(const QString &text, int option)
 }
 
 } // namespace
+
+Message replaceQuestion(const QString &portName)
+{
+    return yesNo(QStringLiteral("Dane dla portu ") + portName.left(20) + QStringLiteral(" już istnieją\r")
+                     + QStringLiteral("Czy chcesz je zmienić ?"),
+                 Dorventa);
+}
 
 bool Page2Facts::cruiseDeparture() const
 {

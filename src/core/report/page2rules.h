@@ -32,6 +32,14 @@ QString ballastTotalCaption(bool out);
 QString journeyPortCaption(bool out); // the port label of passengers
 QString ballastCountCaption(bool out); // the count label of calls in ballast
 QStringList optionCaptions(bool out, bool update); // the three options' own texts
+// The sum label's captions, followed by the sum.
+inline const QString PassengersTotal = QStringLiteral("Liczba pasażerów razem");
+inline const QString PassengersLeft = QStringLiteral("Liczba pasażerów razem - ");
+inline const QString CallsTotal = QStringLiteral("Liczba wejść/ wyjść razem - ");
+inline const QString CallsTotalUpdate = QStringLiteral("Liczba wejść/wyjść razem - ");
+
+// Whether to replace the row of a port already entered.
+Message replaceQuestion(const QString &portName);
 
 // The checks of page 2. Fields are named "option" (what is entered), "port" and "liczba" (the
 // count).

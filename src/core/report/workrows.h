@@ -12,6 +12,12 @@ template <typename Row> bool isBallastRow(const Row &row)
     return row.flag(u"bal") || row.flag(u"balast");
 }
 
+// A row of the passenger work table that holds the returning tourists of a cruise ship.
+template <typename Row> bool isTouristsRow(const Row &row)
+{
+    return row.integer(u"liczba_4a") > 0;
+}
+
 // The live row of the cargo work table, other than `except`, that holds the same set of port,
 // goods and cargo group, compared without leading and trailing blanks; -1 for none. Page 3's
 // port and goods choice and its "Dopisz" and restore ask this, of any table with `size()` and

@@ -12,8 +12,14 @@ namespace kalvestra::ui::editor {
 
 using report::ballastTotalCaption;
 using report::callsCaption;
+using report::CallsTotal;
+using report::CallsTotalUpdate;
 using report::Direction;
+using report::information;
 using report::passengersCaption;
+using report::PassengersLeft;
+using report::PassengersTotal;
+using report::replaceQuestion;
 using report::rightAligned;
 using report::shipPortCaption;
 namespace Exit = fieldflow::Exit;
@@ -21,40 +27,11 @@ namespace Exit = fieldflow::Exit;
 namespace {
 
 const QString Zero = QStringLiteral("0");
-const QString PassengersTotal = QStringLiteral("Liczba pasażerów razem");
-const QString PassengersLeft = QStringLiteral("Liczba pasażerów razem - ");
-const QString CallsTotal = QStringLiteral("Liczba wejść/ wyjść razem - ");
-const QString CallsTotalUpdate = QStringLiteral("Liczba wejść/wyjść razem - ");
 const QString TouristsGiven = QStringLiteral("Informacja o liczbie pasażerów wycieczkowca wracających na statek \r"
                                              "po zejściu na ląd w celach turystycznych została już podana\r"
                                              "Czy chcesz ją zmienić ?");
 const QString OnlyCruiseShips = QStringLiteral("Ta informacja dotyczy wyłącznie wycieczkowca (typ=36) \r"
                                                "wychodzącego z portu meldunkowego");
-const QString RestoreAbove = QStringLiteral("Nie można przywrócić tej pozycji, ponieważ suma wejść/wyjść dla "
-                                            "formularza \rprzekroczy wartość zadeklarowaną na str. 1 (");
-
-Message exclamation(const QString &text)
-{
-    return dorventa(text, Buttons::Ok, Icon::Exclamation);
-}
-
-Message information(const QString &text)
-{
-    return dorventa(text, Buttons::Ok, Icon::Information);
-}
-
-bool isTourists(const store::Record &row)
-{
-    return row.integer(u"liczba_4a") > 0;
-}
-
-Message replaceQuestion(const QString &portName)
-{
-    return yesNo(QStringLiteral("Dane dla portu ") + portName.left(20) + QStringLiteral(" już istnieją\r")
-                     + QStringLiteral("Czy chcesz je zmienić ?"),
-                 Dorventa);
-}
-
 } // namespace
 
 Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports,
@@ -63,6 +40,7 @@ Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const Edi
     , m_state(state)
     , m_env(env)
     , m_ports(ports)
+    , m_port(form, ports, {kraj, Port, port_id, kod_portu})
     , m_cargoChosen(std::move(cargoChosen))
 { }
 
@@ -100,8 +78,8 @@ void Page2Model::declareFields()
                      .value = QString(),
                      .page = Strona2,
                      .guard = byPort,
-                     .check = [this] { return leaveCountry(); },
-                     .changed = [this] { countryChanged(); }});
+                     .check = [this] { return m_port.leaveCountry(ilosc); },
+                     .changed = [this] { m_port.countryChanged(); }});
     m_form.addField({.name = Port,
                      .value = QString(),
                      .page = Strona2,
@@ -330,8 +308,7 @@ void Page2Model::reset()
     m_form.setValue(wprowadza, 0);
     for (int choice = 1; choice <= 3; ++choice)
         m_form.setOptionEnabled(wprowadza, choice, true);
-    for (const QString &field : {kraj, Port, port_id, kod_portu})
-        m_form.setValue(field, QString());
+    m_port.clearAll();
     m_form.setValue(ilosc, Zero);
     m_form.setValue(liczba_4a, Zero);
     for (const QString &field : {Port, ilosc, liczba_4a})
@@ -357,26 +334,6 @@ void Page2Model::optionChosen()
 }
 
 // Country and port.
-
-void Page2Model::countryChanged()
-{
-    clearPort();
-    m_ports.showCountry(m_form.text(kraj));
-}
-
-Exit::Result Page2Model::leaveCountry()
-{
-    if (m_form.text(kraj).isEmpty())
-        return Exit::Accept{};
-    countryChanged();
-    const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (rows.size() != 1)
-        return Exit::Accept{};
-    const fieldflow::Choice only = rows.first();
-    m_form.setValue(Port, only.key);
-    takePort(only);
-    return Exit::GoTo{ilosc};
-}
 
 Exit::Result Page2Model::enterPort()
 {
@@ -406,19 +363,19 @@ void Page2Model::portChanged()
 {
     // A selection past the list's end is its first entry.
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (const std::optional<fieldflow::Choice> chosen = selectedPort()) {
-        takePort(*chosen);
+    if (const std::optional<fieldflow::Choice> chosen = m_port.selected()) {
+        m_port.take(*chosen);
     } else if (!rows.isEmpty()) {
         m_form.setValue(Port, rows.first().key);
-        takePort(rows.first());
+        m_port.take(rows.first());
     }
 }
 
 Exit::Result Page2Model::leavePort()
 {
     m_form.clearMark(Port);
-    if (const std::optional<fieldflow::Choice> chosen = selectedPort())
-        takePort(*chosen);
+    if (const std::optional<fieldflow::Choice> chosen = m_port.selected())
+        m_port.take(*chosen);
     const QString id = m_form.text(port_id);
     if (!id.isEmpty()) {
         const int same = sameRow(id, option() == 2, ballastBothWays(), edited());
@@ -439,32 +396,8 @@ Exit::Result Page2Model::leavePort()
                   Dorventa))
         == Answer::Yes)
         return Exit::Accept{};
-    m_form.setValue(Port, QString());
-    clearPort();
+    m_port.clear();
     return update() ? Result{Exit::Accept{}} : Result{Exit::Stay{}};
-}
-
-std::optional<fieldflow::Choice> Page2Model::selectedPort() const
-{
-    const QList<fieldflow::Choice> &rows = m_ports.ports();
-    const int at = m_ports.shownRow(m_form.value(Port));
-    if (at < 0)
-        return std::nullopt;
-    return rows.at(at);
-}
-
-void Page2Model::takePort(const fieldflow::Choice &port)
-{
-    m_form.setValue(port_id, port.columns.value(1));
-    m_form.setValue(kod_portu, port.columns.value(2));
-    m_form.clearMark(Port);
-}
-
-void Page2Model::clearPort()
-{
-    m_form.setValue(Port, QString());
-    m_form.setValue(port_id, QString());
-    m_form.setValue(kod_portu, QString());
 }
 
 QString Page2Model::portName() const
@@ -520,7 +453,7 @@ Exit::Result Page2Model::leaveTourists()
         const store::WorkTable &rows = m_state.pom_pasazer;
         const int except = edited();
         for (int i = 0; i < rows.size(); ++i) {
-            if (i == except || rows.at(i).isDeleted() || !isTourists(rows.at(i)))
+            if (i == except || rows.at(i).isDeleted() || !report::isTouristsRow(rows.at(i)))
                 continue;
             if (ask(yesNo(TouristsGiven, Dorventa)) == Answer::No) {
                 m_form.setValue(liczba_4a, Zero);
@@ -537,181 +470,6 @@ Exit::Result Page2Model::leaveTourists()
         }
     }
     return Exit::GoTo{Dopisz};
-}
-
-// The rows.
-
-void Page2Model::takeOff(const store::Record &row, int sign)
-{
-    (report::isBallastRow(row) ? m_state.sums.sumabal : m_state.sums.sumapas) += sign * row.integer(u"liczba");
-}
-
-void Page2Model::dopisz()
-{
-    store::WorkTable &rows = m_state.pom_pasazer;
-    Sums &sums = m_state.sums;
-    const int chosen = option();
-    qint64 count = m_form.number(ilosc);
-    const qint64 tourists = m_form.number(liczba_4a);
-
-    // 1. Missing data, and 2. tourists beyond what a call brings back.
-    report::Page2Facts entry = facts();
-    entry.portChosen = update() ? !portName().isEmpty() : !m_form.text(port_id).isEmpty();
-    if (run(binding(), report::addEntryCheck(entry), ilosc))
-        return;
-    // 3. The update modes count the rows anew, the row being changed left out.
-    const int editedRow = edited();
-    if (update()) {
-        const Sums counted = sumsOf(rows, m_state.pom_przewozy);
-        sums.sumapas = counted.sumapas;
-        sums.sumabal = counted.sumabal;
-        if (editedRow >= 0 && !rows.at(editedRow).isDeleted())
-            takeOff(rows.at(editedRow), -1);
-    }
-    // 4. The kind against the voyage, and the totals.
-    const bool ballastKind = chosen == 2;
-    qint64 &total = ballastKind ? sums.sumabal : sums.sumapas;
-    const std::optional<qint64> limit
-        = ballastKind ? std::nullopt : m_env.lookups.passengerLimit(m_form.text(Typ_kod), m_env.context.pelport);
-    if (run(binding(), report::addKindCheck(entry, total + count, limit), ilosc))
-        return;
-    if (ballastKind && !entry.voyage.ballastKindTicked()) {
-        // A voyage with cargo both ways has no call in ballast to add: the tourists alone.
-        count = 0;
-    } else {
-        total += count;
-        showSumOf(chosen);
-    }
-    // 5. A row of the same port and kind.
-    const QString name = portName();
-    const bool portRow = !name.isEmpty() && count > 0;
-    const QString portId = m_form.text(port_id);
-    if (portRow) {
-        if (const int same = sameRow(portId, ballastKind, ballastBothWays(), editedRow); same >= 0) {
-            if (ask(replaceQuestion(name)) == Answer::No) {
-                total -= count;
-                showSumOf(chosen);
-                for (const QString &field : {Port, kod_portu, kraj, port_id})
-                    m_form.setValue(field, QString());
-                m_form.setValue(ilosc, Zero);
-                return;
-            }
-            total -= rows.at(same).integer(u"liczba");
-            rows.markDeleted(same);
-            showSumOf(chosen);
-        }
-    }
-    // 6. The rows: an edit pending overwrites its row with the entry of the row's own kind.
-    const bool editsTourists = editedRow >= 0 && isTourists(rows.at(editedRow));
-    const auto write = [&rows](store::Record row, int over) {
-        if (over < 0) {
-            rows.append(std::move(row));
-            return;
-        }
-        rows.replace(over, std::move(row));
-        rows.restore(over);
-    };
-    if (portRow) {
-        store::Record row = rows.blank();
-        row.set(u"nazwa_port", name)
-            .set(u"kraj_p", countryName())
-            .set(u"kod_portu", m_form.text(kod_portu))
-            .set(u"liczba", count)
-            .set(u"liczba_4a", 0)
-            .set(u"bal", ballastKind)
-            .set(u"balast", ballastKind && ballastBothWays())
-            .set(u"id_kod_p", portId);
-        write(row, editedRow >= 0 && !editsTourists ? editedRow : -1);
-    }
-    if (tourists > 0) {
-        store::Record row = rows.blank();
-        row.set(u"liczba", 0).set(u"liczba_4a", tourists).set(u"bal", false).set(u"balast", false);
-        write(row, editsTourists ? editedRow : -1);
-    }
-    // 7.
-    clearEntry();
-}
-
-void Page2Model::clearEntry()
-{
-    if (update()) {
-        m_state.rekpa = 0;
-        m_state.edy = m_state.rekp != 0;
-    }
-    for (const QString &field : {Port, kod_portu, kraj, port_id})
-        m_form.setValue(field, QString());
-    m_form.setValue(ilosc, Zero);
-    m_form.setValue(liczba_4a, Zero);
-    m_form.refresh();
-    if (!update())
-        m_form.focus(grid_pasazer);
-}
-
-void Page2Model::usun()
-{
-    store::WorkTable &rows = m_state.pom_pasazer;
-    const Sums &sums = m_state.sums;
-    const int index = rows.currentRecord();
-    if (index >= 0) {
-        const store::Record row = rows.at(index);
-        // New mode's grid shows live rows alone: there the button only deletes, for good.
-        if (!row.isDeleted()) {
-            rows.markDeleted(index);
-            takeOff(row, -1);
-            if (!report::isBallastRow(row)) {
-                m_form.setValue(wprowadza, 1);
-                setSum(PassengersLeft, sums.sumapas);
-            } else {
-                if (!update())
-                    m_form.setValue(wprowadza, 2);
-                setSum(update() ? CallsTotalUpdate : CallsTotal, sums.sumabal);
-            }
-        } else if (ask(yesNo(report::RestoreQuestion, Dorventa)) == Answer::Yes) {
-            if (const int same = sameRow(row.text(u"id_kod_p"), row.flag(u"bal"), row.flag(u"balast"), index);
-                same >= 0) {
-                ask(exclamation(report::RestoreRefused + rightAligned(same + 1, 4)));
-            } else {
-                rows.restore(index);
-                takeOff(row, +1);
-                const qint64 inBallast = m_form.number(l_bal);
-                if (!report::isBallastRow(row)) {
-                    m_form.setValue(wprowadza, 1);
-                    setSum(PassengersLeft, sums.sumapas);
-                } else if (sums.sumabal > inBallast) {
-                    rows.markDeleted(index);
-                    takeOff(row, -1);
-                    ask(information(RestoreAbove + rightAligned(inBallast, 2) + QStringLiteral(") ")));
-                } else {
-                    setSum(CallsTotalUpdate, sums.sumabal);
-                }
-            }
-        }
-    }
-    m_form.focus(grid_pasazer);
-}
-
-void Page2Model::edycja()
-{
-    const store::WorkTable &rows = m_state.pom_pasazer;
-    const int index = rows.currentRecord();
-    if (index < 0)
-        return;
-    const store::Record row = rows.at(index);
-    const QString id = row.text(u"id_kod_p");
-    if (!id.isEmpty())
-        m_ports.showCountry(id.left(2));
-    m_form.setValue(Port, id);
-    m_form.setValue(port_id, id);
-    m_form.setValue(ilosc, QString::number(row.integer(u"liczba")));
-    m_form.setValue(kraj, id.left(2));
-    m_form.setValue(kod_portu, row.text(u"kod_portu"));
-    m_form.setValue(liczba_4a, QString::number(row.integer(u"liczba_4a")));
-    const int chosen = report::isBallastRow(row) ? 2 : 1;
-    m_form.setValue(wprowadza, chosen);
-    showOption(chosen);
-    m_state.edy = true;
-    m_state.rekpa = index + 1;
-    m_form.focus(isTourists(row) ? liczba_4a : Port);
 }
 
 } // namespace kalvestra::ui::editor

@@ -82,14 +82,9 @@ private:
     // The option group.
     void optionChosen();
     // Country and port.
-    void countryChanged();
-    Result leaveCountry();
     Result enterPort();
     void portChanged();
     Result leavePort();
-    std::optional<fieldflow::Choice> selectedPort() const;
-    void takePort(const fieldflow::Choice &port);
-    void clearPort();
     QString portName() const;
     QString countryName() const;
     // A live row other than `except` with the port and flags; -1 for none.
@@ -106,6 +101,7 @@ private:
     EditorState &m_state;
     const EditorEnv &m_env;
     PortLists &m_ports;
+    PortChoice m_port;
     std::function<void()> m_cargoChosen;
 };
 

@@ -32,6 +32,7 @@ Page3Model::Page3Model(fieldflow::FormModel &form, EditorState &state, const Edi
     , m_state(state)
     , m_env(env)
     , m_ports(ports)
+    , m_port(form, ports, {kraj3, Port3, port_id3, kod_portu3})
 { }
 
 void Page3Model::declare()
@@ -67,8 +68,8 @@ void Page3Model::declareFields()
                      .value = QString(),
                      .page = Strona3,
                      .guard = withCargo,
-                     .check = [this] { return leaveCountry(); },
-                     .changed = [this] { countryChanged(); }});
+                     .check = [this] { return m_port.leaveCountry(Towar); },
+                     .changed = [this] { m_port.countryChanged(); }});
     m_form.addField({.name = Port3,
                      .value = QString(),
                      .page = Strona3,
@@ -239,24 +240,6 @@ QString Page3Model::group() const
 
 // Country and port.
 
-void Page3Model::countryChanged()
-{
-    clearPort();
-    m_ports.showCountry(text(kraj3));
-}
-
-Exit::Result Page3Model::leaveCountry()
-{
-    if (text(kraj3).isEmpty())
-        return Exit::Accept{};
-    countryChanged();
-    if (m_ports.ports().size() != 1)
-        return Exit::Accept{};
-    m_form.setValue(Port3, m_ports.ports().first().key);
-    takePort();
-    return Exit::GoTo{Towar};
-}
-
 Exit::Result Page3Model::enterPort()
 {
     if (m_form.number(l_lad) == 0)
@@ -302,27 +285,14 @@ Exit::Result Page3Model::leavePort()
                                                       : QStringLiteral("Port załadunku ładunków: "))
                      + m_form.choiceText(Port3).trimmed() + QStringLiteral(" musi być inny niż port meldunkowy "),
                  Buttons::Ok, Icon::Exclamation));
-    m_form.setValue(Port3, QString());
-    clearPort();
+    m_port.clear();
     m_form.mark(Port3);
     return Exit::Stay{};
 }
 
 void Page3Model::takePort()
 {
-    const QList<fieldflow::Choice> &rows = m_ports.ports();
-    const int at = m_ports.shownRow(m_form.value(Port3));
-    const fieldflow::Choice chosen = at < 0 ? fieldflow::Choice{} : rows.at(at);
-    m_form.setValue(port_id3, chosen.columns.value(1));
-    m_form.setValue(kod_portu3, chosen.columns.value(2));
-    m_form.clearMark(Port3);
-}
-
-void Page3Model::clearPort()
-{
-    m_form.setValue(Port3, QString());
-    m_form.setValue(port_id3, QString());
-    m_form.setValue(kod_portu3, QString());
+    m_port.take(m_port.selected().value_or(fieldflow::Choice{}));
 }
 
 // Goods.

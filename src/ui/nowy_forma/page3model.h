@@ -54,13 +54,10 @@ private:
     QString group() const; // the chosen cargo group's code
 
     // Country and port.
-    void countryChanged();
-    Result leaveCountry();
     Result enterPort();
     void portChanged();
     Result leavePort();
     void takePort();
-    void clearPort();
     // Goods.
     bool goodsKey(int key);
     Result leaveGoods();
@@ -83,6 +80,7 @@ private:
     EditorState &m_state;
     const EditorEnv &m_env;
     PortLists &m_ports;
+    PortChoice m_port;
 };
 
 } // namespace kalvestra::ui::editor

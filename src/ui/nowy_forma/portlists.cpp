@@ -75,4 +75,56 @@ void PortLists::show(QList<fieldflow::Choice> rows)
     m_form.setChoices(Port3, names);
 }
 
+PortChoice::PortChoice(fieldflow::FormModel &form, PortLists &lists, Names names)
+    : m_form(form)
+    , m_lists(lists)
+    , m_names(names)
+{ }
+
+void PortChoice::countryChanged()
+{
+    clear();
+    m_lists.showCountry(m_form.text(m_names.country));
+}
+
+fieldflow::Exit::Result PortChoice::leaveCountry(const QString &next)
+{
+    if (m_form.text(m_names.country).isEmpty())
+        return fieldflow::Exit::Accept{};
+    countryChanged();
+    if (m_lists.ports().size() != 1)
+        return fieldflow::Exit::Accept{};
+    const fieldflow::Choice only = m_lists.ports().first();
+    m_form.setValue(m_names.port, only.key);
+    take(only);
+    return fieldflow::Exit::GoTo{next};
+}
+
+std::optional<fieldflow::Choice> PortChoice::selected() const
+{
+    const int at = m_lists.shownRow(m_form.value(m_names.port));
+    if (at < 0)
+        return std::nullopt;
+    return m_lists.ports().at(at);
+}
+
+void PortChoice::take(const fieldflow::Choice &port)
+{
+    m_form.setValue(m_names.id, port.columns.value(1));
+    m_form.setValue(m_names.code, port.columns.value(2));
+    m_form.clearMark(m_names.port);
+}
+
+void PortChoice::clear()
+{
+    for (const QString &field : {m_names.port, m_names.id, m_names.code})
+        m_form.setValue(field, QString());
+}
+
+void PortChoice::clearAll()
+{
+    clear();
+    m_form.setValue(m_names.country, QString());
+}
+
 } // namespace kalvestra::ui::editor
