@@ -59,6 +59,37 @@ QLabel *label(const QString &name, QWidget *parent)
     return namedLabel(QString(), name, parent);
 }
 
+// The names of the rows of page 2 or page 3: the grid, its buttons and the sums below it.
+struct RowNames
+{
+    const QString &grid;
+    const QString &remove;
+    const QString &edit;
+    const QString &sums;
+};
+
+// The grid of a page's rows with its buttons and sums below. The headers take two lines (the
+// count's names passengers and calls, "Kod    towaru" and the other narrow ones wrap); the sums
+// are aligned in character columns.
+void addRows(QVBoxLayout *layout, QWidget *page, const RowNames &names, const QString &removeCaption)
+{
+    auto *rows = grid(names.grid, page);
+    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
+    layout->addWidget(rows, 1);
+    auto *below = new QHBoxLayout;
+    below->addWidget(namedButton(removeCaption, names.remove, page));
+    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), names.edit, page));
+    below->addStretch();
+    auto *sums = label(names.sums, page);
+    QFont fixed = sums->font();
+    fixed.setFamily(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::Monospace);
+    sums->setFont(fixed);
+    below->addWidget(sums);
+    layout->addLayout(below);
+}
+
 // The control of a page-1 field; none for an option group, which the page lays out in its row.
 QWidget *page1Control(const Page1Field &field, QWidget *parent)
 {
@@ -235,24 +266,8 @@ QWidget *nowy_forma::page2()
     form->setColumnStretch(3, 1);
     layout->addLayout(form);
 
-    auto *rows = grid(grid_pasazer, page);
-    // The count's header names passengers and calls: the headers take two lines.
-    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
-    layout->addWidget(rows, 1);
-    auto *below = new QHBoxLayout;
-    below->addWidget(namedButton(
-        update ? QStringLiteral("Usuń/przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"), Usun, page));
-    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), Edycja, page));
-    below->addStretch();
-    // The sum is right-aligned in character columns.
-    auto *sum = label(lbl_suma, page);
-    QFont fixed = sum->font();
-    fixed.setFamily(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::Monospace);
-    sum->setFont(fixed);
-    below->addWidget(sum);
-    layout->addLayout(below);
+    addRows(layout, page, {grid_pasazer, Usun, Edycja, lbl_suma},
+            update ? QStringLiteral("Usuń/przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"));
     return page;
 }
 
@@ -297,25 +312,8 @@ QWidget *nowy_forma::page3()
     form->setColumnStretch(2, 1);
     layout->addLayout(form);
 
-    auto *rows = grid(grid_przewozy, page);
-    // "Kod    towaru" and the other narrow headers wrap onto two lines.
-    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
-    layout->addWidget(rows, 1);
-    auto *below = new QHBoxLayout;
-    below->addWidget(
-        namedButton(update ? QStringLiteral("Usuń /przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"),
-                    Usun3, page));
-    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), Edycja3, page));
-    below->addStretch();
-    // The totals are aligned in character columns.
-    auto *totals = label(lbl_razem, page);
-    QFont fixed = totals->font();
-    fixed.setFamily(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::Monospace);
-    totals->setFont(fixed);
-    below->addWidget(totals);
-    layout->addLayout(below);
+    addRows(layout, page, {grid_przewozy, Usun3, Edycja3, lbl_razem},
+            update ? QStringLiteral("Usuń /przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"));
     return page;
 }
 
