@@ -118,6 +118,20 @@ private Q_SLOTS:
     void call_data();
     void call() { check(); }
 
+    // The rules that read the buffer alone come to the fields by their columns.
+    void rulesOfColumns()
+    {
+        QVERIFY(page1Rules(u"nosnosc").check == &deadweightCheck);
+        QVERIFY(page1Rules(u"kierunek").check == &directionCheck);
+        QVERIFY(page1Rules(u"dzien").entered == &dayEntry);
+        QVERIFY(!page1Rules(u"dzien").check);
+        QVERIFY(page1Rules(u"mc").entered == &monthEntry);
+        QVERIFY(page1Rules(u"mc").check == &monthCheck);
+        // The page binds the checks of the ship's identifiers and lists itself: they look up.
+        QVERIFY(!page1Rules(u"nr_statku").check);
+        QVERIFY(!page1Rules(u"nazwa_stat").check);
+    }
+
     // The list checks read whether a row is chosen, which only the page knows.
     void lists()
     {

@@ -2,6 +2,8 @@
 
 #include "core/report/portlimits.h"
 
+#include <QHash>
+
 namespace kalvestra::report {
 
 namespace {
@@ -352,6 +354,24 @@ Verdicts monthCheck(const Page1Facts &facts)
     if (!facts.update)
         verdict.values.append({QStringLiteral("dzien"), QStringLiteral("01")});
     return {verdict};
+}
+
+Page1Rules page1Rules(QStringView column)
+{
+    static const QHash<QString, Page1Rules> rules{
+        {QStringLiteral("kod_ban4"), {.check = flagCodeCheck}},
+        {QStringLiteral("typ_statku"), {.check = typeCodeCheck}},
+        {QStringLiteral("nosnosc"), {.check = deadweightCheck}},
+        {QStringLiteral("poj_brutto"), {.check = grossCheck}},
+        {QStringLiteral("poj_netto"), {.check = netCheck}},
+        {QStringLiteral("kod_ban2"), {.check = countryCodeCheck}},
+        {QStringLiteral("kierunek"), {.check = directionCheck}},
+        {QStringLiteral("liczba_lad"), {.check = cargoCountCheck}},
+        {QStringLiteral("liczba_bal"), {.check = ballastCountCheck}},
+        {QStringLiteral("dzien"), {.entered = dayEntry}},
+        {QStringLiteral("mc"), {.entered = monthEntry, .check = monthCheck}},
+    };
+    return rules.value(column.toString());
 }
 
 } // namespace kalvestra::report

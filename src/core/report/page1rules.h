@@ -19,6 +19,15 @@ struct Page1Facts
     const ReportLookups &lookups;
 };
 
+// The rules of page 1 that read the buffer alone, bound to the field of a column: its entry rule
+// and its exit check (none where the field has none or the page binds its own).
+struct Page1Rules
+{
+    Verdicts (*entered)(const Page1Facts &) = nullptr;
+    Verdicts (*check)(const Page1Facts &) = nullptr;
+};
+Page1Rules page1Rules(QStringView column);
+
 // The checks of page 1. Each returns the steps of its check; the page runs them, asks their
 // messages, marks what the check marks and moves the focus.
 

@@ -62,9 +62,7 @@ struct Page1Field
     fieldflow::Input input{};
     const QString *list = nullptr; // a code field: the list whose chosen row it shows
     Guard guard = Guard::Unlocked;
-    report::Verdicts (*entered)(const report::Page1Facts &) = nullptr;
-    report::Verdicts (*check)(const report::Page1Facts &) = nullptr; // none: none or the page's own
-    const QString *marks = nullptr; // what the check marks; none: the field
+    const QString *marks = nullptr; // what its rules mark; none: the field
 };
 
 // The fields of page 1 in tab order.

@@ -100,10 +100,11 @@ fieldflow::Field Page1Model::field(const Page1Field &entry)
     case Control::Button:
         break;
     }
-    if (entry.entered)
-        declared.entered = [this, &entry] { return decide(entry, entry.entered); };
-    if (entry.check)
-        declared.check = [this, &entry] { return decide(entry, entry.check); };
+    const report::Page1Rules rules = entry.column ? report::page1Rules(entry.column) : report::Page1Rules{};
+    if (rules.entered)
+        declared.entered = [this, &entry, rule = rules.entered] { return decide(entry, rule); };
+    if (rules.check)
+        declared.check = [this, &entry, rule = rules.check] { return decide(entry, rule); };
     return declared;
 }
 
