@@ -97,8 +97,10 @@ void writePage1(const report::Page1 &page, store::Record &statki)
             statki.set(field.column, page.*field.number);
         else if (field.tick)
             statki.set(field.column, page.*field.tick);
+        else if (const QString value = page.more.value(QString::fromUtf16(field.column)); !value.isEmpty())
+            statki.set(field.column, value);
         else
-            statki.set(field.column, page.more.value(QString::fromUtf16(field.column)));
+            statki.set(field.column, QVariant()); // an empty field stores the column's empty value
     }
     statki.set(u"kierunek", page.kierunek == Direction::None ? QString() : QString::number(int(page.kierunek)))
         .set(u"slownik", QString::number(int(page.slownik)));
