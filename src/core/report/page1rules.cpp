@@ -57,6 +57,14 @@ Verdict overLimit(const PortLimits &port, const Breach &breach, const QString &w
             .move = stay()};
 }
 
+// A tonnage that must be entered: going on means entering it, No closes the window.
+Verdict missingTonnage(const QString &what, bool update)
+{
+    const QString text = QStringLiteral("Należy uzupełnić dane o ") + what
+        + QStringLiteral(" statku - MUSI BYĆ WPISANA\r") + continueQuestion(update);
+    return {.message = yesNo(text, Dorventa), .answers = {{Answer::No, close()}}, .move = stay(Mark::Set)};
+}
+
 // A count of no value where a ticked kind wants one: stay, or end the entry on No.
 Verdicts noValue()
 {
@@ -193,13 +201,9 @@ Verdicts grossCheck(const Page1Facts &facts)
     const bool update = facts.update;
     const qint64 gross = page.poj_brutto;
     if (gross == 0) {
-        const QString text
-            = QStringLiteral("Należy uzupełnić dane o pojemności brutto (GT) statku - MUSI BYĆ WPISANA\r")
-            + continueQuestion(update);
-        return {{.message = yesNo(text, Dorventa),
-                 .answers = {{Answer::No, close()}},
-                 .move = stay(Mark::Set),
-                 .recheck = update}};
+        Verdict missing = missingTonnage(QStringLiteral("pojemności brutto (GT)"), update);
+        missing.recheck = update;
+        return {missing};
     }
     Verdicts verdicts{{.mark = Mark::Clear, .recheck = update}};
     if (gross > 100000) {
@@ -222,11 +226,8 @@ Verdicts netCheck(const Page1Facts &facts)
     const Page1 &page = facts.page;
     const bool update = facts.update;
     const qint64 net = page.poj_netto;
-    if (net == 0) {
-        const QString text = QStringLiteral("Należy uzupełnić dane o pojemności netto (NT) statku - MUSI BYĆ WPISANA\r")
-            + continueQuestion(update);
-        return {{.message = yesNo(text, Dorventa), .answers = {{Answer::No, close()}}, .move = stay(Mark::Set)}};
-    }
+    if (net == 0)
+        return {missingTonnage(QStringLiteral("pojemności netto (NT)"), update)};
     Verdicts verdicts{passed(Mark::Clear)};
     if (net > 50000) {
         verdicts.append(
