@@ -219,8 +219,8 @@ QWidget *nowy_forma::page1()
     form->addWidget(label(lbl_liczba, page), CountsRow, 0, 1, 4);
 
     auto *date = new QHBoxLayout;
-    for (const QString &part : {dzien, mc, rok})
-        date->addWidget(controls.value(part));
+    for (const QString &name : {dzien, mc, rok})
+        date->addWidget(controls.value(name));
     date->addStretch();
     form->addWidget(label(lbl_data, page), DateRow, 0);
     form->addLayout(date, DateRow, 1, 1, 3);
