@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/prompter.h"
+
 #include <QString>
 
 namespace kalvestra::report {
@@ -14,5 +16,15 @@ inline const QString RestoreRefused
 inline const QString CargoSetExists
     = QStringLiteral("Dane dla tego zestawu (port+towar+grupa ładunkowa) już istnieją. \r"
                      "Czy chcesz je zmienić ?");
+
+// The notices of pages 2 and 3: "DORVENTA" with OK alone.
+inline Message exclamation(const QString &text)
+{
+    return dorventa(text, Buttons::Ok, Icon::Exclamation);
+}
+inline Message information(const QString &text)
+{
+    return dorventa(text, Buttons::Ok, Icon::Information);
+}
 
 } // namespace kalvestra::report

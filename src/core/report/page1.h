@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 
 namespace kalvestra::report {
@@ -37,6 +38,9 @@ struct Page1
     QString mc; // month "01" to "12"; empty while not entered
     QString rok; // year, 4 digits
     Language slownik = Language::Polish;
+    // The page's other stored fields, by column: those the rules of the page as a whole and the
+    // save do not read by name.
+    QMap<QString, QString> more;
 
     bool ticked(Kind kind) const;
     void setTicked(Kind kind, bool ticked);

@@ -8,6 +8,7 @@
 namespace kalvestra::ui::editor {
 
 // Pages and the window's own buttons.
+inline const QString Strony = QStringLiteral("strony"); // the pages' tabs
 inline const QString Strona1 = QStringLiteral("strona1");
 inline const QString Strona2 = QStringLiteral("strona2");
 inline const QString Strona3 = QStringLiteral("strona3");

@@ -2,6 +2,7 @@
 
 #include "core/report/workrows.h"
 #include "store/schema.h"
+#include "ui/nowy_forma/page1fields.h"
 
 namespace kalvestra::ui::editor {
 
@@ -54,25 +55,22 @@ std::optional<QString> EditorState::ownNumber() const
 report::Page1 page1Of(const store::Record &statki, const Context &context)
 {
     report::Page1 page;
-    page.nr_statku = statki.text(u"nr_statku");
-    page.nr_wywolaw = statki.text(u"nr_wywolaw");
-    page.nazwa_stat = statki.text(u"nazwa_stat");
-    page.kod_ban4 = statki.text(u"kod_ban4");
-    page.typ_statku = statki.text(u"typ_statku");
-    page.nosnosc = statki.integer(u"nosnosc");
-    page.poj_brutto = statki.integer(u"poj_brutto");
-    page.poj_netto = statki.integer(u"poj_netto");
-    page.kod_ban2 = statki.text(u"kod_ban2");
+    for (const Page1Field &field : page1Fields()) {
+        if (!field.column || !field.stored)
+            continue;
+        if (field.text)
+            page.*field.text = statki.text(field.column);
+        else if (field.number)
+            page.*field.number = statki.integer(field.column);
+        else if (field.tick)
+            page.*field.tick = statki.flag(field.column);
+        else
+            page.more.insert(QString::fromUtf16(field.column), statki.text(field.column));
+    }
     const QString direction = statki.text(u"kierunek");
     page.kierunek = direction == QStringLiteral("1") ? Direction::Arrival
         : direction == QStringLiteral("2")           ? Direction::Departure
                                                      : Direction::None;
-    page.bal_lad = statki.flag(u"bal_lad");
-    page.lad_bal = statki.flag(u"lad_bal");
-    page.lad_lad = statki.flag(u"lad_lad");
-    page.bal_bal = statki.flag(u"bal_bal");
-    page.liczba_lad = statki.integer(u"liczba_lad");
-    page.liczba_bal = statki.integer(u"liczba_bal");
     const QDate date = statki.date(u"data_r");
     if (date.isValid()) {
         page.mc = QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
@@ -90,22 +88,21 @@ report::Page1 page1Of(const store::Record &statki, const Context &context)
 
 void writePage1(const report::Page1 &page, store::Record &statki)
 {
-    statki.set(u"nr_statku", page.nr_statku)
-        .set(u"nr_wywolaw", page.nr_wywolaw)
-        .set(u"nazwa_stat", page.nazwa_stat)
-        .set(u"kod_ban4", page.kod_ban4)
-        .set(u"typ_statku", page.typ_statku)
-        .set(u"nosnosc", page.nosnosc)
-        .set(u"poj_brutto", page.poj_brutto)
-        .set(u"poj_netto", page.poj_netto)
-        .set(u"kod_ban2", page.kod_ban2)
-        .set(u"kierunek", page.kierunek == Direction::None ? QString() : QString::number(int(page.kierunek)))
-        .set(u"bal_lad", page.bal_lad)
-        .set(u"lad_bal", page.lad_bal)
-        .set(u"lad_lad", page.lad_lad)
-        .set(u"bal_bal", page.bal_bal)
-        .set(u"liczba_lad", page.liczba_lad)
-        .set(u"liczba_bal", page.liczba_bal)
+    for (const Page1Field &field : page1Fields()) {
+        if (!field.column || !field.stored)
+            continue;
+        if (field.text)
+            statki.set(field.column, page.*field.text);
+        else if (field.number)
+            statki.set(field.column, page.*field.number);
+        else if (field.tick)
+            statki.set(field.column, page.*field.tick);
+        else if (const QString value = page.more.value(QString::fromUtf16(field.column)); !value.isEmpty())
+            statki.set(field.column, value);
+        else
+            statki.set(field.column, QVariant()); // an empty field stores the column's empty value
+    }
+    statki.set(u"kierunek", page.kierunek == Direction::None ? QString() : QString::number(int(page.kierunek)))
         .set(u"slownik", QString::number(int(page.slownik)));
 }
 

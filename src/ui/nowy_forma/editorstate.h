@@ -79,7 +79,8 @@ struct EditorEnv
 };
 
 // The page-1 buffer of a stored report, and the page-1 fields of a `statki` row written from a
-// buffer (the fields page 1 enters; the others are left as they are). The day is the day of
+// buffer (the stored fields of page 1's table, the direction and the language; the others are
+// left as they are). The day is the day of
 // `data_r`, or none when the report covers more than one call; the month and year are those of
 // `data_r` (the processed ones where it is empty).
 report::Page1 page1Of(const store::Record &statki, const Context &context);

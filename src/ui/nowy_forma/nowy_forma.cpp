@@ -5,6 +5,7 @@
 #include "ui/errors/storefailure.h"
 #include "ui/fieldflow/fieldflowcontroller.h"
 #include "ui/nowy_forma/editornames.h"
+#include "ui/nowy_forma/page1fields.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +59,60 @@ QLabel *label(const QString &name, QWidget *parent)
     return namedLabel(QString(), name, parent);
 }
 
+// The names of the rows of page 2 or page 3: the grid, its buttons and the sums below it.
+struct RowNames
+{
+    const QString &grid;
+    const QString &remove;
+    const QString &edit;
+    const QString &sums;
+};
+
+// The grid of a page's rows with its buttons and sums below. The headers take two lines (the
+// count's names passengers and calls, "Kod    towaru" and the other narrow ones wrap); the sums
+// are aligned in character columns.
+void addRows(QVBoxLayout *layout, QWidget *page, const RowNames &names, const QString &removeCaption)
+{
+    auto *rows = grid(names.grid, page);
+    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
+    layout->addWidget(rows, 1);
+    auto *below = new QHBoxLayout;
+    below->addWidget(namedButton(removeCaption, names.remove, page));
+    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), names.edit, page));
+    below->addStretch();
+    auto *sums = label(names.sums, page);
+    QFont fixed = sums->font();
+    fixed.setFamily(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::Monospace);
+    sums->setFont(fixed);
+    below->addWidget(sums);
+    layout->addLayout(below);
+}
+
+// The control of a page-1 field; none for an option group, which the page lays out in its row.
+QWidget *page1Control(const Page1Field &field, QWidget *parent)
+{
+    switch (field.control) {
+    case Control::Edit:
+        return edit(field.name, parent);
+    case Control::Display:
+        return edit(field.name, parent, true);
+    case Control::List:
+        return list(field.name, parent);
+    case Control::Tick: {
+        auto *box = new QCheckBox(field.captions.value(0), parent);
+        box->setObjectName(field.name);
+        return box;
+    }
+    case Control::Button:
+        return namedButton(field.captions.value(0), field.name, parent);
+    case Control::Options:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 nowy_forma::nowy_forma(Session &session, QWidget *parent)
@@ -73,7 +129,7 @@ nowy_forma::nowy_forma(Session &session, Mode mode, QWidget *parent)
     setWindowTitle(m_model->caption());
 
     auto *tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("strony"));
+    tabs->setObjectName(Strony);
     tabs->addTab(page1(), QString());
     tabs->addTab(page2(), QString());
     tabs->addTab(page3(), QString());
@@ -105,91 +161,79 @@ QWidget *nowy_forma::page1()
     auto *page = new QWidget;
     page->setObjectName(Strona1);
     auto *form = new QGridLayout(page);
+    // The rows of the page that are not fields of its table.
+    enum Row {
+        HeaderRow = 0,
+        ShipRow = 1,
+        NoteRow = 8,
+        CallRow = 10,
+        DirectionRow,
+        KindsHeadingRow,
+        KindsRow,
+        CountsRow,
+        DateRow = 16,
+        LanguageRow,
+    };
 
-    auto *header = label(lbl_naglowek, page);
-    auto *month = label(lbl_miesiac, page);
-    form->addWidget(header, 0, 0, 1, 2);
-    form->addWidget(month, 0, 2, 1, 2);
-
+    form->addWidget(label(lbl_naglowek, page), HeaderRow, 0, 1, 2);
+    form->addWidget(label(lbl_miesiac, page), HeaderRow, 2, 1, 2);
     auto *ship = label(lbl_dzial1, page);
     QFont bold = ship->font();
     bold.setBold(true);
     ship->setFont(bold);
-    form->addWidget(ship, 1, 0, 1, 4);
-    int row = 2;
-    const auto pair = [&](const QString &first, const QString &second, QWidget *field, int column) {
-        auto *labels = new QVBoxLayout;
-        labels->setSpacing(0);
-        labels->addWidget(label(first, page));
-        if (!second.isEmpty())
-            labels->addWidget(label(second, page));
-        form->addLayout(labels, row, column);
-        form->addWidget(field, row, column + 1);
-    };
-    pair(lbl_Nr_kodowy, lbl_Nr_kodowy2, edit(Nr_kodowy, page), 0);
-    pair(lbl_Sygnal, lbl_Sygnal2, edit(Sygnal, page), 2);
-    ++row;
-    pair(lbl_Nazwa_statku, {}, edit(Nazwa_statku, page), 0);
-    ++row;
-    pair(lbl_Bandera, {}, list(Bandera, page), 0);
-    pair(lbl_Kod_bandery, {}, edit(Kod_bandery, page, true), 2);
-    ++row;
-    pair(lbl_statek_typ, lbl_statek_typ2, list(statek_typ, page), 0);
-    pair(lbl_Typ_kod, {}, edit(Typ_kod, page, true), 2);
-    ++row;
-    pair(lbl_Nosnosc, {}, edit(Nosnosc, page), 0);
-    ++row;
-    pair(lbl_Poj_brutto, {}, edit(Poj_brutto, page), 0);
-    pair(lbl_Poj_netto, {}, edit(Poj_netto, page), 2);
-    ++row;
-    form->addWidget(label(lbl_uwaga, page), row++, 0, 1, 4);
-    pair(lbl_Kraj_przew, lbl_Kraj_przew2, list(Kraj_przew, page), 0);
-    pair(lbl_Kod_kraju_p, {}, edit(Kod_kraju_p, page, true), 2);
-    ++row;
-
+    form->addWidget(ship, ShipRow, 0, 1, 4);
+    form->addWidget(label(lbl_uwaga, page), NoteRow, 0, 1, 4);
     auto *call = label(lbl_dzial2, page);
     call->setFont(bold);
-    form->addWidget(call, row++, 0, 1, 4);
+    form->addWidget(call, CallRow, 0, 1, 4);
+
+    QHash<QString, QWidget *> controls;
+    for (const Page1Field &field : page1Fields()) {
+        if (field.place) {
+            auto *labels = new QVBoxLayout;
+            labels->setSpacing(0);
+            for (const FieldLabel &caption : field.labels)
+                labels->addWidget(label(caption.name, page));
+            form->addLayout(labels, field.place->row, field.place->column);
+        }
+        QWidget *control = page1Control(field, page);
+        if (field.place)
+            form->addWidget(control, field.place->row, field.place->column + 1);
+        controls.insert(field.name, control);
+    }
+
     auto *direction = new QHBoxLayout;
     direction->addWidget(label(lbl_kier, page));
-    optionGroup(kier, {QStringLiteral("wejście"), QStringLiteral("wyjście")}, page, direction);
+    optionGroup(kier, page1Field(kier).captions, page, direction);
     direction->addStretch();
-    form->addLayout(direction, row++, 0, 1, 4);
+    form->addLayout(direction, DirectionRow, 0, 1, 4);
 
-    form->addWidget(label(lbl_ruch, page), row++, 0, 1, 4);
+    form->addWidget(label(lbl_ruch, page), KindsHeadingRow, 0, 1, 4);
     auto *kinds = new QHBoxLayout;
-    const QStringList kindNames{ruch1, ruch2, ruch3, ruch4};
-    const QStringList kindCaptions{QStringLiteral("balast / ładunek"), QStringLiteral("ładunek / balast"),
-                                   QStringLiteral("ładunek / ładunek"), QStringLiteral("balast / balast")};
-    for (int i = 0; i < kindNames.size(); ++i) {
-        auto *box = new QCheckBox(kindCaptions[i], page);
-        box->setObjectName(kindNames[i]);
-        kinds->addWidget(box);
+    for (const Page1Field &field : page1Fields()) {
+        if (field.control == Control::Tick)
+            kinds->addWidget(controls.value(field.name));
     }
     kinds->addStretch();
-    form->addLayout(kinds, row++, 0, 1, 4);
+    form->addLayout(kinds, KindsRow, 0, 1, 4);
+    form->addWidget(label(lbl_liczba, page), CountsRow, 0, 1, 4);
 
-    form->addWidget(label(lbl_liczba, page), row++, 0, 1, 4);
-    pair(lbl_l_lad, lbl_l_lad2, edit(l_lad, page), 0);
-    pair(lbl_l_bal, {}, edit(l_bal, page), 2);
-    ++row;
     auto *date = new QHBoxLayout;
-    date->addWidget(list(dzien, page));
-    date->addWidget(edit(mc, page));
-    date->addWidget(edit(rok, page, true));
+    for (const QString &name : {dzien, mc, rok})
+        date->addWidget(controls.value(name));
     date->addStretch();
-    form->addWidget(label(lbl_data, page), row, 0);
-    form->addLayout(date, row++, 1, 1, 3);
+    form->addWidget(label(lbl_data, page), DateRow, 0);
+    form->addLayout(date, DateRow, 1, 1, 3);
 
     auto *language = new QHBoxLayout;
     language->addWidget(label(lbl_slownik, page));
-    optionGroup(slownik, {QStringLiteral("polski"), QStringLiteral("angielski")}, page, language);
+    optionGroup(slownik, page1Field(slownik).captions, page, language);
     language->addStretch();
-    language->addWidget(namedButton(QStringLiteral("Następna strona"), dalej, page));
-    form->addLayout(language, row++, 0, 1, 4);
+    language->addWidget(controls.value(dalej));
+    form->addLayout(language, LanguageRow, 0, 1, 4);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
-    form->setRowStretch(row, 1);
+    form->setRowStretch(LanguageRow + 1, 1);
     return page;
 }
 
@@ -222,24 +266,8 @@ QWidget *nowy_forma::page2()
     form->setColumnStretch(3, 1);
     layout->addLayout(form);
 
-    auto *rows = grid(grid_pasazer, page);
-    // The count's header names passengers and calls: the headers take two lines.
-    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
-    layout->addWidget(rows, 1);
-    auto *below = new QHBoxLayout;
-    below->addWidget(namedButton(
-        update ? QStringLiteral("Usuń/przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"), Usun, page));
-    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), Edycja, page));
-    below->addStretch();
-    // The sum is right-aligned in character columns.
-    auto *sum = label(lbl_suma, page);
-    QFont fixed = sum->font();
-    fixed.setFamily(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::Monospace);
-    sum->setFont(fixed);
-    below->addWidget(sum);
-    layout->addLayout(below);
+    addRows(layout, page, {grid_pasazer, Usun, Edycja, lbl_suma},
+            update ? QStringLiteral("Usuń/przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"));
     return page;
 }
 
@@ -284,25 +312,8 @@ QWidget *nowy_forma::page3()
     form->setColumnStretch(2, 1);
     layout->addLayout(form);
 
-    auto *rows = grid(grid_przewozy, page);
-    // "Kod    towaru" and the other narrow headers wrap onto two lines.
-    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
-    layout->addWidget(rows, 1);
-    auto *below = new QHBoxLayout;
-    below->addWidget(
-        namedButton(update ? QStringLiteral("Usuń /przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"),
-                    Usun3, page));
-    below->addWidget(namedButton(QStringLiteral("Edycja wiersza"), Edycja3, page));
-    below->addStretch();
-    // The totals are aligned in character columns.
-    auto *totals = label(lbl_razem, page);
-    QFont fixed = totals->font();
-    fixed.setFamily(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::Monospace);
-    totals->setFont(fixed);
-    below->addWidget(totals);
-    layout->addLayout(below);
+    addRows(layout, page, {grid_przewozy, Usun3, Edycja3, lbl_razem},
+            update ? QStringLiteral("Usuń /przywróć wiersz z tabeli") : QStringLiteral("Usuń wiersz z tabeli"));
     return page;
 }
 

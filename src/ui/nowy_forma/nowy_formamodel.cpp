@@ -1,5 +1,6 @@
 #include "ui/nowy_forma/nowy_formamodel.h"
 
+#include "core/report/workrows.h"
 #include "ui/base/reportrefusals.h"
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/zapis.h"
@@ -153,14 +154,9 @@ void nowy_formaModel::loadWorkRows(const store::Report &report)
         store::Record work = m_state.pom_przewozy.blank();
         work.set(u"port", port.port)
             .set(u"kraj", port.kraj_pol)
-            .set(u"port_id", row.text(u"id_kod_por"))
-            .set(u"towar", m_env.lookups.goodsDescription(row.text(u"kod_tow")))
-            .set(u"kod_tow", row.text(u"kod_tow"))
-            .set(u"waga_tow", row.integer(u"waga_tow"))
-            .set(u"kod_lad", row.text(u"kod_lad"))
-            .set(u"licz_o", row.integer(u"l_jed_o"))
-            .set(u"licz_p", row.integer(u"l_jed_pus"))
-            .set(u"licz_w", row.integer(u"l_jed_wyp"));
+            .set(u"towar", m_env.lookups.goodsDescription(row.text(u"kod_tow")));
+        for (const report::ColumnPair &column : report::CargoColumns)
+            work.set(column.work, row.value(column.stored));
         cargo << work;
     }
     QList<store::Record> passengers;

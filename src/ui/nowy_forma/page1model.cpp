@@ -1,5 +1,6 @@
 #include "ui/nowy_forma/page1model.h"
 
+#include "core/report/page1rules.h"
 #include "core/routines.h"
 #include "store/inputrules.h"
 #include "ui/nowy_forma/editornames.h"
@@ -17,13 +18,6 @@ using report::ShipKey;
 
 namespace {
 
-const QString Continue = QStringLiteral("Czy chcesz kontynuować wprowadzanie (jeśli NIE - wyjście z programu)?");
-const QString ContinueUpdate = QStringLiteral("Czy chcesz kontynuować wprowadzanie ?");
-const QString OneOfTwo = QStringLiteral("Jedna z cech (Nr kodowy lub Sygnał wywoławczy) musi być wypełniona");
-const QString NoValue = QStringLiteral("Nie podano żadnej wartości !\rCzy chcesz kontynuować ? ");
-const QString ChooseType = QStringLiteral("Typ statku musi zostać wybrany z listy rozwijalnej !\r"
-                                          "Proszę wpisać początek szukanej nazwy i odnaleźć ją za pomocą strzałek \r"
-                                          "lub posłużyć się myszką w celu rozwinięcia listy ");
 const QString Zero = QStringLiteral("0");
 
 // The check boxes of the voyage kinds, in tab order.
@@ -35,66 +29,11 @@ struct KindBox
 const std::array<KindBox, 4> KindBoxes{
     {{Kind::BalLad, ruch1}, {Kind::LadBal, ruch2}, {Kind::LadLad, ruch3}, {Kind::BalBal, ruch4}}};
 
-// The labels of the page: name, caption, the field they name (none for headings and notes).
-struct PageLabel
-{
-    const QString &name;
-    QString caption;
-    const QString *buddy;
-};
-
-const QList<PageLabel> &pageLabels()
-{
-    static const QList<PageLabel> labels{
-        {lbl_naglowek, {}, nullptr},
-        {lbl_miesiac, {}, nullptr},
-        {lbl_dzial1, QStringLiteral("Dział 1.  Informacje o statku"), nullptr},
-        {lbl_dzial2, QStringLiteral("Dział 2. Informacje o ruchu statku  i przewozach "), nullptr},
-        {lbl_Nr_kodowy, QStringLiteral("Nr kodowy statku "), &Nr_kodowy},
-        {lbl_Nr_kodowy2, QStringLiteral("LRN / IMO"), &Nr_kodowy},
-        {lbl_Sygnal, QStringLiteral("Sygnał rozpoznawczy"), &Sygnal},
-        {lbl_Sygnal2, QStringLiteral("(gdy LRN/IMO nie jest znany )"), &Sygnal},
-        {lbl_Nazwa_statku, QStringLiteral("Nazwa statku"), &Nazwa_statku},
-        {lbl_Bandera, QStringLiteral("Bandera"), &Bandera},
-        {lbl_Kod_bandery, QStringLiteral("Kod bandery"), &Kod_bandery},
-        {lbl_statek_typ, QStringLiteral("Typ statku"), &statek_typ},
-        {lbl_statek_typ2, QStringLiteral("(zgodnie z klasyfikacją statku)"), &statek_typ},
-        {lbl_Typ_kod, QStringLiteral("Kod statku"), &Typ_kod},
-        {lbl_Nosnosc, QStringLiteral("Nośność (DWT) w tonach"), &Nosnosc},
-        {lbl_Poj_brutto, QStringLiteral("Pojemność brutto (GT)"), &Poj_brutto},
-        {lbl_Poj_netto, QStringLiteral("Pojemność netto (NT)"), &Poj_netto},
-        {lbl_uwaga,
-         QStringLiteral("GT i  NT podać zgodnie z Międzynarodową Konwencją o Pomierzaniu Pojemności Statków z 1969 r."),
-         nullptr},
-        {lbl_Kraj_przew, QStringLiteral("Przynależność państwowa "), &Kraj_przew},
-        {lbl_Kraj_przew2, QStringLiteral("przewoźnika/ operatora trans. mors."), &Kraj_przew},
-        {lbl_Kod_kraju_p, QStringLiteral("Kod kraju"), &Kod_kraju_p},
-        {lbl_kier, QStringLiteral("Kierunek"), nullptr},
-        {lbl_ruch, QStringLiteral("Dotyczy ruchu statku:"), nullptr},
-        // Before a direction is chosen the page reads as for an arrival.
-        {lbl_liczba, report::callsCountCaption(Direction::None), nullptr},
-        {lbl_l_lad, QStringLiteral("z ładunkiem/"), &l_lad},
-        {lbl_l_lad2, QStringLiteral("pasażerami"), &l_lad},
-        {lbl_l_bal, QStringLiteral("pod balastem"), &l_bal},
-        {lbl_data, report::callDateCaption(Direction::None), nullptr},
-        {lbl_slownik, QStringLiteral("Słownik:"), &slownik},
-    };
-    return labels;
-}
-
 QString withoutTrailingBlanks(QString text)
 {
     while (!text.isEmpty() && text.back() == u' ')
         text.chop(1);
     return text;
-}
-
-QString withoutLeadingBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    while (first < text.size() && text[first] == u' ')
-        ++first;
-    return text.mid(first);
 }
 
 Direction directionOf(int option)
@@ -105,6 +44,16 @@ Direction directionOf(int option)
 Language languageOf(int option)
 {
     return option == 2 ? Language::English : Language::Polish;
+}
+
+bool isPageLabel(const QString &name)
+{
+    const auto named = [&name](const FieldLabel &label) { return label.name == name; };
+    if (std::any_of(page1Headings().cbegin(), page1Headings().cend(), named))
+        return true;
+    return std::any_of(page1Fields().cbegin(), page1Fields().cend(), [&named](const Page1Field &field) {
+        return std::any_of(field.labels.cbegin(), field.labels.cend(), named);
+    });
 }
 
 } // namespace
@@ -118,197 +67,151 @@ Page1Model::Page1Model(fieldflow::FormModel &form, EditorState &state, const Edi
 
 void Page1Model::declare()
 {
-    declareShip();
-    declareCall();
-    declareLabels();
+    for (const Page1Field &entry : page1Fields()) {
+        fieldflow::Field declared = field(entry);
+        bind(declared);
+        m_form.addField(std::move(declared));
+        for (const FieldLabel &label : entry.labels)
+            m_form.addLabel({.name = label.name, .caption = label.caption, .buddy = entry.name});
+    }
+    for (const FieldLabel &heading : page1Headings())
+        m_form.addLabel({.name = heading.name, .caption = heading.caption});
 }
 
-void Page1Model::declareShip()
+fieldflow::Field Page1Model::field(const Page1Field &entry)
 {
-    const bool update = isUpdate(m_state.mode);
-    const auto unlocked = [this] { return !m_state.blokuj; };
-    // The deadweight and the type stay as saved during the departure follow-up of new mode.
-    const auto notDeparting = [this, update] { return update || !m_state.wychodzi; };
-    // A code field shows what the list beside it chose: the cursor skips it once filled.
-    const auto emptyCode = [this](const QString &code) { return [this, code] { return text(code).isEmpty(); }; };
-    const auto backWhenEmpty = [this](const QString &code, bool back) {
-        return [this, code, back]() -> Result {
-            if (back && text(code).isEmpty())
-                return Exit::Back{1};
+    fieldflow::Field declared{.name = entry.name, .page = Strona1, .guard = guard(entry)};
+    switch (entry.control) {
+    case Control::Edit:
+    case Control::Display:
+        declared.value = entry.number ? Zero : QString();
+        if (entry.column)
+            declared.input = store::inputRules(u"statki", entry.column, entry.input);
+        break;
+    case Control::List:
+        declared.value = QString();
+        break;
+    case Control::Options:
+        declared.value = 0;
+        break;
+    case Control::Tick:
+        declared.value = false;
+        break;
+    case Control::Button:
+        break;
+    }
+    const report::Page1Rules rules = entry.column ? report::page1Rules(entry.column) : report::Page1Rules{};
+    if (rules.entered)
+        declared.entered = [this, &entry, rule = rules.entered] { return decide(entry, rule); };
+    if (rules.check)
+        declared.check = [this, &entry, rule = rules.check] { return decide(entry, rule); };
+    return declared;
+}
+
+std::function<bool()> Page1Model::guard(const Page1Field &entry)
+{
+    switch (entry.guard) {
+    case Guard::Unlocked:
+        return [this] { return !m_state.blokuj; };
+    case Guard::NotDeparting:
+        // The deadweight and the type stay as saved during the departure follow-up of new mode.
+        return [this] { return isUpdate(m_state.mode) || !m_state.wychodzi; };
+    case Guard::WhileEmpty:
+        // A code field shows what the list beside it chose: the cursor skips it once filled.
+        return [this, &entry] { return text(entry.name).isEmpty(); };
+    case Guard::None:
+    case Guard::Page:
+        break;
+    }
+    return {};
+}
+
+void Page1Model::bind(fieldflow::Field &field)
+{
+    const QString &name = field.name;
+    if (name == Nr_kodowy) {
+        field.check = [this] { return leaveCode(); };
+    } else if (name == Sygnal) {
+        field.check = [this] { return leaveCallSign(); };
+    } else if (name == Nazwa_statku) {
+        field.check = [this] { return leaveName(); };
+    } else if (name == Bandera) {
+        field.check = [this] { return editor::decide(binding(), report::flagCheck(chosen(Bandera)), Kod_bandery); };
+        field.changed = [this] { codeFollows(Bandera); };
+    } else if (name == statek_typ) {
+        field.choices = m_env.lookups.shipTypes();
+        field.check = [this] {
+            const QString type = chosen(statek_typ) ? text(statek_typ) : QString();
+            return editor::decide(binding(), report::typeCheck(facts(onPage()), type), Typ_kod);
+        };
+        field.changed = [this] { codeFollows(statek_typ); };
+        field.key = [this](int key) { return typeKey(key); };
+    } else if (name == Kraj_przew) {
+        field.check
+            = [this] { return editor::decide(binding(), report::countryCheck(chosen(Kraj_przew)), Kraj_przew); };
+        field.changed = [this] {
+            codeFollows(Kraj_przew);
+            m_form.clearMark(Kraj_przew);
+        };
+    } else if (name == kier) {
+        field.changed = [this] { directionChanged(); };
+    } else if (name == l_lad || name == l_bal) {
+        field.guard = [this, name] { return countTakes(name); };
+        field.entered = [this]() -> Result {
+            m_form.clearMark(lbl_liczba);
             return Exit::Accept{};
         };
-    };
-    const auto tonnage = [](const char16_t *field) {
-        return store::inputRules(u"statki", field, {.selectAll = true, .thousands = true});
-    };
-
-    m_form.addField({.name = Nr_kodowy,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"nr_statku", {.digits = true, .selectAll = true}),
-                     .guard = unlocked,
-                     .check = [this] { return leaveCode(); }});
-    m_form.addField({.name = Sygnal,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"nr_wywolaw", {.capitals = true, .selectAll = true}),
-                     .guard = unlocked,
-                     .check = [this] { return leaveCallSign(); }});
-    m_form.addField({.name = Nazwa_statku,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"nazwa_stat", {.capitals = true}),
-                     .guard = unlocked,
-                     .check = [this] { return leaveName(); }});
-    m_form.addField({.name = Bandera,
-                     .value = QString(),
-                     .page = Strona1,
-                     .guard = unlocked,
-                     .check = [this] { return leaveFlag(); },
-                     .changed =
-                         [this] {
-                             m_form.setValue(Kod_bandery, text(Bandera));
-                             m_form.clearMark(Kod_bandery);
-                         }});
-    m_form.addField({.name = Kod_bandery,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"kod_ban4"),
-                     .guard = emptyCode(Kod_bandery),
-                     .check = backWhenEmpty(Kod_bandery, !update)});
-    m_form.addField({.name = statek_typ,
-                     .value = QString(),
-                     .page = Strona1,
-                     .choices = m_env.lookups.shipTypes(),
-                     .guard = notDeparting,
-                     .check = [this] { return leaveType(); },
-                     .changed =
-                         [this] {
-                             m_form.setValue(Typ_kod, text(statek_typ));
-                             m_form.clearMark(Typ_kod);
-                         },
-                     .key = [this](int key) { return typeKey(key); }});
-    m_form.addField({.name = Typ_kod,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"typ_statku"),
-                     .guard = emptyCode(Typ_kod),
-                     .check = backWhenEmpty(Typ_kod, true)});
-    m_form.addField({.name = Nosnosc,
-                     .value = Zero,
-                     .page = Strona1,
-                     .input = tonnage(u"nosnosc"),
-                     .guard = notDeparting,
-                     .check = [this] { return leaveDeadweight(); }});
-    m_form.addField({.name = Poj_brutto,
-                     .value = Zero,
-                     .page = Strona1,
-                     .input = tonnage(u"poj_brutto"),
-                     .guard = unlocked,
-                     .check = [this] { return leaveGross(); }});
-    m_form.addField({.name = Poj_netto,
-                     .value = Zero,
-                     .page = Strona1,
-                     .input = tonnage(u"poj_netto"),
-                     .guard = unlocked,
-                     .check = [this] { return leaveNet(); }});
-    m_form.addField({.name = Kraj_przew,
-                     .value = QString(),
-                     .page = Strona1,
-                     .guard = unlocked,
-                     .check = [this] { return leaveCountry(); },
-                     .changed =
-                         [this] {
-                             m_form.setValue(Kod_kraju_p, text(Kraj_przew));
-                             m_form.clearMark(Kod_kraju_p);
-                             m_form.clearMark(Kraj_przew);
-                         }});
-    m_form.addField({.name = Kod_kraju_p,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"kod_ban2"),
-                     .guard = emptyCode(Kod_kraju_p),
-                     .check = backWhenEmpty(Kod_kraju_p, true)});
-}
-
-void Page1Model::declareCall()
-{
-    const bool update = isUpdate(m_state.mode);
-    const auto unlocked = [this] { return !m_state.blokuj; };
-    const auto count = [](const char16_t *field) { return store::inputRules(u"statki", field, {.selectAll = true}); };
-    const auto clearCountsMark = [this]() -> Result {
-        m_form.clearMark(lbl_liczba);
-        return Exit::Accept{};
-    };
-    // A report of several calls has no day: one chosen before goes as soon as the counts add up
-    // to more than one, not only when the day list is entered again.
-    const auto severalCalls = [this] {
-        if (onPage().calls() > 1)
-            m_form.setValue(dzien, QString());
-    };
-
-    m_form.addField({.name = kier,
-                     .value = 0,
-                     .page = Strona1,
-                     .guard = unlocked,
-                     .check = [this]() -> Result {
-                         if (directionOf(m_form.value(kier).toInt()) == Direction::None) {
-                             m_form.mark(lbl_kier);
-                             return Exit::Stay{};
-                         }
-                         m_form.clearMark(lbl_kier);
-                         return Exit::Accept{};
-                     },
-                     .changed = [this] { directionChanged(); }});
-    for (const KindBox &box : KindBoxes) {
-        m_form.addField(
-            {.name = box.name, .value = false, .page = Strona1, .guard = unlocked, .changed = [this, kind = box.kind] {
-                 kindTicked(kind);
-             }});
+        // A report of several calls has no day: one chosen before goes as soon as the counts add
+        // up to more than one, not only when the day list is entered again.
+        field.changed = [this] {
+            if (onPage().calls() > 1)
+                m_form.setValue(dzien, QString());
+        };
+    } else if (name == rok) {
+        field.guard = [] { return false; };
+    } else if (name == slownik) {
+        // The update modes switch the language even on a finished or viewed report.
+        const bool update = isUpdate(m_state.mode);
+        field.value = int(Language::Polish);
+        field.exempt = update;
+        field.guard = [this, update] { return update || !m_state.blokuj; };
+        field.changed = [this] { languageChanged(); };
+    } else if (name == dalej) {
+        field.exempt = true;
+        field.clicked = [this] { m_hooks.nextPage(); };
+    } else {
+        for (const KindBox &box : KindBoxes) {
+            if (name == box.name)
+                field.changed = [this, kind = box.kind] { kindTicked(kind); };
+        }
     }
-    m_form.addField({.name = l_lad,
-                     .value = Zero,
-                     .page = Strona1,
-                     .input = count(u"liczba_lad"),
-                     .guard = [this] { return countTakes(l_lad); },
-                     .entered = clearCountsMark,
-                     .check = [this] { return leaveCargoCount(); },
-                     .changed = severalCalls});
-    m_form.addField({.name = l_bal,
-                     .value = Zero,
-                     .page = Strona1,
-                     .input = count(u"liczba_bal"),
-                     .guard = [this] { return countTakes(l_bal); },
-                     .entered = clearCountsMark,
-                     .check = [this] { return leaveBallastCount(); },
-                     .changed = severalCalls});
-    m_form.addField({.name = dzien, .value = QString(), .page = Strona1, .entered = [this] { return enterDay(); }});
-    m_form.addField({.name = mc,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"mc", {.digits = true}),
-                     .entered = [this] { return enterMonth(); },
-                     .check = [this] { return leaveMonth(); }});
-    m_form.addField({.name = rok,
-                     .value = QString(),
-                     .page = Strona1,
-                     .input = store::inputRules(u"statki", u"rok", {.digits = true}),
-                     .guard = [] { return false; }});
-    // The update modes switch the language even on a finished or viewed report.
-    m_form.addField({.name = slownik,
-                     .value = int(Language::Polish),
-                     .page = Strona1,
-                     .exempt = update,
-                     .guard = [this, update] { return update || !m_state.blokuj; },
-                     .changed = [this] { languageChanged(); }});
-    m_form.addField({.name = dalej, .page = Strona1, .exempt = true, .clicked = [this] { m_hooks.nextPage(); }});
 }
 
-void Page1Model::declareLabels()
+report::Page1Facts Page1Model::facts(const report::Page1 &page) const
 {
-    for (const PageLabel &label : pageLabels())
-        m_form.addLabel(
-            {.name = label.name, .caption = label.caption, .buddy = label.buddy ? *label.buddy : QString()});
+    // A correction, and an edit of a correcting report, may belong to another month.
+    const bool correcting = m_state.mode == Mode::Correction
+        || (m_state.mode == Mode::Edit && m_state.stored && !m_state.stored->text(u"nr_forkor").trimmed().isEmpty());
+    return {.page = page,
+            .update = isUpdate(m_state.mode),
+            .correcting = correcting,
+            .context = m_env.context,
+            .today = m_env.today,
+            .lookups = m_env.lookups};
+}
+
+VerdictBinding Page1Model::binding() const
+{
+    return {.form = m_form, .state = m_state, .prompter = m_env.prompter, .control = [](const QString &column) {
+                const Page1Field *field = page1FieldOf(column);
+                return field ? field->name : column;
+            }};
+}
+
+Page1Model::Result Page1Model::decide(const Page1Field &entry, report::Verdicts (*rule)(const report::Page1Facts &))
+{
+    const report::Page1 page = onPage();
+    return editor::decide(binding(), rule(facts(page)), entry.marks ? *entry.marks : entry.name);
 }
 
 // The buffer and the controls.
@@ -316,20 +219,17 @@ void Page1Model::declareLabels()
 report::Page1 Page1Model::onPage() const
 {
     report::Page1 page;
-    page.nr_statku = withoutTrailingBlanks(text(Nr_kodowy));
-    page.nr_wywolaw = withoutTrailingBlanks(text(Sygnal));
-    page.nazwa_stat = withoutTrailingBlanks(text(Nazwa_statku));
-    page.kod_ban4 = text(Kod_bandery);
-    page.typ_statku = text(Typ_kod);
-    page.nosnosc = m_form.number(Nosnosc);
-    page.poj_brutto = m_form.number(Poj_brutto);
-    page.poj_netto = m_form.number(Poj_netto);
-    page.kod_ban2 = text(Kod_kraju_p);
+    for (const Page1Field &entry : page1Fields()) {
+        if (entry.text)
+            page.*entry.text = withoutTrailingBlanks(text(entry.name));
+        else if (entry.number)
+            page.*entry.number = m_form.number(entry.name);
+        else if (entry.tick)
+            page.*entry.tick = m_form.value(entry.name).toBool();
+        else if (entry.column && entry.stored)
+            page.more.insert(QString::fromUtf16(entry.column), withoutTrailingBlanks(text(entry.name)));
+    }
     page.kierunek = directionOf(m_form.value(kier).toInt());
-    for (const KindBox &box : KindBoxes)
-        page.setTicked(box.kind, m_form.value(box.name).toBool());
-    page.liczba_lad = m_form.number(l_lad);
-    page.liczba_bal = m_form.number(l_bal);
     page.dzien = text(dzien);
     page.mc = text(mc).trimmed();
     page.rok = text(rok).trimmed();
@@ -345,25 +245,23 @@ void Page1Model::sync()
 void Page1Model::show()
 {
     const report::Page1 &page = m_state.page1;
-    m_form.setValue(Nr_kodowy, page.nr_statku);
-    m_form.setValue(Sygnal, page.nr_wywolaw);
-    m_form.setValue(Nazwa_statku, page.nazwa_stat);
-    // A list keeps what it shows (nothing, after a language switch of new mode) while its code
-    // stays the same.
-    if (text(Kod_bandery) != page.kod_ban4)
-        choose(Bandera, Kod_bandery, page.kod_ban4);
-    if (text(Typ_kod) != page.typ_statku)
-        choose(statek_typ, Typ_kod, page.typ_statku);
-    if (text(Kod_kraju_p) != page.kod_ban2)
-        choose(Kraj_przew, Kod_kraju_p, page.kod_ban2);
-    m_form.setValue(Nosnosc, QString::number(page.nosnosc));
-    m_form.setValue(Poj_brutto, QString::number(page.poj_brutto));
-    m_form.setValue(Poj_netto, QString::number(page.poj_netto));
+    for (const Page1Field &entry : page1Fields()) {
+        if (entry.list) {
+            // A list keeps what it shows (nothing, after a language switch of new mode) while its
+            // code stays the same.
+            if (text(entry.name) != page.*entry.text)
+                choose(*entry.list, entry.name, page.*entry.text);
+        } else if (entry.text) {
+            m_form.setValue(entry.name, page.*entry.text);
+        } else if (entry.number) {
+            m_form.setValue(entry.name, QString::number(page.*entry.number));
+        } else if (entry.tick) {
+            m_form.setValue(entry.name, page.*entry.tick);
+        } else if (entry.column && entry.stored) {
+            m_form.setValue(entry.name, page.more.value(QString::fromUtf16(entry.column)));
+        }
+    }
     m_form.setValue(kier, int(page.kierunek));
-    for (const KindBox &box : KindBoxes)
-        m_form.setValue(box.name, page.ticked(box.kind));
-    m_form.setValue(l_lad, QString::number(page.liczba_lad));
-    m_form.setValue(l_bal, QString::number(page.liczba_bal));
     m_form.setValue(dzien, page.dzien);
     m_form.setValue(mc, page.mc);
     m_form.setValue(rok, page.rok);
@@ -393,9 +291,14 @@ void Page1Model::choose(const QString &list, const QString &code, const QString 
     m_form.setValue(code, key);
 }
 
-Answer Page1Model::ask(const Message &message) const
+void Page1Model::codeFollows(const QString &list)
 {
-    return m_env.prompter.ask(message);
+    for (const Page1Field &entry : page1Fields()) {
+        if (entry.list == &list) {
+            m_form.setValue(entry.name, text(list));
+            m_form.clearMark(entry.name);
+        }
+    }
 }
 
 // The lists, the header and the captions.
@@ -495,9 +398,7 @@ void Page1Model::reset()
     // No direction is chosen: pages 2 and 3 are the caller's to reset.
     showCaptions();
     for (const QString &name : m_form.marks()) {
-        const bool pageLabel = std::any_of(pageLabels().cbegin(), pageLabels().cend(),
-                                           [&name](const PageLabel &label) { return label.name == name; });
-        if (pageLabel || (m_form.hasField(name) && m_form.field(name).page == Strona1))
+        if (isPageLabel(name) || (m_form.hasField(name) && m_form.field(name).page == Strona1))
             m_form.clearMark(name);
     }
     m_form.focus(slownik);
@@ -531,77 +432,35 @@ void Page1Model::lookUp(ShipKey key, const QString &value)
 
 Page1Model::Result Page1Model::leaveCode()
 {
-    const bool update = isUpdate(m_state.mode);
-    if (update)
-        m_state.blad1 = true;
-    const QString code = text(Nr_kodowy).trimmed();
-    if (!code.isEmpty() && code.size() < 7) {
-        ask(dorventa(QStringLiteral("Numer musi być 7-cyfrowy\rProszę poprawić lub wyczyścić"), Buttons::Ok,
-                     Icon::Exclamation));
-        return Exit::Stay{};
-    }
-    m_form.clearMark(Sygnal);
-    if (update)
-        return Exit::Accept{};
-    if (!code.isEmpty())
-        lookUp(ShipKey::Code, code);
-    else if (text(Sygnal).trimmed().isEmpty())
-        m_state.blad1 = true;
+    const report::Page1 page = onPage();
+    if (const auto refused = run(binding(), report::codeCheck(facts(page)), Sygnal))
+        return *refused;
+    if (!isUpdate(m_state.mode) && !page.nr_statku.trimmed().isEmpty())
+        lookUp(ShipKey::Code, page.nr_statku.trimmed());
     return Exit::Accept{};
 }
 
 Page1Model::Result Page1Model::leaveCallSign()
 {
-    const QString sign = text(Sygnal).trimmed();
-    if (!sign.isEmpty() && (sign.size() < 4 || sign.size() > 9)) {
-        ask(dorventa(QStringLiteral("Sygnał powinien posiadać od 4 do 9 znaków\rProszę poprawić lub wyczyścić"),
-                     Buttons::Ok, Icon::Exclamation));
-        return Exit::Stay{};
-    }
-    m_form.clearMark(Sygnal);
-    if (!isUpdate(m_state.mode) && !sign.isEmpty() && text(Nr_kodowy).trimmed().isEmpty())
+    const report::Page1 page = onPage();
+    if (const auto refused = run(binding(), report::callSignCheck(facts(page)), Sygnal))
+        return *refused;
+    const QString sign = page.nr_wywolaw.trimmed();
+    if (!isUpdate(m_state.mode) && !sign.isEmpty() && page.nr_statku.trimmed().isEmpty())
         lookUp(ShipKey::CallSign, sign);
-    if (text(Nr_kodowy).trimmed().isEmpty() && text(Sygnal).trimmed().isEmpty()) {
-        m_form.mark(Sygnal);
-        if (ask(dorventa(OneOfTwo, Buttons::RetryCancel, Icon::Stop)) == Answer::Retry)
-            return Exit::GoTo{Nr_kodowy};
-        return Exit::Close{};
-    }
-    return Exit::Accept{};
+    return editor::decide(binding(), report::identifiedCheck(facts(onPage()), true), Sygnal);
 }
 
 Page1Model::Result Page1Model::leaveName()
 {
-    const bool update = isUpdate(m_state.mode);
-    const QString name = text(Nazwa_statku);
-    if (update ? name.trimmed().isEmpty() : name.trimmed().size() < 2) {
-        m_form.mark(Nazwa_statku);
-        const QString message = update ? QStringLiteral("Nazwa statku MUSI być wprowadzona")
-                                       : QStringLiteral("Nazwa statku MUSI być wprowadzona i dłuższa niż 1 znak. ");
-        if (ask(dorventa(message, Buttons::RetryCancel, Icon::Stop)) == Answer::Retry)
-            return Exit::Stay{};
-        return Exit::Close{};
-    }
-    m_form.setValue(Nazwa_statku, withoutLeadingBlanks(name));
-    m_form.clearMark(Nazwa_statku);
-    const auto unnamed = [this] { return text(Nr_kodowy).trimmed().isEmpty() && text(Sygnal).trimmed().isEmpty(); };
-    if (update || !unnamed())
+    const report::Page1 page = onPage();
+    if (const auto refused = run(binding(), report::nameCheck(facts(page)), Nazwa_statku))
+        return *refused;
+    const bool unnamed = page.nr_statku.trimmed().isEmpty() && page.nr_wywolaw.trimmed().isEmpty();
+    if (isUpdate(m_state.mode) || !unnamed)
         return Exit::Accept{};
-    lookUp(ShipKey::Name, name.trimmed());
-    if (!unnamed())
-        return Exit::Accept{};
-    if (ask(dorventa(OneOfTwo, Buttons::RetryCancel, Icon::Stop)) == Answer::Retry)
-        return Exit::GoTo{Nr_kodowy};
-    return Exit::Close{};
-}
-
-Page1Model::Result Page1Model::leaveFlag()
-{
-    if (chosen(Bandera))
-        return Exit::Accept{};
-    m_form.mark(Kod_bandery);
-    ask(dorventa(QStringLiteral("Bandera musi zostać wybrana z listy rozwijalnej  "), Buttons::Ok, Icon::Exclamation));
-    return Exit::Stay{};
+    lookUp(ShipKey::Name, page.nazwa_stat.trimmed());
+    return editor::decide(binding(), report::identifiedCheck(facts(onPage()), false), Nazwa_statku);
 }
 
 bool Page1Model::typeKey(int key)
@@ -609,157 +468,8 @@ bool Page1Model::typeKey(int key)
     // New mode: Enter on the empty list explains the list and goes nowhere.
     if (isUpdate(m_state.mode) || (key != Qt::Key_Return && key != Qt::Key_Enter) || chosen(statek_typ))
         return false;
-    ask(dorventa(ChooseType, Buttons::Ok, Icon::Exclamation));
+    m_env.prompter.ask(report::chooseTypeMessage());
     return true;
-}
-
-Page1Model::Result Page1Model::leaveType()
-{
-    if (!chosen(statek_typ)) {
-        m_form.mark(Typ_kod);
-        if (isUpdate(m_state.mode))
-            ask(dorventa(ChooseType, Buttons::Ok, Icon::Exclamation));
-        return Exit::Accept{};
-    }
-    const QString type = text(statek_typ);
-    m_form.setValue(Typ_kod, type);
-    m_form.clearMark(Typ_kod);
-    const QString port = m_env.context.pelport.trimmed();
-    if (!port.isEmpty() && m_env.lookups.forbiddenPorts(type).contains(port)) {
-        if (ask(yesNo(QStringLiteral("Czy został wybrany prawidłowy typ statku?"), Dorventa)) == Answer::Yes)
-            return Exit::GoTo{Nosnosc};
-        return Exit::Stay{};
-    }
-    return Exit::Accept{};
-}
-
-// The tonnages.
-
-Page1Model::Result Page1Model::overLimit(const QString &field, const report::PortLimits &port,
-                                         const std::optional<report::Breach> &breach, const QString &what,
-                                         int hardDefault)
-{
-    if (!breach)
-        return Exit::Accept{};
-    const QString toPort = QStringLiteral("Do portu meldunkowego ") + port.nazwa_port;
-    if (breach->kind == report::Breach::Kind::Hard) {
-        const QString text = toPort
-            + (breach->barge ? QStringLiteral(" nie mogą zawijać barki") : QStringLiteral(" nie mogą zawijać statki"))
-            + QStringLiteral("\ro ") + what + QStringLiteral(" powyżej ") + breach->shown + u'\r' + Continue;
-        if (ask(dorventa(text, Buttons::YesNo, Icon::Question, hardDefault)) == Answer::No)
-            return Exit::Close{};
-        m_form.mark(field);
-        return Exit::Stay{};
-    }
-    m_form.mark(field);
-    const QString text = toPort + QStringLiteral(" raczej nie wchodzą statki\ro ") + what + QStringLiteral(" powyżej ")
-        + breach->shown;
-    switch (ask(dorventa(text, Buttons::AbortRetryIgnore, Icon::Information, 1))) {
-    case Answer::Abort:
-        return Exit::Close{};
-    case Answer::Ignore:
-        return Exit::Accept{};
-    default:
-        return Exit::Stay{};
-    }
-}
-
-Page1Model::Result Page1Model::leaveDeadweight()
-{
-    const qint64 deadweight = m_form.number(Nosnosc);
-    if (deadweight == 0) {
-        m_form.mark(Nosnosc);
-        switch (ask(dorventa(QStringLiteral("Należy uzupełnić dane o nośności statku w tonach"),
-                             Buttons::AbortRetryIgnore, Icon::Information, 1))) {
-        case Answer::Abort:
-            return Exit::Close{};
-        case Answer::Ignore:
-            return Exit::Accept{};
-        default:
-            return Exit::Stay{};
-        }
-    }
-    m_form.clearMark(Nosnosc);
-    const std::optional<report::PortLimits> port = m_env.lookups.portLimits(m_env.context.pelport);
-    if (!port)
-        return Exit::Accept{};
-    // No is the default of the hard limit's question: going on means correcting the value.
-    return overLimit(Nosnosc, *port, report::deadweightBreach(*port, text(Typ_kod), deadweight),
-                     QStringLiteral("nośności"), 1);
-}
-
-Page1Model::Result Page1Model::leaveGross()
-{
-    const bool update = isUpdate(m_state.mode);
-    if (update)
-        m_state.blad1 = true;
-    const qint64 gross = m_form.number(Poj_brutto);
-    if (gross == 0) {
-        const QString text
-            = QStringLiteral("Należy uzupełnić dane o pojemności brutto (GT) statku - MUSI BYĆ WPISANA\r")
-            + (update ? ContinueUpdate : Continue);
-        if (ask(yesNo(text, Dorventa)) == Answer::No)
-            return Exit::Close{};
-        m_form.mark(Poj_brutto);
-        return Exit::Stay{};
-    }
-    m_form.clearMark(Poj_brutto);
-    if (gross > 100000) {
-        if (ask(yesNo(QStringLiteral("Czy na pewno statek ma pojemność brutto (GT) \r powyżej 100 000 "), Dorventa))
-            == Answer::No)
-            return Exit::Stay{};
-        m_form.mark(Poj_brutto);
-    }
-    if (const std::optional<report::PortLimits> port = m_env.lookups.portLimits(m_env.context.pelport)) {
-        const Result result = overLimit(Poj_brutto, *port, report::grossBreach(*port, text(Typ_kod), gross),
-                                        QStringLiteral("pojemności brutto"), 0);
-        if (!std::holds_alternative<Exit::Accept>(result))
-            return result;
-    }
-    if (report::netAboveNineTenths(m_form.number(Poj_netto), gross))
-        m_state.blad1 = true;
-    return Exit::Accept{};
-}
-
-Page1Model::Result Page1Model::leaveNet()
-{
-    const bool update = isUpdate(m_state.mode);
-    const qint64 net = m_form.number(Poj_netto);
-    if (net == 0) {
-        const QString text = QStringLiteral("Należy uzupełnić dane o pojemności netto (NT) statku - MUSI BYĆ WPISANA\r")
-            + (update ? ContinueUpdate : Continue);
-        if (ask(yesNo(text, Dorventa)) == Answer::No)
-            return Exit::Close{};
-        m_form.mark(Poj_netto);
-        return Exit::Stay{};
-    }
-    m_form.clearMark(Poj_netto);
-    if (net > 50000) {
-        m_form.mark(Poj_netto);
-        if (ask(yesNo(QStringLiteral("Czy na pewno statek ma pojemność netto (NT) \r powyżej 50 000 "), Dorventa))
-            == Answer::No)
-            return Exit::Stay{};
-    }
-    if (report::netAboveNineTenths(net, m_form.number(Poj_brutto))) {
-        m_form.mark(Poj_netto);
-        const QString text = QStringLiteral("Należy sprawdzić dane o pojemności brutto (GT) i netto (NT) statku\r"
-                                            "NT musi być mniejsza od GT przynajmniej o 10%\r")
-            + (update ? ContinueUpdate : Continue);
-        if (ask(yesNo(text, Dorventa)) == Answer::No)
-            return Exit::Close{};
-        return Exit::Back{1};
-    }
-    return Exit::Accept{};
-}
-
-Page1Model::Result Page1Model::leaveCountry()
-{
-    if (chosen(Kraj_przew))
-        return Exit::Accept{};
-    m_form.mark(Kraj_przew);
-    ask(dorventa(QStringLiteral("Należy uzupełnić dane o kraju przynależności\rprzewoźnika/operatora statku"),
-                 Buttons::Ok, Icon::Exclamation));
-    return Exit::Stay{};
 }
 
 // The call.
@@ -822,129 +532,6 @@ bool Page1Model::countTakes(const QString &count)
     m_form.setEnabled(count, false);
     m_form.setValue(count, Zero);
     return false;
-}
-
-Page1Model::Result Page1Model::leaveCargoCount()
-{
-    const report::Page1 page = onPage();
-    const bool update = isUpdate(m_state.mode);
-    if (page.liczba_lad == 0) {
-        if (!update || page.cargoKindTicked()) {
-            m_form.mark(lbl_l_lad);
-            if (ask(yesNo(NoValue, Dorventa)) == Answer::No) {
-                m_state.koniec = true;
-                return Exit::Close{};
-            }
-            return Exit::Stay{};
-        }
-        m_form.clearMark(lbl_l_lad);
-        m_form.setPageEnabled(Strona3, false);
-    } else {
-        m_form.clearMark(lbl_l_lad);
-        if (page.twoCargoKinds() && page.liczba_lad < 2) {
-            const QString text = QStringLiteral("Zaznaczono dwa typy rejsu, więc liczba ")
-                + report::callsWord(page.kierunek)
-                + QStringLiteral(" z ładunkiem powinna być większa niż 1\rCzy chcesz kontynuować ? ");
-            if (ask(yesNo(text, Dorventa)) == Answer::No) {
-                m_state.koniec = true;
-                return Exit::Close{};
-            }
-            return Exit::Back{2};
-        }
-        if (!page.cargoKindTicked())
-            m_form.setValue(l_lad, Zero);
-    }
-    if (!page.ballastKindTicked())
-        m_form.setValue(l_bal, Zero);
-    if (page.kierunek == Direction::Departure && (page.lad_bal || page.bal_bal))
-        return Exit::GoTo{l_bal};
-    return Exit::Accept{};
-}
-
-Page1Model::Result Page1Model::leaveBallastCount()
-{
-    const report::Page1 page = onPage();
-    const bool update = isUpdate(m_state.mode);
-    if (page.liczba_bal == 0) {
-        if (!update || page.ballastKindTicked()) {
-            m_form.mark(lbl_l_bal);
-            if (ask(yesNo(NoValue, Dorventa)) == Answer::No) {
-                m_state.koniec = true;
-                return Exit::Close{};
-            }
-            return Exit::Stay{};
-        }
-        m_form.clearMark(lbl_l_bal);
-    } else if (page.ballastKindTicked()) {
-        m_form.clearMark(lbl_l_bal);
-        if (page.liczba_lad == 0)
-            m_form.setPageEnabled(Strona3, false);
-    } else {
-        m_form.setValue(l_bal, Zero);
-    }
-    if (!page.cargoKindTicked())
-        m_form.setValue(l_lad, Zero);
-    return Exit::Accept{};
-}
-
-Page1Model::Result Page1Model::enterDay()
-{
-    const report::Page1 page = onPage();
-    if (page.calls() == 0) {
-        if (ask(yesNo(QStringLiteral("Należy uzupełnić dane o liczbie wejść/wyjść statku - MUSI BYĆ > 0 \r"
-                                     "Czy chcesz kontynuować wprowadzanie ?"),
-                      Dorventa))
-            == Answer::No)
-            return Exit::Close{};
-        m_form.mark(lbl_liczba);
-        // The count with cargo, unless only a kind counted in ballast is ticked.
-        return Exit::GoTo{!page.cargoKindTicked() && page.ballastKindTicked() ? l_bal : l_lad};
-    }
-    m_form.clearMark(lbl_liczba);
-    if (page.calls() > 1) {
-        // A report of several calls is dated the 1st: it has no day.
-        m_form.setValue(dzien, QString());
-        return Exit::GoTo{mc};
-    }
-    if (page.dzien.isEmpty())
-        m_form.setValue(dzien, QStringLiteral("01"));
-    return Exit::Accept{};
-}
-
-Page1Model::Result Page1Model::enterMonth()
-{
-    // New mode enters the processed month of the processed year, whatever was there.
-    if (!isUpdate(m_state.mode)) {
-        m_form.setValue(mc, m_env.context.pelmies);
-        m_form.setValue(rok, m_env.context.pelrok);
-    }
-    return Exit::Accept{};
-}
-
-Page1Model::Result Page1Model::leaveMonth()
-{
-    const QString month = text(mc).trimmed();
-    const QString &processed = m_env.context.pelmies;
-    if (month != processed) {
-        // A correction, and an edit of a correcting report, may belong to another month.
-        const bool correcting = m_state.mode == Mode::Correction
-            || (m_state.mode == Mode::Edit && m_state.stored
-                && !m_state.stored->text(u"nr_forkor").trimmed().isEmpty());
-        if (correcting)
-            return Exit::Accept{};
-        ask(dorventa(QStringLiteral("Miesiąc przetwarzania = ") + processed, Buttons::Ok, Icon::Exclamation));
-        m_form.setValue(mc, processed);
-        return Exit::Accept{};
-    }
-    const bool update = isUpdate(m_state.mode);
-    // February's 29th in the update modes by the current calendar year.
-    const int year = update ? m_env.today.year() : m_env.context.pelrok.toInt();
-    if (text(dzien).toInt() <= report::daysInMonth(month.toInt(), year))
-        return Exit::Accept{};
-    ask(plainMessage(QStringLiteral("Proszę poprawić dzień !")));
-    if (!update)
-        m_form.setValue(dzien, QStringLiteral("01"));
-    return Exit::Back{1};
 }
 
 void Page1Model::languageChanged()

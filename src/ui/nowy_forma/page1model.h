@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/fieldflow/formmodel.h"
-#include "core/report/portlimits.h"
 #include "core/report/reportlookups.h"
 #include "ui/nowy_forma/editorstate.h"
+#include "ui/nowy_forma/page1fields.h"
+#include "ui/nowy_forma/verdicts.h"
 
 #include <functional>
 #include <optional>
@@ -28,7 +29,9 @@ struct Page1Hooks
 // of the reporting port, the voyage kinds and counts, the day list and the month, the direction
 // captions and the dictionary option. Its controls are fields of the editor's form on the page
 // `strona1`, in the order of the page's table of fields; the state's page-1 buffer is what they
-// hold (`sync` copies them into it, `show` back).
+// hold (`sync` copies them into it, `show` back). The fields, their labels and their checks come
+// from the page's table (page1fields.h) and its rules (core/report/page1rules.h); the model binds
+// them to the form and adds the page's own handlers.
 class Page1Model
 {
 public:
@@ -67,39 +70,29 @@ public:
 private:
     using Result = fieldflow::Exit::Result;
 
-    void declareShip();
-    void declareCall();
-    void declareLabels();
+    fieldflow::Field field(const Page1Field &entry);
+    void bind(fieldflow::Field &field); // the page's own handlers beside the table's
+    std::function<bool()> guard(const Page1Field &entry);
+    report::Page1Facts facts(const report::Page1 &page) const;
+    VerdictBinding binding() const;
+    Result decide(const Page1Field &entry, report::Verdicts (*rule)(const report::Page1Facts &));
 
     void showCaptions(); // page 1's own direction captions
     report::Page1 onPage() const; // the buffer as the controls hold it
     QString text(const QString &field) const;
     bool chosen(const QString &list) const; // a row of the list is chosen
     void choose(const QString &list, const QString &code, const QString &key); // the list and its code field
-    Answer ask(const Message &message) const;
+    void codeFollows(const QString &list); // the code beside a list shows its chosen row
 
     void lookUp(report::ShipKey key, const QString &value);
     Result leaveCode();
     Result leaveCallSign();
     Result leaveName();
-    Result leaveFlag();
-    Result leaveType();
     bool typeKey(int key);
-    Result leaveDeadweight();
-    Result leaveGross();
-    Result leaveNet();
-    Result leaveCountry();
-    Result overLimit(const QString &field, const report::PortLimits &port, const std::optional<report::Breach> &breach,
-                     const QString &what, int hardDefault);
     void directionChanged();
     void kindTicked(report::Kind kind);
     void enableCountOf(report::Kind kind);
     bool countTakes(const QString &count);
-    Result leaveCargoCount();
-    Result leaveBallastCount();
-    Result enterDay();
-    Result enterMonth();
-    Result leaveMonth();
     void languageChanged();
 
     fieldflow::FormModel &m_form;

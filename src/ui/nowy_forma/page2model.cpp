@@ -1,92 +1,37 @@
 #include "ui/nowy_forma/page2model.h"
 
 #include "core/report/editormessages.h"
+#include "core/report/page2rules.h"
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
 #include "ui/nowy_forma/editornames.h"
 
+#include <array>
+
 namespace kalvestra::ui::editor {
 
+using report::ballastTotalCaption;
+using report::callsCaption;
+using report::CallsTotal;
+using report::CallsTotalUpdate;
 using report::Direction;
+using report::information;
+using report::passengersCaption;
+using report::PassengersLeft;
+using report::PassengersTotal;
+using report::replaceQuestion;
 using report::rightAligned;
+using report::shipPortCaption;
 namespace Exit = fieldflow::Exit;
 
 namespace {
 
 const QString Zero = QStringLiteral("0");
-const QString NoCargoCalls = QStringLiteral("Proszę wpisać liczbę wyjść z ładunkiem na stronie 1   ");
-const QString NoBallastCalls = QStringLiteral("Proszę wpisać liczbę wyjść pod balastem na stronie 1   ");
-const QString PassengersTotal = QStringLiteral("Liczba pasażerów razem");
-const QString PassengersLeft = QStringLiteral("Liczba pasażerów razem - ");
-const QString CallsTotal = QStringLiteral("Liczba wejść/ wyjść razem - ");
-const QString CallsTotalUpdate = QStringLiteral("Liczba wejść/wyjść razem - ");
 const QString TouristsGiven = QStringLiteral("Informacja o liczbie pasażerów wycieczkowca wracających na statek \r"
                                              "po zejściu na ląd w celach turystycznych została już podana\r"
                                              "Czy chcesz ją zmienić ?");
 const QString OnlyCruiseShips = QStringLiteral("Ta informacja dotyczy wyłącznie wycieczkowca (typ=36) \r"
                                                "wychodzącego z portu meldunkowego");
-const QString TouristsAbove = QStringLiteral("Czy liczba pasażerów wracających na statek po zejściu na ląd \r"
-                                             "w celach turystycznych przekraczała średnio 500 osób \r"
-                                             "dla jednego wyjścia statku z portu meldunkowego ?");
-const QString RestoreAbove = QStringLiteral("Nie można przywrócić tej pozycji, ponieważ suma wejść/wyjść dla "
-                                            "formularza \rprzekroczy wartość zadeklarowaną na str. 1 (");
-// The most returning tourists a call of a cruise ship is taken to bring back without a question.
-constexpr qint64 TouristsPerCall = 500;
-
-Message exclamation(const QString &text)
-{
-    return dorventa(text, Buttons::Ok, Icon::Exclamation);
-}
-
-Message information(const QString &text)
-{
-    return dorventa(text, Buttons::Ok, Icon::Information);
-}
-
-// The captions by direction (`out`: departure; an arrival and no direction read alike).
-QString passengersCaption(bool out)
-{
-    return out ? QStringLiteral("Liczba pasażerów rozpoczynających podróż")
-               : QStringLiteral("Liczba pasażerów kończących podróż");
-}
-
-QString callsCaption(bool out)
-{
-    return out ? QStringLiteral("Liczba wyjść statku") : QStringLiteral("Liczba wejść statku");
-}
-
-QString shipPortCaption(bool out)
-{
-    return out ? QStringLiteral("Port przeznaczenia") : QStringLiteral("Port z którego statek przybył");
-}
-
-QString ballastTotalCaption(bool out)
-{
-    return out ? QStringLiteral("Liczba wyjść razem") : QStringLiteral("Liczba wejść razem");
-}
-
-// The row of a list whose key is the value; -1 for none.
-int chosenRow(const QList<fieldflow::Choice> &rows, const QVariant &value)
-{
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).key == value)
-            return i;
-    }
-    return -1;
-}
-
-bool isTourists(const store::Record &row)
-{
-    return row.integer(u"liczba_4a") > 0;
-}
-
-Message replaceQuestion(const QString &portName)
-{
-    return yesNo(QStringLiteral("Dane dla portu ") + portName.left(20) + QStringLiteral(" już istnieją\r")
-                     + QStringLiteral("Czy chcesz je zmienić ?"),
-                 Dorventa);
-}
-
 } // namespace
 
 Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const EditorEnv &env, PortLists &ports,
@@ -95,6 +40,7 @@ Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const Edi
     , m_state(state)
     , m_env(env)
     , m_ports(ports)
+    , m_port(form, ports, {kraj, Port, port_id, kod_portu})
     , m_cargoChosen(std::move(cargoChosen))
 { }
 
@@ -132,8 +78,8 @@ void Page2Model::declareFields()
                      .value = QString(),
                      .page = Strona2,
                      .guard = byPort,
-                     .check = [this] { return leaveCountry(); },
-                     .changed = [this] { countryChanged(); }});
+                     .check = [this] { return m_port.leaveCountry(ilosc); },
+                     .changed = [this] { m_port.countryChanged(); }});
     m_form.addField({.name = Port,
                      .value = QString(),
                      .page = Strona2,
@@ -202,6 +148,9 @@ report::Page1 Page2Model::voyage() const
 {
     report::Page1 page;
     page.kierunek = direction();
+    page.typ_statku = m_form.text(Typ_kod);
+    page.liczba_lad = m_form.number(l_lad);
+    page.liczba_bal = m_form.number(l_bal);
     page.bal_lad = m_form.value(ruch1).toBool();
     page.lad_bal = m_form.value(ruch2).toBool();
     page.lad_lad = m_form.value(ruch3).toBool();
@@ -212,6 +161,24 @@ report::Page1 Page2Model::voyage() const
 bool Page2Model::ballastBothWays() const
 {
     return m_form.value(ruch4).toBool();
+}
+
+report::Page2Facts Page2Model::facts() const
+{
+    return {.voyage = voyage(),
+            .update = update(),
+            .departureFollowUp = m_state.wychodzi,
+            .option = option(),
+            .count = m_form.number(ilosc),
+            .tourists = m_form.number(liczba_4a),
+            .portChosen = !m_form.text(port_id).isEmpty()};
+}
+
+VerdictBinding Page2Model::binding() const
+{
+    return {.form = m_form, .state = m_state, .prompter = m_env.prompter, .control = [](const QString &field) {
+                return field == u"option" ? wprowadza : field == u"port" ? Port : ilosc;
+            }};
 }
 
 int Page2Model::option() const
@@ -236,13 +203,11 @@ void Page2Model::showOption(int chosen)
 {
     const bool out = departure();
     if (chosen == 1) {
-        m_form.setCaption(
-            lbl_Port, out ? QStringLiteral("Port zakończenia podróży") : QStringLiteral("Port rozpoczęcia podróży"));
+        m_form.setCaption(lbl_Port, report::journeyPortCaption(out));
         m_form.setCaption(lbl_ilosc, passengersCaption(out));
     } else {
         m_form.setCaption(lbl_Port, shipPortCaption(out));
-        m_form.setCaption(
-            lbl_ilosc, out ? QStringLiteral("Liczba wyjść pod balastem") : QStringLiteral("Liczba wejść pod balastem"));
+        m_form.setCaption(lbl_ilosc, report::ballastCountCaption(out));
     }
     showSumOf(chosen);
     setHeader(chosen, true);
@@ -272,13 +237,11 @@ void Page2Model::setHeader(int chosen, bool combined)
     m_state.pom_pasazer.setHeader(3, header);
 }
 
-void Page2Model::showDepartureCaptions()
+void Page2Model::showOptionCaptions(bool out)
 {
-    m_form.setCaption(wprowadza1, QStringLiteral("Pasażerów rozpoczynających podróż w porcie meldunkowym"));
-    m_form.setCaption(wprowadza2, QStringLiteral("Wyjścia statku pod balastem "));
-    m_form.setCaption(wprowadza3,
-                      QStringLiteral("Załadunku ładunków - rejestracja na następnej stronie")
-                          + (update() ? QStringLiteral(" ") : QString()));
+    const QStringList captions = report::optionCaptions(out, update());
+    for (int option = 0; option < 3; ++option)
+        m_form.setCaption(std::array{wprowadza1, wprowadza2, wprowadza3}[option], captions.at(option));
 }
 
 // The frame's calls.
@@ -289,7 +252,7 @@ Exit::Result Page2Model::activated()
         setHeader(option(), false);
         if (m_state.wychodzi) {
             m_form.setCaption(lbl_Port, shipPortCaption(true));
-            showDepartureCaptions();
+            showOptionCaptions(true);
         }
         return Exit::Accept{};
     }
@@ -304,13 +267,7 @@ Exit::Result Page2Model::activated()
 void Page2Model::showDirection(Direction to)
 {
     const bool out = to == Direction::Departure;
-    if (out) {
-        showDepartureCaptions();
-    } else {
-        m_form.setCaption(wprowadza1, QStringLiteral("Pasażerów kończących podróż w porcie meldunkowym "));
-        m_form.setCaption(wprowadza2, QStringLiteral("Wejścia statku pod balastem "));
-        m_form.setCaption(wprowadza3, QStringLiteral("Wyładunku ładunków - rejestracja na następnej stronie"));
-    }
+    showOptionCaptions(out);
     m_form.setCaption(lbl_ilosc, callsCaption(out));
     m_form.setCaption(lbl_Port, shipPortCaption(out));
     const bool returning = out && report::isCruiseShip(m_form.text(Typ_kod));
@@ -351,8 +308,7 @@ void Page2Model::reset()
     m_form.setValue(wprowadza, 0);
     for (int choice = 1; choice <= 3; ++choice)
         m_form.setOptionEnabled(wprowadza, choice, true);
-    for (const QString &field : {kraj, Port, port_id, kod_portu})
-        m_form.setValue(field, QString());
+    m_port.clearAll();
     m_form.setValue(ilosc, Zero);
     m_form.setValue(liczba_4a, Zero);
     for (const QString &field : {Port, ilosc, liczba_4a})
@@ -365,37 +321,11 @@ void Page2Model::reset()
 void Page2Model::optionChosen()
 {
     const int chosen = option();
-    const qint64 withCargo = m_form.number(l_lad);
     // A refused choice is undone (or turned into option 1); the user stays in the group.
-    switch (chosen) {
-    case 1:
-    case 2:
-        if (m_state.wychodzi && (chosen == 1 ? withCargo : m_form.number(l_bal)) == 0) {
-            ask(exclamation(chosen == 1 ? NoCargoCalls : NoBallastCalls));
-            m_form.setValue(wprowadza, 0);
-            return;
-        }
-        showOption(chosen);
-        break;
-    case 3: {
-        const QString type = m_form.text(Typ_kod);
-        if (report::isPassengerShip(type)) {
-            ask(exclamation(report::isCruiseShip(type)
-                                ? QStringLiteral("Wycieczkowiec nie służy do przewozu ładunków.")
-                                : QStringLiteral("Statek pasażerski nie służy do przewozu ładunków.")));
-            m_form.setValue(wprowadza, 1);
-            return;
-        }
-        if (withCargo == 0) {
-            ask(exclamation(NoCargoCalls));
-            m_form.setValue(wprowadza, 0);
-            return;
-        }
-        break;
-    }
-    default:
+    if (run(binding(), report::optionCheck(facts()), wprowadza))
         return;
-    }
+    if (chosen != 3)
+        showOption(chosen);
     for (const QString &caption : {lbl_wprowadza, wprowadza1, wprowadza2, wprowadza3})
         m_form.clearMark(caption);
     m_form.refresh();
@@ -405,26 +335,6 @@ void Page2Model::optionChosen()
 
 // Country and port.
 
-void Page2Model::countryChanged()
-{
-    clearPort();
-    m_ports.showCountry(m_form.text(kraj));
-}
-
-Exit::Result Page2Model::leaveCountry()
-{
-    if (m_form.text(kraj).isEmpty())
-        return Exit::Accept{};
-    countryChanged();
-    const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (rows.size() != 1)
-        return Exit::Accept{};
-    const fieldflow::Choice only = rows.first();
-    m_form.setValue(Port, only.key);
-    takePort(only);
-    return Exit::GoTo{ilosc};
-}
-
 Exit::Result Page2Model::enterPort()
 {
     const QList<fieldflow::Choice> &rows = m_ports.ports();
@@ -432,11 +342,11 @@ Exit::Result Page2Model::enterPort()
         return Exit::Accept{};
     int at = 0;
     if (update()) {
-        at = chosenRow(rows, m_form.value(Port));
+        at = m_ports.shownRow(m_form.value(Port));
         if (const int index = edited(); index >= 0) {
             const store::Record &row = m_state.pom_pasazer.at(index);
             if (row.text(u"kraj_p") == m_form.choiceText(kraj)) {
-                if (const int own = chosenRow(rows, row.text(u"id_kod_p")); own >= 0)
+                if (const int own = m_ports.shownRow(row.text(u"id_kod_p")); own >= 0)
                     at = own;
             }
         }
@@ -453,19 +363,19 @@ void Page2Model::portChanged()
 {
     // A selection past the list's end is its first entry.
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (const std::optional<fieldflow::Choice> chosen = selectedPort()) {
-        takePort(*chosen);
+    if (const std::optional<fieldflow::Choice> chosen = m_port.selected()) {
+        m_port.take(*chosen);
     } else if (!rows.isEmpty()) {
         m_form.setValue(Port, rows.first().key);
-        takePort(rows.first());
+        m_port.take(rows.first());
     }
 }
 
 Exit::Result Page2Model::leavePort()
 {
     m_form.clearMark(Port);
-    if (const std::optional<fieldflow::Choice> chosen = selectedPort())
-        takePort(*chosen);
+    if (const std::optional<fieldflow::Choice> chosen = m_port.selected())
+        m_port.take(*chosen);
     const QString id = m_form.text(port_id);
     if (!id.isEmpty()) {
         const int same = sameRow(id, option() == 2, ballastBothWays(), edited());
@@ -486,32 +396,8 @@ Exit::Result Page2Model::leavePort()
                   Dorventa))
         == Answer::Yes)
         return Exit::Accept{};
-    m_form.setValue(Port, QString());
-    clearPort();
+    m_port.clear();
     return update() ? Result{Exit::Accept{}} : Result{Exit::Stay{}};
-}
-
-std::optional<fieldflow::Choice> Page2Model::selectedPort() const
-{
-    const QList<fieldflow::Choice> &rows = m_ports.ports();
-    const int at = chosenRow(rows, m_form.value(Port));
-    if (at < 0)
-        return std::nullopt;
-    return rows.at(at);
-}
-
-void Page2Model::takePort(const fieldflow::Choice &port)
-{
-    m_form.setValue(port_id, port.columns.value(1));
-    m_form.setValue(kod_portu, port.columns.value(2));
-    m_form.clearMark(Port);
-}
-
-void Page2Model::clearPort()
-{
-    m_form.setValue(Port, QString());
-    m_form.setValue(port_id, QString());
-    m_form.setValue(kod_portu, QString());
 }
 
 QString Page2Model::portName() const
@@ -552,26 +438,7 @@ int Page2Model::sameRow(const QString &portId, bool bal, bool balast, int except
 
 Exit::Result Page2Model::leaveCount()
 {
-    const qint64 count = m_form.number(ilosc);
-    if (count == 0) {
-        m_form.mark(ilosc);
-        return Exit::Accept{};
-    }
-    if (m_form.text(port_id).isEmpty()) {
-        ask(exclamation(QStringLiteral("Proszę wybrać port ")));
-        m_form.mark(Port);
-        return Exit::GoTo{Port};
-    }
-    m_form.clearMark(ilosc);
-    const qint64 inBallast = m_form.number(l_bal);
-    if (option() == 2 && count > inBallast) {
-        ask(exclamation(QStringLiteral("Liczba ") + report::callsWord(direction())
-                        + QStringLiteral(" ujętych w formularzu pod balastem na str. 1 (") + rightAligned(inBallast, 2)
-                        + QStringLiteral(") jest mniejsza od podanej wartości")));
-        m_form.mark(ilosc);
-        return Exit::Stay{};
-    }
-    return Exit::Accept{};
+    return decide(binding(), report::countCheck(facts()), ilosc);
 }
 
 Exit::Result Page2Model::enterTourists()
@@ -586,7 +453,7 @@ Exit::Result Page2Model::leaveTourists()
         const store::WorkTable &rows = m_state.pom_pasazer;
         const int except = edited();
         for (int i = 0; i < rows.size(); ++i) {
-            if (i == except || rows.at(i).isDeleted() || !isTourists(rows.at(i)))
+            if (i == except || rows.at(i).isDeleted() || !report::isTouristsRow(rows.at(i)))
                 continue;
             if (ask(yesNo(TouristsGiven, Dorventa)) == Answer::No) {
                 m_form.setValue(liczba_4a, Zero);
@@ -603,226 +470,6 @@ Exit::Result Page2Model::leaveTourists()
         }
     }
     return Exit::GoTo{Dopisz};
-}
-
-// The rows.
-
-void Page2Model::takeOff(const store::Record &row, int sign)
-{
-    (report::isBallastRow(row) ? m_state.sums.sumabal : m_state.sums.sumapas) += sign * row.integer(u"liczba");
-}
-
-void Page2Model::dopisz()
-{
-    store::WorkTable &rows = m_state.pom_pasazer;
-    Sums &sums = m_state.sums;
-    const int chosen = option();
-    const bool out = departure();
-    qint64 count = m_form.number(ilosc);
-    const qint64 tourists = m_form.number(liczba_4a);
-    const qint64 withCargo = m_form.number(l_lad);
-    const qint64 inBallast = m_form.number(l_bal);
-
-    // 1. Missing data.
-    const bool noPort = update() ? portName().isEmpty() : m_form.text(port_id).isEmpty();
-    if (tourists == 0 && (noPort || count == 0)) {
-        ask(exclamation(report::IncompleteEntry));
-        if (noPort)
-            m_form.mark(Port);
-        if (count == 0)
-            m_form.mark(ilosc);
-        return;
-    }
-    // 2. Tourists beyond what a call brings back.
-    const qint64 calls = withCargo + inBallast;
-    if (cruiseDeparture() && calls > 0 && tourists > TouristsPerCall * calls
-        && ask(yesNo(TouristsAbove, Dorventa)) == Answer::No)
-        return;
-    // 3. The update modes count the rows anew, the row being changed left out.
-    const int editedRow = edited();
-    if (update()) {
-        const Sums counted = sumsOf(rows, m_state.pom_przewozy);
-        sums.sumapas = counted.sumapas;
-        sums.sumabal = counted.sumabal;
-        if (editedRow >= 0 && !rows.at(editedRow).isDeleted())
-            takeOff(rows.at(editedRow), -1);
-    }
-    // 4. The kind against the voyage, and the totals.
-    const bool ballastKind = chosen == 2;
-    qint64 &total = ballastKind ? sums.sumabal : sums.sumapas;
-    if (!ballastKind) {
-        if (!voyage().cargoKindTicked()) {
-            ask(information(QStringLiteral("Zaznaczono rejs pod balastem - nie można zarejestrować pasażerów")));
-            return;
-        }
-        total += count;
-        const std::optional<qint64> limit = m_env.lookups.passengerLimit(m_form.text(Typ_kod), m_env.context.pelport);
-        if (limit && withCargo > 0 && *limit * withCargo < total) {
-            const qint64 average = (2 * total + withCargo) / (2 * withCargo);
-            const QString text = QStringLiteral("Czy średnia liczba pasażerów - ") + rightAligned(average, 5)
-                + QStringLiteral(" - ") + (out ? QStringLiteral("rozpoczynających") : QStringLiteral("kończących"))
-                + QStringLiteral(" podróż\rw porcie meldunkowym podczas jednego rejsu jest poprawna ?");
-            if (ask(yesNo(text, Dorventa)) == Answer::No) {
-                total -= count;
-                m_form.setValue(ilosc, Zero);
-                return;
-            }
-        }
-        showSumOf(chosen);
-    } else if (voyage().ballastKindTicked()) {
-        total += count;
-        if (total > inBallast) {
-            const QString text = update()
-                ? QStringLiteral("Liczba ") + (out ? QStringLiteral("wyjść ") : QStringLiteral("wejść "))
-                    + QStringLiteral("ujętych w formularzu pod balastem na str. 1 (") + rightAligned(inBallast, 2)
-                    + QStringLiteral(") \rjest mniejsza od sumy dla formularza (") + rightAligned(total, 6)
-                    + QStringLiteral(") ")
-                : QStringLiteral("Liczba wejść/wyjść ujętych w formularzu pod balastem na str.1(")
-                    + rightAligned(inBallast, 2) + QStringLiteral(")\rjest mniejsza od sumy dla formularza (")
-                    + rightAligned(total, 6) + QStringLiteral(") ");
-            ask(exclamation(text));
-            total -= count;
-            m_form.mark(ilosc);
-            return;
-        }
-        showSumOf(chosen);
-    } else if (tourists == 0) {
-        ask(information(QStringLiteral("Zaznaczono rejs z ładunkiem - nie można zarejestrować rejsu pod balastem")));
-        return;
-    } else {
-        // A voyage with cargo both ways has no call in ballast to add: the tourists alone.
-        count = 0;
-    }
-    // 5. A row of the same port and kind.
-    const QString name = portName();
-    const bool portRow = !name.isEmpty() && count > 0;
-    const QString portId = m_form.text(port_id);
-    if (portRow) {
-        if (const int same = sameRow(portId, ballastKind, ballastBothWays(), editedRow); same >= 0) {
-            if (ask(replaceQuestion(name)) == Answer::No) {
-                total -= count;
-                showSumOf(chosen);
-                for (const QString &field : {Port, kod_portu, kraj, port_id})
-                    m_form.setValue(field, QString());
-                m_form.setValue(ilosc, Zero);
-                return;
-            }
-            total -= rows.at(same).integer(u"liczba");
-            rows.markDeleted(same);
-            showSumOf(chosen);
-        }
-    }
-    // 6. The rows: an edit pending overwrites its row with the entry of the row's own kind.
-    const bool editsTourists = editedRow >= 0 && isTourists(rows.at(editedRow));
-    const auto write = [&rows](store::Record row, int over) {
-        if (over < 0) {
-            rows.append(std::move(row));
-            return;
-        }
-        rows.replace(over, std::move(row));
-        rows.restore(over);
-    };
-    if (portRow) {
-        store::Record row = rows.blank();
-        row.set(u"nazwa_port", name)
-            .set(u"kraj_p", countryName())
-            .set(u"kod_portu", m_form.text(kod_portu))
-            .set(u"liczba", count)
-            .set(u"liczba_4a", 0)
-            .set(u"bal", ballastKind)
-            .set(u"balast", ballastKind && ballastBothWays())
-            .set(u"id_kod_p", portId);
-        write(row, editedRow >= 0 && !editsTourists ? editedRow : -1);
-    }
-    if (tourists > 0) {
-        store::Record row = rows.blank();
-        row.set(u"liczba", 0).set(u"liczba_4a", tourists).set(u"bal", false).set(u"balast", false);
-        write(row, editsTourists ? editedRow : -1);
-    }
-    // 7.
-    clearEntry();
-}
-
-void Page2Model::clearEntry()
-{
-    if (update()) {
-        m_state.rekpa = 0;
-        m_state.edy = m_state.rekp != 0;
-    }
-    for (const QString &field : {Port, kod_portu, kraj, port_id})
-        m_form.setValue(field, QString());
-    m_form.setValue(ilosc, Zero);
-    m_form.setValue(liczba_4a, Zero);
-    m_form.refresh();
-    if (!update())
-        m_form.focus(grid_pasazer);
-}
-
-void Page2Model::usun()
-{
-    store::WorkTable &rows = m_state.pom_pasazer;
-    const Sums &sums = m_state.sums;
-    const int index = rows.currentRecord();
-    if (index >= 0) {
-        const store::Record row = rows.at(index);
-        // New mode's grid shows live rows alone: there the button only deletes, for good.
-        if (!row.isDeleted()) {
-            rows.markDeleted(index);
-            takeOff(row, -1);
-            if (!report::isBallastRow(row)) {
-                m_form.setValue(wprowadza, 1);
-                setSum(PassengersLeft, sums.sumapas);
-            } else {
-                if (!update())
-                    m_form.setValue(wprowadza, 2);
-                setSum(update() ? CallsTotalUpdate : CallsTotal, sums.sumabal);
-            }
-        } else if (ask(yesNo(report::RestoreQuestion, Dorventa)) == Answer::Yes) {
-            if (const int same = sameRow(row.text(u"id_kod_p"), row.flag(u"bal"), row.flag(u"balast"), index);
-                same >= 0) {
-                ask(exclamation(report::RestoreRefused + rightAligned(same + 1, 4)));
-            } else {
-                rows.restore(index);
-                takeOff(row, +1);
-                const qint64 inBallast = m_form.number(l_bal);
-                if (!report::isBallastRow(row)) {
-                    m_form.setValue(wprowadza, 1);
-                    setSum(PassengersLeft, sums.sumapas);
-                } else if (sums.sumabal > inBallast) {
-                    rows.markDeleted(index);
-                    takeOff(row, -1);
-                    ask(information(RestoreAbove + rightAligned(inBallast, 2) + QStringLiteral(") ")));
-                } else {
-                    setSum(CallsTotalUpdate, sums.sumabal);
-                }
-            }
-        }
-    }
-    m_form.focus(grid_pasazer);
-}
-
-void Page2Model::edycja()
-{
-    const store::WorkTable &rows = m_state.pom_pasazer;
-    const int index = rows.currentRecord();
-    if (index < 0)
-        return;
-    const store::Record row = rows.at(index);
-    const QString id = row.text(u"id_kod_p");
-    if (!id.isEmpty())
-        m_ports.showCountry(id.left(2));
-    m_form.setValue(Port, id);
-    m_form.setValue(port_id, id);
-    m_form.setValue(ilosc, QString::number(row.integer(u"liczba")));
-    m_form.setValue(kraj, id.left(2));
-    m_form.setValue(kod_portu, row.text(u"kod_portu"));
-    m_form.setValue(liczba_4a, QString::number(row.integer(u"liczba_4a")));
-    const int chosen = report::isBallastRow(row) ? 2 : 1;
-    m_form.setValue(wprowadza, chosen);
-    showOption(chosen);
-    m_state.edy = true;
-    m_state.rekpa = index + 1;
-    m_form.focus(isTourists(row) ? liczba_4a : Port);
 }
 
 } // namespace kalvestra::ui::editor

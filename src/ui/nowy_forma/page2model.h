@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/fieldflow/formmodel.h"
+#include "core/report/page2rules.h"
 #include "ui/nowy_forma/editorstate.h"
 #include "ui/nowy_forma/portlists.h"
+#include "ui/nowy_forma/verdicts.h"
 
 #include <functional>
 
@@ -59,10 +61,12 @@ private:
     report::Direction direction() const;
     bool departure() const { return direction() == report::Direction::Departure; }
     bool cruiseDeparture() const; // a departure of a cruise ship, type '36'
-    // The direction and kinds as page 1 holds them now: its laden and ballast movements.
+    // Page 1 as it holds them now: the direction, the kinds, the counts and the ship type.
     report::Page1 voyage() const;
     bool ballastBothWays() const; // "balast / balast" ticked
 
+    report::Page2Facts facts() const; // what the page's checks read now
+    VerdictBinding binding() const;
     int option() const; // the chosen option of `wprowadza`, 0 for none
     bool update() const { return isUpdate(m_state.mode); }
     int edited() const; // the work row whose edit is pending on this page, -1 for none
@@ -73,19 +77,14 @@ private:
     void showSumOf(int option); // the sum label and sum of option 1 or 2
     void setSum(const QString &caption, qint64 sum);
     void setHeader(int option, bool combined); // `combined`: passengers and calls when both are declared
-    void showDepartureCaptions();
+    void showOptionCaptions(bool out); // the three options' own texts by direction
 
     // The option group.
     void optionChosen();
     // Country and port.
-    void countryChanged();
-    Result leaveCountry();
     Result enterPort();
     void portChanged();
     Result leavePort();
-    std::optional<fieldflow::Choice> selectedPort() const;
-    void takePort(const fieldflow::Choice &port);
-    void clearPort();
     QString portName() const;
     QString countryName() const;
     // A live row other than `except` with the port and flags; -1 for none.
@@ -102,6 +101,7 @@ private:
     EditorState &m_state;
     const EditorEnv &m_env;
     PortLists &m_ports;
+    PortChoice m_port;
     std::function<void()> m_cargoChosen;
 };
 

@@ -2,9 +2,12 @@
 
 #include "core/report/cargorules.h"
 #include "core/report/editormessages.h"
+#include "core/report/page3rules.h"
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
 #include "ui/nowy_forma/editornames.h"
+
+#include <QHash>
 
 namespace kalvestra::ui::editor {
 
@@ -18,21 +21,10 @@ const QString Zero = QStringLiteral("0");
 const QString Totals = QStringLiteral("Razem -");
 const QString ChooseGroup = QStringLiteral("Grupa ładunkowa musi zostać wybrana z listy rozwijalnej !");
 const QString NoCargoCall = QStringLiteral("Nie zaznaczono rejsu z ładunkiem - informacje nie zostaną zapisane. ");
-const QString MustBeEntered = QStringLiteral("\rCzy chcesz kontynuować wprowadzanie ?");
 
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// The row of a list whose key is the value; -1 for none.
-int chosenRow(const QList<fieldflow::Choice> &rows, const QVariant &value)
-{
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).key == value)
-            return i;
-    }
-    return -1;
 }
 
 } // namespace
@@ -42,6 +34,7 @@ Page3Model::Page3Model(fieldflow::FormModel &form, EditorState &state, const Edi
     , m_state(state)
     , m_env(env)
     , m_ports(ports)
+    , m_port(form, ports, {kraj3, Port3, port_id3, kod_portu3})
 { }
 
 void Page3Model::declare()
@@ -77,8 +70,8 @@ void Page3Model::declareFields()
                      .value = QString(),
                      .page = Strona3,
                      .guard = withCargo,
-                     .check = [this] { return leaveCountry(); },
-                     .changed = [this] { countryChanged(); }});
+                     .check = [this] { return m_port.leaveCountry(Towar); },
+                     .changed = [this] { m_port.countryChanged(); }});
     m_form.addField({.name = Port3,
                      .value = QString(),
                      .page = Strona3,
@@ -120,20 +113,20 @@ void Page3Model::declareFields()
          .page = Strona3,
          .input = count,
          .guard = [this] { return !m_state.koniec && report::cargoClass(group()) != CargoClass::UnitsWithoutWeight; },
-         .entered = [this] { return enterWeight(); },
-         .check = [this] { return leaveWeight(); }});
+         .entered = [this] { return decide(binding(), report::weightEntry(facts()), waga_tow); },
+         .check = [this] { return decide(binding(), report::weightCheck(facts()), waga_tow); }});
     m_form.addField({.name = liczba_o,
                      .value = Zero,
                      .page = Strona3,
                      .input = count,
                      .guard = [this] { return unitsTake(); },
-                     .check = [this] { return leaveUnits(); }});
+                     .check = [this] { return decide(binding(), report::unitsCheck(facts()), liczba_o); }});
     m_form.addField({.name = liczba_p,
                      .value = Zero,
                      .page = Strona3,
                      .input = count,
                      .guard = [this] { return emptyTake(); },
-                     .check = [this] { return leaveEmpty(); }});
+                     .check = [this] { return decide(binding(), report::emptyUnitsCheck(facts()), liczba_p); }});
     m_form.addField({.name = liczba_w, .value = Zero, .page = Strona3, .input = {.thousands = true}, .guard = display});
     m_form.addField(
         {.name = Dopisz3, .enabled = !view, .page = Strona3, .guard = free, .clicked = [this] { dopisz(); }});
@@ -249,24 +242,6 @@ QString Page3Model::group() const
 
 // Country and port.
 
-void Page3Model::countryChanged()
-{
-    clearPort();
-    m_ports.showCountry(text(kraj3));
-}
-
-Exit::Result Page3Model::leaveCountry()
-{
-    if (text(kraj3).isEmpty())
-        return Exit::Accept{};
-    countryChanged();
-    if (m_ports.ports().size() != 1)
-        return Exit::Accept{};
-    m_form.setValue(Port3, m_ports.ports().first().key);
-    takePort();
-    return Exit::GoTo{Towar};
-}
-
 Exit::Result Page3Model::enterPort()
 {
     if (m_form.number(l_lad) == 0)
@@ -287,7 +262,7 @@ Exit::Result Page3Model::enterPort()
             return Exit::Accept{};
         }
     }
-    if (chosenRow(rows, m_form.value(Port3)) < 0)
+    if (m_ports.shownRow(m_form.value(Port3)) < 0)
         m_form.setValue(Port3, first);
     return Exit::Accept{};
 }
@@ -296,14 +271,14 @@ void Page3Model::portChanged()
 {
     // New mode: a selection past the list's end is its first entry.
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (!update() && !rows.isEmpty() && chosenRow(rows, m_form.value(Port3)) < 0)
+    if (!update() && !rows.isEmpty() && m_ports.shownRow(m_form.value(Port3)) < 0)
         m_form.setValue(Port3, rows.first().key);
 }
 
 Exit::Result Page3Model::leavePort()
 {
     const QList<fieldflow::Choice> &rows = m_ports.ports();
-    if (update() && !rows.isEmpty() && chosenRow(rows, m_form.value(Port3)) < 0)
+    if (update() && !rows.isEmpty() && m_ports.shownRow(m_form.value(Port3)) < 0)
         m_form.setValue(Port3, rows.first().key);
     takePort();
     if (text(kod_portu3).trimmed() != m_env.context.pelport.trimmed() || text(kod_portu3).isEmpty())
@@ -312,27 +287,14 @@ Exit::Result Page3Model::leavePort()
                                                       : QStringLiteral("Port załadunku ładunków: "))
                      + m_form.choiceText(Port3).trimmed() + QStringLiteral(" musi być inny niż port meldunkowy "),
                  Buttons::Ok, Icon::Exclamation));
-    m_form.setValue(Port3, QString());
-    clearPort();
+    m_port.clear();
     m_form.mark(Port3);
     return Exit::Stay{};
 }
 
 void Page3Model::takePort()
 {
-    const QList<fieldflow::Choice> &rows = m_ports.ports();
-    const int at = chosenRow(rows, m_form.value(Port3));
-    const fieldflow::Choice chosen = at < 0 ? fieldflow::Choice{} : rows.at(at);
-    m_form.setValue(port_id3, chosen.columns.value(1));
-    m_form.setValue(kod_portu3, chosen.columns.value(2));
-    m_form.clearMark(Port3);
-}
-
-void Page3Model::clearPort()
-{
-    m_form.setValue(Port3, QString());
-    m_form.setValue(port_id3, QString());
-    m_form.setValue(kod_portu3, QString());
+    m_port.take(m_port.selected().value_or(fieldflow::Choice{}));
 }
 
 // Goods.
@@ -489,46 +451,27 @@ Exit::Result Page3Model::unitsCarryGoods()
 
 // Weight and units.
 
-Exit::Result Page3Model::enterWeight()
+report::Page3Facts Page3Model::facts() const
 {
-    if (text(kod_tow).isEmpty()) {
-        ask(dorventa(QStringLiteral("Proszę wybrać grupę towarową.  "), Buttons::Ok, Icon::Information));
-        m_form.mark(Towar);
-        return Exit::GoTo{Towar};
-    }
-    if (group().isEmpty()) {
-        ask(dorventa(QStringLiteral("Proszę wybrać grupę ładunkową  "), Buttons::Ok, Icon::Information));
-        m_form.mark(kod_lad);
-        return Exit::GoTo{kod_lad};
-    }
-    return Exit::Accept{};
+    return {.update = update(),
+            .portId = text(port_id3),
+            .goods = text(kod_tow),
+            .group = group(),
+            .weight = m_form.number(waga_tow),
+            .units = m_form.number(liczba_o),
+            .empty = m_form.number(liczba_p)};
 }
 
-Exit::Result Page3Model::leaveWeight()
+VerdictBinding Page3Model::binding() const
 {
-    if (m_form.number(waga_tow) == 0 && report::cargoClass(group()) == CargoClass::WeightOnly) {
-        if (ask(yesNo(QStringLiteral("Należy uzupełnić dane o wadze brutto towaru - MUSI BYĆ WPISANA") + MustBeEntered,
-                      Dorventa))
-            == Answer::Yes) {
-            m_form.mark(waga_tow);
-            return Exit::Stay{};
-        }
-        if (update())
-            return Exit::Close{};
-        return Exit::GoTo{Zakoncz};
-    }
-    if (text(port_id3).isEmpty()) {
-        ask(dorventa(QStringLiteral("Należy wybrać nazwę portu z listy "), Buttons::Ok, Icon::Exclamation));
-        m_form.mark(Port3);
-        return Exit::GoTo{Port3};
-    }
-    if (text(kod_tow).isEmpty()) {
-        ask(dorventa(QStringLiteral("Należy wybrać nazwę towaru z listy "), Buttons::Ok, Icon::Exclamation));
-        m_form.mark(Towar);
-        return Exit::GoTo{Towar};
-    }
-    m_form.clearMark(waga_tow);
-    return Exit::Accept{};
+    static const QHash<QString, QString> controls{
+        {QStringLiteral("port_id"), Port3},   {QStringLiteral("kod_tow"), Towar},
+        {QStringLiteral("kod_lad"), kod_lad}, {QStringLiteral("waga_tow"), waga_tow},
+        {QStringLiteral("licz_o"), liczba_o}, {QStringLiteral("licz_p"), liczba_p},
+        {QStringLiteral("licz_w"), liczba_w}, {QStringLiteral("end"), Zakoncz}};
+    return {.form = m_form, .state = m_state, .prompter = m_env.prompter, .control = [](const QString &field) {
+                return controls.value(field);
+            }};
 }
 
 bool Page3Model::unitsTake()
@@ -543,21 +486,6 @@ bool Page3Model::unitsTake()
     return false;
 }
 
-Exit::Result Page3Model::leaveUnits()
-{
-    if (m_form.number(liczba_o) > 0) {
-        m_form.clearMark(liczba_o);
-        return Exit::Accept{};
-    }
-    if (ask(yesNo(QStringLiteral("Należy uzupełnić dane o liczbie jednostek ładunkowych - MUSI BYĆ WPISANA")
-                      + MustBeEntered,
-                  Dorventa))
-        == Answer::No)
-        return Exit::Close{};
-    m_form.mark(liczba_o);
-    return Exit::Stay{};
-}
-
 bool Page3Model::emptyTake()
 {
     if (m_state.koniec)
@@ -566,42 +494,6 @@ bool Page3Model::emptyTake()
         return true;
     m_form.setValue(liczba_p, Zero);
     return false;
-}
-
-Exit::Result Page3Model::leaveEmpty()
-{
-    const qint64 total = m_form.number(liczba_o);
-    const qint64 empty = m_form.number(liczba_p);
-    const qint64 weight = m_form.number(waga_tow);
-    if (empty > total) {
-        ask(dorventa(QStringLiteral("Liczba jednostek pustych powinna być mniejsza od liczby jednostek ładunkowych "
-                                    "ogółem"),
-                     Buttons::Ok, Icon::Exclamation));
-        return Exit::GoTo{liczba_o};
-    }
-    if (empty < total) {
-        // Units without a weight carry nothing: all of them count as empty.
-        if (weight == 0)
-            setNumber(liczba_p, total);
-        setNumber(liczba_w, weight == 0 ? 0 : total - empty);
-        return Exit::Accept{};
-    }
-    if (weight > 0) {
-        ask(dorventa(QStringLiteral("Należy sprawdzić wprowadzenie danych. \r"
-                                    "Dla pustych jednostek ładunkowych nie podaje się wagi brutto towaru.\r"
-                                    "Wagę brutto towaru (w tonach), bez ciężaru jednostek ładunkowych, \r"
-                                    "należy podać dla jednostek ładunkowych z ładunkiem"),
-                     Buttons::Ok, Icon::Exclamation));
-        return Exit::GoTo{waga_tow};
-    }
-    setNumber(liczba_w, 0);
-    const std::optional<report::AllEmptyRule> rule = report::allEmptyRule(group());
-    if (!rule || rule->goods.contains(text(kod_tow)))
-        return Exit::Accept{};
-    if (group() == QStringLiteral("51"))
-        m_form.setValue(waga_tow, Zero);
-    ask(dorventa(rule->atEmptyUnits, Buttons::Ok, Icon::Exclamation));
-    return Exit::GoTo{Towar};
 }
 
 } // namespace kalvestra::ui::editor

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/fieldflow/formmodel.h"
+#include "core/report/page3rules.h"
 #include "ui/nowy_forma/editorstate.h"
 #include "ui/nowy_forma/portlists.h"
+#include "ui/nowy_forma/verdicts.h"
 
 namespace kalvestra::ui::editor {
 
@@ -52,15 +54,14 @@ private:
     bool cargoOption() const; // option 3 of page 2 chosen
     report::Direction direction() const;
     QString group() const; // the chosen cargo group's code
+    report::Page3Facts facts() const; // what the page's checks read now
+    VerdictBinding binding() const;
 
     // Country and port.
-    void countryChanged();
-    Result leaveCountry();
     Result enterPort();
     void portChanged();
     Result leavePort();
     void takePort();
-    void clearPort();
     // Goods.
     bool goodsKey(int key);
     Result leaveGoods();
@@ -72,17 +73,14 @@ private:
     Result goodsInGroup(const report::CargoGroupRules &rules);
     Result unitsCarryGoods();
     // Weight and units.
-    Result enterWeight();
-    Result leaveWeight();
     bool unitsTake();
-    Result leaveUnits();
     bool emptyTake();
-    Result leaveEmpty();
 
     fieldflow::FormModel &m_form;
     EditorState &m_state;
     const EditorEnv &m_env;
     PortLists &m_ports;
+    PortChoice m_port;
 };
 
 } // namespace kalvestra::ui::editor

@@ -45,6 +45,15 @@ void PortLists::showCountry(const QString &prefix)
     show(rows);
 }
 
+int PortLists::shownRow(const QVariant &key) const
+{
+    for (int i = 0; i < m_shown.size(); ++i) {
+        if (m_shown.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
 std::optional<fieldflow::Choice> PortLists::port(const QString &portId) const
 {
     for (const fieldflow::Choice &port : m_all.isEmpty() ? m_lookups.ports() : m_all) {
@@ -64,6 +73,58 @@ void PortLists::show(QList<fieldflow::Choice> rows)
         names << fieldflow::Choice{port.key, {port.columns.value(0)}};
     m_form.setChoices(Port, names);
     m_form.setChoices(Port3, names);
+}
+
+PortChoice::PortChoice(fieldflow::FormModel &form, PortLists &lists, Names names)
+    : m_form(form)
+    , m_lists(lists)
+    , m_names(names)
+{ }
+
+void PortChoice::countryChanged()
+{
+    clear();
+    m_lists.showCountry(m_form.text(m_names.country));
+}
+
+fieldflow::Exit::Result PortChoice::leaveCountry(const QString &next)
+{
+    if (m_form.text(m_names.country).isEmpty())
+        return fieldflow::Exit::Accept{};
+    countryChanged();
+    if (m_lists.ports().size() != 1)
+        return fieldflow::Exit::Accept{};
+    const fieldflow::Choice only = m_lists.ports().first();
+    m_form.setValue(m_names.port, only.key);
+    take(only);
+    return fieldflow::Exit::GoTo{next};
+}
+
+std::optional<fieldflow::Choice> PortChoice::selected() const
+{
+    const int at = m_lists.shownRow(m_form.value(m_names.port));
+    if (at < 0)
+        return std::nullopt;
+    return m_lists.ports().at(at);
+}
+
+void PortChoice::take(const fieldflow::Choice &port)
+{
+    m_form.setValue(m_names.id, port.columns.value(1));
+    m_form.setValue(m_names.code, port.columns.value(2));
+    m_form.clearMark(m_names.port);
+}
+
+void PortChoice::clear()
+{
+    for (const QString &field : {m_names.port, m_names.id, m_names.code})
+        m_form.setValue(field, QString());
+}
+
+void PortChoice::clearAll()
+{
+    clear();
+    m_form.setValue(m_names.country, QString());
 }
 
 } // namespace kalvestra::ui::editor

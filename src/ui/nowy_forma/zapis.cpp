@@ -294,13 +294,8 @@ private:
         if (!m_page.bal_bal && !report::isPassengerShip(m_page.typ_statku)) {
             for (const store::Record &work : m_state.pom_przewozy.live()) {
                 store::Record row = child(u"przewozy");
-                row.set(u"id_kod_por", work.text(u"port_id"))
-                    .set(u"kod_tow", work.text(u"kod_tow"))
-                    .set(u"waga_tow", work.integer(u"waga_tow"))
-                    .set(u"kod_lad", work.text(u"kod_lad"))
-                    .set(u"l_jed_o", work.integer(u"licz_o"))
-                    .set(u"l_jed_pus", work.integer(u"licz_p"))
-                    .set(u"l_jed_wyp", work.integer(u"licz_w"));
+                for (const report::ColumnPair &column : report::CargoColumns)
+                    row.set(column.stored, work.value(column.work));
                 report.przewozy.append(row);
             }
         }
