@@ -70,7 +70,7 @@ export bench runs
 work=$(mktemp -d /tmp/kv-bench.XXXXXX)
 pgdir=
 cleanup() {
-    [ -n "$pgdir" ] && "$repo/scripts/test-postgres.sh" stop "$pgdir" || true
+    if [ -n "$pgdir" ]; then "$repo/scripts/test-postgres.sh" stop "$pgdir" || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -193,6 +193,7 @@ import_line() {
         if [ "$engine" = PostgreSQL ]; then
             sql "DROP DATABASE IF EXISTS kv_bench_peer WITH (FORCE)"
             sql "CREATE DATABASE kv_bench_peer"
+            # shellcheck disable=SC2016 # expanded by the inner shell
             measure "$work/peer.log" bash -c 'pg_peer "$0" kv_bench_peer' "$folder"
         else
             rm -f "$work/peer.db"
