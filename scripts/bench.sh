@@ -53,6 +53,8 @@ else
     : "${sizes:=10000 100000 1000000}"
 fi
 
+# The peers beside the build's own packages, installed when missing as ./test.sh installs those.
+"$repo/scripts/install-deps.sh" pgdbf time
 for tool in sqlite3 psql /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (see bench/README.md)" >&2; exit 1; }
 done
