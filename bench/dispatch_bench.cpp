@@ -1,5 +1,5 @@
 // The store's side of a dispatch on a database of one port and agent: REPORTS reports of
-// January to March (a third of each month; half of March's sent before; 100 000 a year back from
+// January to March (a third of each month; half of March 2026's sent before; 100 000 a year back from
 // 2026) with three child rows each (one passenger row, one cargo row, and a second cargo row or a
 // ballast row), and OTHER reports of another agent. Prints the time of each step of a dispatch of
 // March:
@@ -64,7 +64,7 @@ void insert(Table &table, const QList<std::pair<const char16_t *, QVariant>> &fi
 }
 
 // Reports n = first .. first + count - 1 of an agent (made by reportdata.h), of the months
-// January to March in turn, the even ones of March sent.
+// January to March in turn, the even ones of March 2026 sent.
 void fillReports(Database &db, const QString &nip, qint64 first, qint64 count)
 {
     bench::ReportSpread spread;
@@ -72,7 +72,7 @@ void fillReports(Database &db, const QString &nip, qint64 first, qint64 count)
     spread.count = count;
     spread.agent = nip;
     spread.months = 3;
-    spread.sent = QStringLiteral("n % 3 = 2 AND n % 2 = 0");
+    spread.sent = QStringLiteral("n % 3 = 2 AND n % 2 = 0 AND n < 100000");
     bench::fillReports(db, spread);
 }
 
