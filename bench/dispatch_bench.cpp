@@ -1,8 +1,8 @@
 // The store's side of a dispatch on a database of one port and agent: REPORTS reports of
-// January to March (a third of each month; half of March 2026's sent before; 100 000 a year back from
-// 2026) with three child rows each (one passenger row, one cargo row, and a second cargo row or a
-// ballast row), and OTHER reports of another agent. Prints the time of each step of a dispatch of
-// March:
+// January to March (a third of each month; half of March 2026's sent before; 100 000 a year back
+// from 2026) with three child rows each (one passenger row, one cargo row, and a second cargo row
+// or a ballast row), and OTHER reports of another agent. Prints the time of each step of a
+// dispatch of March:
 //
 //   copies     the seven table copies the package carries, as dBase files in memory
 //   mark       the sent marks of the dispatch (March's sent reports unsent again, then every
