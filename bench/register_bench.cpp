@@ -2,7 +2,7 @@
 // port and agent (5000 ships calling again and again through the months, 100 000 reports a year
 // back from 2026, nine in ten sent, one in 97 deleted), with the flag and agent dictionaries. For
 // each search the register runs (the count of the list, then its first screen of 40 rows) the
-// time of each part and of both, averaged over RUNS runs (target: both under 50 ms):
+// time of the count, of the rows and of both, averaged over RUNS runs (target: both under 50 ms):
 //
 //   no condition      the agent's whole register of the port
 //   call sign         one ship's reports by its call sign
