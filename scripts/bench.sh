@@ -7,7 +7,7 @@
 #                    [--build DIR] [--cache DIR] [--postgresql CONNINFO]
 #
 # Without --line and --growth every line and the growth table are run. --quick: one run of each,
-# every size a tenth (the growth table at 10 000 and 100 000). --postgresql names a server where
+# the large sizes a tenth (the growth table at 10 000 and 100 000). --postgresql names a server where
 # the benchmarks may create and drop databases; without it a throw-away server is started (its
 # programs found as scripts/test-postgres.sh finds them) and stopped at the end.
 set -euo pipefail
