@@ -60,11 +60,12 @@ for tool in sqlite3 psql /usr/bin/time; do
 done
 
 echo "building in $build ..." >&2
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log" >&2; exit 1; }
+mkdir -p "$build"
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/bench-configure.log" 2>&1 \
+    || { cat "$build/bench-configure.log" >&2; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target kalvestra-admin bench_data store_bench control_bench register_bench \
-    dispatch_bench export_bench startup_bench bare_qt_bench >"$build.build.log" 2>&1 \
-    || { tail -n 30 "$build.build.log" >&2; exit 1; }
+    dispatch_bench export_bench startup_bench bare_qt_bench >"$build/bench-build.log" 2>&1 \
+    || { tail -n 30 "$build/bench-build.log" >&2; exit 1; }
 admin=$build/tools/kalvestra-admin
 bench=$build/bench
 export bench runs
