@@ -1,8 +1,8 @@
 // The store's side of the month's entry/exit control on a SQLite database of one port and agent:
 // REPORTS unsent reports with three child rows each (one passenger row, one cargo row, and a
-// second cargo row or a ballast row), 500 more deleted ones with their rows carrying the deletion
-// mark, SENT sent reports with their rows (a port's earlier months), and the delivered
-// dictionaries. Prints the time of each step of a control run:
+// second cargo row or a ballast row; made by reportdata.h), 500 more deleted ones with their rows
+// carrying the deletion mark, SENT sent reports with their rows (a port's earlier months and
+// years), and the delivered dictionaries. Prints the time of each step of a control run:
 //
 //   pack           the deleted reports and their rows removed (once)
 //   dictionaries   the six dictionaries the rules look codes up in
@@ -20,14 +20,12 @@
 
 #include "core/control/controlrules.h"
 #include "core/error.h"
+#include "reportdata.h"
 #include "store/controlrepository.h"
-#include "store/installer.h"
 #include "store/schemasql.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -38,68 +36,12 @@ using namespace kalvestra::store;
 namespace {
 
 constexpr qint64 deleted = 500;
-const QString port = QStringLiteral("PLGDY");
-const QString agent = QStringLiteral("586-000-12-34");
+const QString &port = bench::benchPort;
+const QString &agent = bench::benchAgent;
 
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void loadDictionaries(Database &db)
-{
-    const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
-    for (const char *table : {"pl_porty", "bandery", "kraje", "typystat", "porty", "grupylad"}) {
-        QFile file(data.filePath(QLatin1String(table) + QLatin1String(".csv")));
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Brak pliku %1").arg(file.fileName()));
-        loadCsv(db, QLatin1String(table), file.readAll());
-    }
-}
-
-// Reports n = 0 .. count - 1 numbered n in the year 2026, of the months in turn: the first
-// `unsent` of them unsent, the next 500 deleted, the rest sent. Their rows in the same order.
-void fillReports(Database &db, qint64 unsent, qint64 sent)
-{
-    const qint64 count = unsent + deleted + sent;
-    // The bounds are the benchmark's own numbers, not outside input.
-    const QString series
-        = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ")
-              .arg(count - 1);
-    const QString isDeleted = QStringLiteral("(n >= %1 AND n < %2)").arg(unsent).arg(unsent + deleted);
-    const QString isSent = QStringLiteral("(n >= %1)").arg(unsent + deleted);
-    auto statement = [&](const char *sql) {
-        QString text = series + QLatin1String(sql);
-        return text.replace(QLatin1String("DELETED"), isDeleted)
-            .replace(QLatin1String("SENT"), isSent)
-            .replace(QLatin1String("NUMBER"), QStringLiteral("substr('00000' || n, -5, 5) || '26'"));
-    };
-    db.exec(statement("INSERT INTO statki (delmark, kod_portu, nr_form, rok, mc, id_a, nr_statku, nr_wywolaw, "
-                      "nazwa_stat, kod_ban4, typ_statku, nosnosc, poj_brutto, poj_netto, kod_ban2, kierunek, "
-                      "bal_lad, lad_bal, lad_lad, bal_bal, liczba_lad, liczba_bal, data_r, wyslany, usuniety, "
-                      "bledny, uznany_k, slownik, il_kor, nip_a) "
-                      "SELECT DELETED, ?, NUMBER, '2026', substr('0' || (1 + n % 12), -2, 2), '58600012300000', "
-                      "CAST(9000000 + n % 2000 AS TEXT), 'SP' || (n % 2000), 'STATEK ' || (n % 2000), 'MT', '10', "
-                      "5000 + n % 2000, 4000 + n % 2000, 2000, 'DE', CASE n % 2 WHEN 0 THEN '1' ELSE '2' END, "
-                      "0, 0, n % 2 = 0, n % 2 = 1, n % 2 = 0, n % 2, '2026-' || substr('0' || (1 + n % 12), -2, 2) "
-                      "|| '-10', CASE WHEN SENT THEN 'X' ELSE '' END, CASE WHEN DELETED THEN '*' ELSE '' END, "
-                      "CASE n % 7 WHEN 0 THEN 'X' ELSE '' END, '', '1', 0, ? FROM s"),
-            {port, agent});
-    db.exec(statement("INSERT INTO pasazero (delmark, kod_portu, nr_form, id_kod_por, liczba_pas, liczba_4a, bal, "
-                      "usuniety) SELECT DELETED, ?, NUMBER, 'DEHAM0000', n % 50, 0, n % 5 = 0, "
-                      "CASE WHEN DELETED THEN '*' ELSE '' END FROM s"),
-            {port});
-    db.exec(statement("INSERT INTO przewozy (delmark, kod_portu, nr_form, id_kod_por, kod_tow, waga_tow, kod_lad, "
-                      "l_jed_o, l_jed_pus, l_jed_wyp, usuniety) "
-                      "SELECT DELETED, ?, NUMBER, 'NLRTM0000', '011', 100 + n % 1000, "
-                      "CASE n % 10 WHEN 0 THEN '53' ELSE '31' END, 2, 0, 2, CASE WHEN DELETED THEN '*' ELSE '' END "
-                      "FROM s, (SELECT 0 AS k UNION ALL SELECT 1) WHERE k = 0 OR n % 2 = 0 ORDER BY n, k"),
-            {port});
-    db.exec(statement("INSERT INTO balasty (delmark, kod_portu, nr_form, id_kod_por, liczba, usuniety) "
-                      "SELECT DELETED, ?, NUMBER, 'SEMMA0000', 1, CASE WHEN DELETED THEN '*' ELSE '' END "
-                      "FROM s WHERE n % 2 = 1"),
-            {port});
-    db.exec(QStringLiteral("ANALYZE"));
 }
 
 } // namespace
@@ -108,8 +50,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const qint64 unsent = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, 50000);
-    const qint64 sent = std::clamp<qint64>(arguments.value(1, QStringLiteral("0")).toLongLong(), 0, 49000);
+    const qint64 unsent
+        = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, bench::maxReports - deleted);
+    const qint64 sent = std::clamp<qint64>(arguments.value(1, QStringLiteral("0")).toLongLong(), 0,
+                                           bench::maxReports - deleted - unsent);
     const int runs = std::max(arguments.value(2, QStringLiteral("5")).toInt(), 1);
     try {
         QTemporaryDir work;
@@ -117,8 +61,15 @@ int main(int argc, char **argv)
         {
             Transaction t(*db);
             createAllTables(*db);
-            loadDictionaries(*db);
-            fillReports(*db, unsent, sent);
+            bench::loadDictionaries(*db, QStringLiteral(KALVESTRA_DATA_DIR),
+                                    {QStringLiteral("pl_porty"), QStringLiteral("bandery"), QStringLiteral("kraje"),
+                                     QStringLiteral("typystat"), QStringLiteral("porty"), QStringLiteral("grupylad")});
+            // The first `unsent` reports unsent, the next 500 deleted, the rest sent.
+            bench::ReportSpread spread;
+            spread.count = unsent + deleted + sent;
+            spread.deleted = QStringLiteral("n >= %1 AND n < %2").arg(unsent).arg(unsent + deleted);
+            spread.sent = QStringLiteral("n >= %1").arg(unsent + deleted);
+            bench::fillReports(*db, spread);
             t.commit();
         }
         ControlRepository control(*db);

@@ -1,7 +1,8 @@
 // The store's side of a dispatch on a database of one port and agent: REPORTS reports of
-// January to March 2026 (a third of each month; half of March's sent before) with three child
-// rows each (one passenger row, one cargo row, and a second cargo row or a ballast row), and
-// OTHER reports of another agent. Prints the time of each step of a dispatch of March:
+// January to March (a third of each month; half of March 2026's sent before; 100 000 a year back
+// from 2026) with three child rows each (one passenger row, one cargo row, and a second cargo row
+// or a ballast row), and OTHER reports of another agent. Prints the time of each step of a
+// dispatch of March:
 //
 //   copies     the seven table copies the package carries, as dBase files in memory
 //   mark       the sent marks of the dispatch (March's sent reports unsent again, then every
@@ -11,7 +12,7 @@
 //   commit     one more dispatch, its transaction committed, once
 //
 // copies, mark and package averaged over RUNS runs, and their sum: one whole package (target:
-// under 1 s for 10 000 reports).
+// under 1 s for 10 000 reports); then the peak resident memory of the process so far.
 //
 //   dispatch_bench [--postgresql CONNINFO] [REPORTS] [OTHER] [RUNS]   (default: 10000 1000 5)
 //
@@ -21,6 +22,7 @@
 #include "core/error.h"
 #include "formats/cab/cabinet.h"
 #include "formats/package/package.h"
+#include "reportdata.h"
 #include "store/dispatchrepository.h"
 #include "store/schemasql.h"
 #include "store/table.h"
@@ -30,14 +32,15 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace kalvestra;
 using namespace kalvestra::store;
 
 namespace {
 
-const QString port = QStringLiteral("PLGDY");
-const QString agent = QStringLiteral("586-000-12-34");
+const QString &port = bench::benchPort;
+const QString &agent = bench::benchAgent;
 const QString otherAgent = QStringLiteral("586-000-12-35");
 
 double milliseconds(const QElapsedTimer &timer)
@@ -60,62 +63,17 @@ void insert(Table &table, const QList<std::pair<const char16_t *, QVariant>> &fi
     table.insert(r);
 }
 
-// Reports n = first .. first + count - 1 of an agent, numbered n in the year 2026, of the months
-// January to March in turn, the even ones of March sent; their rows in the same order.
+// Reports n = first .. first + count - 1 of an agent (made by reportdata.h), of the months
+// January to March in turn, the even ones of March 2026 sent.
 void fillReports(Database &db, const QString &nip, qint64 first, qint64 count)
 {
-    Table statki(db, u"statki");
-    Table pasazero(db, u"pasazero");
-    Table przewozy(db, u"przewozy");
-    Table balasty(db, u"balasty");
-    for (qint64 n = first; n < first + count; ++n) {
-        const QString number = QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')) + QStringLiteral("26");
-        const int month = int(1 + n % 3);
-        const qint64 ship = n % 2000;
-        insert(statki,
-               {{u"kod_portu", port},
-                {u"nr_form", number},
-                {u"rok", QStringLiteral("2026")},
-                {u"mc", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))},
-                {u"id_a", QStringLiteral("58600012300000")},
-                {u"nr_statku", QString::number(9000000 + ship)},
-                {u"nr_wywolaw", QStringLiteral("SP%1").arg(ship)},
-                {u"nazwa_stat", QStringLiteral("ŻURAW %1").arg(ship)},
-                {u"kod_ban4", QStringLiteral("MT")},
-                {u"typ_statku", QStringLiteral("10")},
-                {u"nosnosc", 5000 + ship},
-                {u"poj_brutto", 4000 + ship},
-                {u"poj_netto", 2000},
-                {u"kod_ban2", QStringLiteral("DE")},
-                {u"kierunek", n % 2 == 0 ? QStringLiteral("1") : QStringLiteral("2")},
-                {u"lad_lad", n % 2 == 0},
-                {u"bal_bal", n % 2 == 1},
-                {u"liczba_lad", n % 2 == 0 ? 1 : 0},
-                {u"liczba_bal", n % 2},
-                {u"data_r", QDate(2026, month, 10)},
-                {u"wyslany", month == 3 && n % 2 == 0 ? QStringLiteral("X") : QString()},
-                {u"slownik", QStringLiteral("1")},
-                {u"nip_a", nip}});
-        const QList<std::pair<const char16_t *, QVariant>> key{{u"kod_portu", port}, {u"nr_form", number}};
-        insert(pasazero,
-               key
-                   + QList<std::pair<const char16_t *, QVariant>>{{u"id_kod_por", QStringLiteral("DEHAM0000")},
-                                                                  {u"liczba_pas", n % 50}});
-        const QList<std::pair<const char16_t *, QVariant>> cargo{{u"id_kod_por", QStringLiteral("NLRTM0000")},
-                                                                 {u"kod_tow", QStringLiteral("011")},
-                                                                 {u"waga_tow", 100 + n % 1000},
-                                                                 {u"kod_lad", QStringLiteral("31")},
-                                                                 {u"l_jed_o", 2},
-                                                                 {u"l_jed_wyp", 2}};
-        insert(przewozy, key + cargo);
-        if (n % 2 == 0)
-            insert(przewozy, key + cargo);
-        else
-            insert(balasty,
-                   key
-                       + QList<std::pair<const char16_t *, QVariant>>{{u"id_kod_por", QStringLiteral("SEMMA0000")},
-                                                                      {u"liczba", 1}});
-    }
+    bench::ReportSpread spread;
+    spread.first = first;
+    spread.count = count;
+    spread.agent = nip;
+    spread.months = 3;
+    spread.sent = QStringLiteral("n % 3 = 2 AND n % 2 = 0 AND n < 100000");
+    bench::fillReports(db, spread);
 }
 
 void fill(Database &db, const Sizes &sizes)
@@ -209,7 +167,10 @@ void measure(const char *engine, Database &db, const Sizes &sizes)
         selection = dispatch.markSent(port, agent, march);
         t.commit();
     }
-    std::printf("%-10s %12lld %12.3f\n\n", "commit", static_cast<long long>(selection.marked), milliseconds(timer));
+    std::printf("%-10s %12lld %12.3f\n", "commit", static_cast<long long>(selection.marked), milliseconds(timer));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-10s %12s %12.1f\n\n", "peak MB", "", double(usage.ru_maxrss) / 1024);
 }
 
 } // namespace
@@ -224,8 +185,9 @@ int main(int argc, char **argv)
         arguments = arguments.mid(2);
     }
     Sizes sizes;
-    sizes.reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, 90000);
     sizes.other = std::clamp<qint64>(arguments.value(1, QStringLiteral("1000")).toLongLong(), 0, 9000);
+    sizes.reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1,
+                                       bench::maxReports - sizes.other);
     sizes.runs = std::max(arguments.value(2, QStringLiteral("5")).toInt(), 1);
     try {
         {

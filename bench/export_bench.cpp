@@ -3,10 +3,13 @@
 // `psql \copy`). The rows stream from the query into the dBase writer, so the export's peak
 // stays flat as the table grows.
 //
-//   export_bench [--postgresql CONNINFO] [ROWS...]     (default: 100000 1000000)
+//   export_bench [--runs RUNS] [--postgresql CONNINFO] [ROWS...]     (default: 1, 100000 1000000)
+//   export_bench [--runs RUNS] --root ROOT
 //
 // CONNINFO names a PostgreSQL server where the benchmark may create and drop a database of its
-// own; without it only SQLite is measured.
+// own; without it only SQLite is measured. With ROOT the `statki` of that SQLite installation is
+// exported as it is (bench_data makes one). RUNS pairs of runs (the export, then the floor) give
+// the medians printed.
 
 #include "core/error.h"
 #include "store/database.h"
@@ -17,9 +20,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace kalvestra::store;
 
@@ -46,6 +51,30 @@ Measured measure(const QStringList &command, const QString &outputFile)
     bool read = false;
     const double kilobytes = p.readAllStandardOutput().trimmed().toDouble(&read);
     return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && read, seconds, kilobytes / 1024.0};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The medians of RUNS pairs of runs of two commands, one after the other.
+std::pair<Measured, Measured> measurePairs(const QStringList &first, const QString &firstOutput,
+                                           const QStringList &second, const QString &secondOutput, int runs)
+{
+    std::vector<double> times[2], peaks[2];
+    for (int i = 0; i < runs; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            const Measured m = side == 0 ? measure(first, firstOutput) : measure(second, secondOutput);
+            if (!m.ok)
+                return {{side == 1, 0, 0}, {false, 0, 0}};
+            times[side].push_back(m.seconds);
+            peaks[side].push_back(m.peakMegabytes);
+        }
+    }
+    return {{true, median(times[0]), median(peaks[0])}, {true, median(times[1]), median(peaks[1])}};
 }
 
 // A value for row n of a field, as an expression of the engine's SQL.
@@ -98,32 +127,35 @@ void fill(Database &db, const TableDef &table, qint64 first, qint64 last)
         db.exec(insert + QStringLiteral(" FROM generate_series(%1, %2) AS s(n)").arg(first).arg(last));
 }
 
-// Fills, exports and measures one engine; false when a step failed.
+// Fills (unless `filled` already holds the rows), exports and measures one engine; false when a
+// step failed.
 bool run(const QString &engineName, const Installation &installation, const ConnectionSettings &settings,
-         const QList<qint64> &sizes, const QString &work)
+         const QList<qint64> &sizes, const QString &work, int runs, qint64 filled = 0)
 {
     const TableDef &statki = schema::table(u"statki");
     auto db = Database::open(settings);
     QList<double> peaks;
-    qint64 filled = 0;
     for (const qint64 rows : sizes) {
         if (rows > filled) {
             fill(*db, statki, filled + 1, rows);
             filled = rows;
         }
         const QString out = work + QStringLiteral("/statki.dbf");
-        const Measured exported = measure({QStringLiteral(KALVESTRA_ADMIN), QStringLiteral("export-dbf"),
-                                           QStringLiteral("--root"), installation.root(), QStringLiteral("--table"),
-                                           QStringLiteral("statki"), QStringLiteral("--out"), out},
-                                          QStringLiteral("/dev/null"));
         const QString csv = work + QStringLiteral("/statki.csv");
-        const Measured floor = settings.engine == Engine::Sqlite
-            ? measure({QStringLiteral("sqlite3"), QStringLiteral("-csv"), settings.sqliteFile,
-                       QStringLiteral("SELECT * FROM statki")},
-                      csv)
-            : measure({QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"),
-                       settings.conninfo, QStringLiteral("-c"), QStringLiteral("\\copy statki TO STDOUT CSV")},
-                      csv);
+        const QStringList floorCommand = settings.engine == Engine::Sqlite
+            ? QStringList{QStringLiteral("sqlite3"), QStringLiteral("-csv"), settings.sqliteFile,
+                          QStringLiteral("SELECT * FROM statki")}
+            : QStringList{QStringLiteral("psql"),
+                          QStringLiteral("-X"),
+                          QStringLiteral("-q"),
+                          QStringLiteral("-d"),
+                          settings.conninfo,
+                          QStringLiteral("-c"),
+                          QStringLiteral("\\copy statki TO STDOUT CSV")};
+        const auto [exported, floor] = measurePairs(
+            {QStringLiteral(KALVESTRA_ADMIN), QStringLiteral("export-dbf"), QStringLiteral("--root"),
+             installation.root(), QStringLiteral("--table"), QStringLiteral("statki"), QStringLiteral("--out"), out},
+            QStringLiteral("/dev/null"), floorCommand, csv, runs);
         if (!exported.ok || !floor.ok) {
             std::fprintf(stderr, "%s: %s failed at %lld rows\n", qPrintable(engineName),
                          exported.ok ? "the command-line floor" : "export-dbf", static_cast<long long>(rows));
@@ -148,10 +180,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
-    QString server;
-    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--postgresql")) {
-        server = arguments.at(1);
-        arguments = arguments.mid(2);
+    QString server, root;
+    int runs = 1;
+    while (arguments.size() >= 2 && arguments.first().startsWith(QLatin1String("--"))) {
+        const QString option = arguments.takeFirst();
+        const QString value = arguments.takeFirst();
+        if (option == QLatin1String("--postgresql"))
+            server = value;
+        else if (option == QLatin1String("--root"))
+            root = value;
+        else if (option == QLatin1String("--runs"))
+            runs = std::max(value.toInt(), 1);
+        else {
+            std::fprintf(stderr, "unknown option: %s\n", qPrintable(option));
+            return 2;
+        }
     }
     QList<qint64> sizes;
     for (const QString &a : arguments)
@@ -160,16 +203,36 @@ int main(int argc, char **argv)
         sizes = {100000, 1000000};
     std::sort(sizes.begin(), sizes.end());
 
-    std::printf("export-dbf of statki; time and peak memory of the export process beside the command-line floor\n");
+    std::printf("export-dbf of statki; time and peak memory of the export process beside the command-line floor "
+                "(medians of %d pairs)\n",
+                runs);
     std::printf("%-11s %9s %9s %9s %11s %9s %11s %7s\n", "engine", "rows", "file MB", "export s", "export MB",
                 "floor s", "floor MB", "ratio");
+    if (!root.isEmpty()) {
+        try {
+            QTemporaryDir work;
+            const Installation installation(root);
+            const ConnectionSettings settings{Engine::Sqlite, installation.sqliteFile(), {}};
+            qint64 rows = 0;
+            {
+                auto db = Database::open(settings);
+                QSqlQuery count = db->exec(QStringLiteral("SELECT COUNT(*) FROM statki"));
+                if (count.next())
+                    rows = count.value(0).toLongLong();
+            }
+            return run(QStringLiteral("SQLite"), installation, settings, {rows}, work.path(), runs, rows) ? 0 : 1;
+        } catch (const kalvestra::Error &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 1;
+        }
+    }
     try {
         {
             QTemporaryDir work;
             const Installation installation(work.filePath(QStringLiteral("root")));
             const ConnectionSettings settings{Engine::Sqlite, installation.sqliteFile(), {}};
             createInstallation(installation, settings, QStringLiteral("kalvestra1"), {});
-            if (!run(QStringLiteral("SQLite"), installation, settings, sizes, work.path()))
+            if (!run(QStringLiteral("SQLite"), installation, settings, sizes, work.path(), runs))
                 return 1;
         }
         if (!server.isEmpty()) {
@@ -182,7 +245,7 @@ int main(int argc, char **argv)
                 const Installation installation(work.filePath(QStringLiteral("root")));
                 const ConnectionSettings settings{Engine::Postgresql, {}, server + QStringLiteral(" dbname=") + name};
                 createInstallation(installation, settings, QStringLiteral("kalvestra1"), {});
-                ok = run(QStringLiteral("PostgreSQL"), installation, settings, sizes, work.path());
+                ok = run(QStringLiteral("PostgreSQL"), installation, settings, sizes, work.path(), runs);
             }
             admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
             if (!ok)

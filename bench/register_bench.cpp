@@ -1,8 +1,8 @@
 // The report register's search on a SQLite database of one busy port: REPORTS reports of one
-// port and agent (5000 ships calling again and again through the year, nine in ten sent, one in
-// 97 deleted), with the flag and agent dictionaries. For each search the register runs (the
-// count of the list, then its first screen of 40 rows) the time of each part and of both,
-// averaged over RUNS runs (target: both under 50 ms):
+// port and agent (5000 ships calling again and again through the months, 100 000 reports a year
+// back from 2026, nine in ten sent, one in 97 deleted), with the flag and agent dictionaries. For
+// each search the register runs (the count of the list, then its first screen of 40 rows) the
+// time of the count, of the rows and of both, averaged over RUNS runs (target: both under 50 ms):
 //
 //   no condition      the agent's whole register of the port
 //   call sign         one ship's reports by its call sign
@@ -12,6 +12,7 @@
 //   register_bench [REPORTS] [RUNS]   (default: 100000 50)
 
 #include "core/error.h"
+#include "reportdata.h"
 #include "store/database.h"
 #include "store/reportregister.h"
 #include "store/schemasql.h"
@@ -27,45 +28,28 @@ using namespace kalvestra::store;
 namespace {
 
 constexpr int ships = 5000;
-const QString port = QStringLiteral("PLGDY");
-const QString agent = QStringLiteral("586-000-12-34");
+const QString &port = bench::benchPort;
+const QString &agent = bench::benchAgent;
 
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Reports n = 0 .. count - 1, numbered n in the year 2026, ship n % 5000, dated through the year.
-void fillReports(Database &db, qint64 count)
+// The register's reports (made by reportdata.h) and the flag and agent dictionaries it joins.
+void fill(Database &db, qint64 count)
 {
-    // The bounds are the benchmark's own numbers, not outside input.
-    const QString series
-        = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ")
-              .arg(count - 1);
-    const QString day = QStringLiteral("date('2026-01-01', '+' || ((n * 365) / %1) || ' days')").arg(count);
-    const QString ship = QStringLiteral("(n % %1)").arg(ships);
-    db.exec(series
-                + QStringLiteral(
-                      "INSERT INTO statki (delmark, kod_portu, nr_form, rok, mc, id_a, nr_statku, nr_wywolaw, "
-                      "nazwa_stat, kod_ban4, typ_statku, nosnosc, poj_brutto, poj_netto, kod_ban2, kierunek, "
-                      "lad_lad, liczba_lad, data_r, wyslany, usuniety, slownik, nip_a) "
-                      "SELECT n % 97 = 0, 'PORT', substr('00000' || n, -5, 5) || '26', '2026', substr(DAY, 6, 2), "
-                      "'58600012300000', CAST(9000000 + SHIP AS TEXT), 'SP' || SHIP, 'STATEK ' || SHIP, "
-                      "CASE SHIP % 3 WHEN 0 THEN 'PL' WHEN 1 THEN 'DE' ELSE 'MT' END, '10', 1000 + SHIP, "
-                      "900 + SHIP, 400 + SHIP, 'PL', CASE n % 2 WHEN 0 THEN '1' ELSE '2' END, 1, 1, DAY, "
-                      "CASE n % 10 WHEN 0 THEN '' ELSE 'X' END, CASE n % 97 WHEN 0 THEN '*' ELSE '' END, '1', "
-                      "'AGENT' FROM s")
-                      .replace(QLatin1String("DAY"), day)
-                      .replace(QLatin1String("SHIP"), ship)
-                      .replace(QLatin1String("'PORT'"), QStringLiteral("?"))
-                      .replace(QLatin1String("'AGENT'"), QStringLiteral("?")),
-            {port, agent});
+    bench::ReportSpread spread;
+    spread.count = count;
+    spread.ships = ships;
+    spread.sent = QStringLiteral("n % 10 <> 0");
+    spread.deleted = QStringLiteral("n % 97 = 0");
+    bench::fillReports(db, spread);
     db.exec(QStringLiteral("INSERT INTO bandery (kod_ban4, kraj, country) VALUES ('PL', 'Polska', 'Poland'), "
                            "('DE', 'Niemcy', 'Germany'), ('MT', 'Malta', 'Malta')"));
     db.exec(QStringLiteral("INSERT INTO agenci (id_a, imie_a, nazwisko_a, nip_a) "
                            "VALUES ('58600012300000', 'Jan', 'Kowalski', ?)"),
             {agent});
-    db.exec(QStringLiteral("ANALYZE"));
 }
 
 struct Search
@@ -88,7 +72,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const qint64 reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("100000")).toLongLong(), 1, 100000);
+    const qint64 reports
+        = std::clamp<qint64>(arguments.value(0, QStringLiteral("100000")).toLongLong(), 1, bench::maxReports);
     const int runs = std::max(arguments.value(1, QStringLiteral("50")).toInt(), 1);
     try {
         QTemporaryDir work;
@@ -96,7 +81,7 @@ int main(int argc, char **argv)
         {
             Transaction t(*db);
             createAllTables(*db);
-            fillReports(*db, reports);
+            fill(*db, reports);
             t.commit();
         }
 

@@ -1,6 +1,13 @@
-// Measures the start of the program up to its login window, on a fresh demonstration
-// installation: the application object, the database, the locks and the login's user list.
+// Measures the start of the program up to its login window: the application object, the
+// database, the locks and the login's user list, then the window exposed on the screen. With
+// ROOT the installation there is used (made beforehand, so that the launch clock does not count
+// its making); without it a fresh demonstration installation. Prints the time from the start of
+// main and, when the caller gives the launch time (launchclock.h), from the launch; bare_qt_bench
+// is its peer.
+//
+//   [KALVESTRA_BENCH_LAUNCH_NS=$(date +%s%N)] startup_bench [ROOT]
 #include "app/application.h"
+#include "launchclock.h"
 #include "store/installer.h"
 #include "ui/errors/guardedapplication.h"
 
@@ -14,24 +21,34 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    QList<kalvestra::store::DictionarySource> dictionaries;
-    const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
-    for (const QString &name : data.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
-        QFile f(data.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            dictionaries.append({name.chopped(4), f.readAll()});
+    QTemporaryDir fresh;
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : fresh.path();
+    const kalvestra::store::Installation installation(root);
+    if (argc <= 1) {
+        QList<kalvestra::store::DictionarySource> dictionaries;
+        const QDir data(QStringLiteral(KALVESTRA_DATA_DIR));
+        for (const QString &name : data.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+            QFile f(data.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                dictionaries.append({name.chopped(4), f.readAll()});
+        }
+        kalvestra::store::createInstallation(installation, {}, QStringLiteral("kalvestra1"), dictionaries);
     }
-    const kalvestra::store::Installation installation(root.path());
-    kalvestra::store::createInstallation(installation, {}, QStringLiteral("kalvestra1"), dictionaries);
 
     QElapsedTimer timer;
     timer.start();
-    kalvestra::ui::GuardedApplication qapp(argc, argv);
+    int qtArgc = 1;
+    kalvestra::ui::GuardedApplication qapp(qtArgc, argv);
     kalvestra::app::Application application(qapp, installation.programFolder());
     if (!application.start())
         return 1;
     QCoreApplication::processEvents();
-    std::printf("start to login window: %.1f ms (target 500 ms)\n", double(timer.nsecsElapsed()) / 1e6);
+    const double started = double(timer.nsecsElapsed()) / 1e6;
+    if (!kalvestra::bench::waitForExposedWindow())
+        return 1;
+    std::printf("start to login window: %.1f ms (target 500 ms)\n", started);
+    std::printf("start to login window exposed: %.1f ms\n", double(timer.nsecsElapsed()) / 1e6);
+    if (const double launched = kalvestra::bench::millisecondsSinceLaunch(); launched >= 0)
+        std::printf("launch to window exposed: %.1f ms\n", launched);
     return 0;
 }
