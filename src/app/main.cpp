@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     using namespace kalvestra;
     ui::GuardedApplication qapp(argc, argv);
     qapp.setApplicationName(QStringLiteral("KALVESTRA"));
+    app::installPolishQtTexts(qapp);
 
     // Started from the desktop, the program finds its installation through the user's own setting.
     QSettings settings(QStringLiteral("KALVESTRA"), QStringLiteral("kalvestra"));
