@@ -118,7 +118,7 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 InstallationAnswer askInstallation()
 {
     QDialog window;
-    window.setWindowTitle(QStringLiteral("KALVESTRA"));
+    window.setWindowTitle(chooseInstallationCaption);
     auto *layout = new QGridLayout(&window);
     auto *text = new QLabel(QStringLiteral("Proszę wskazać folder instalacji KALVESTRA, w której program ma pracować,\n"
                                            "albo utworzyć nową instalację w pustym folderze."),
