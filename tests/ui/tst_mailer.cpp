@@ -113,6 +113,7 @@ private Q_SLOTS:
     void xdgEmailTakesTheMessage();
     void xdgEmailFails_data();
     void xdgEmailFails();
+    void xdgEmailCannotStart();
     void mailClientLeftOpen();
 
 private:
@@ -327,6 +328,22 @@ void TstMailer::xdgEmailFails()
     QCOMPARE(int(told->icon), int(Icon::Exclamation));
     QCOMPARE(recordedArguments().value(6), attachment);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("paczka.eml"))));
+}
+
+void TstMailer::xdgEmailCannotStart()
+{
+    const QString xdgMime = script(QStringLiteral("xdg-mime"), "echo thunderbird.desktop");
+    const QString xdgEmail = m_dir->filePath(QStringLiteral("xdg-email"));
+    QVERIFY(test::writeFile(xdgEmail, "not a program"));
+    const QString attachment = package(QStringLiteral("paczka.pak"));
+    ui::DesktopMailer mailer(xdgEmail, xdgMime, [](const QUrl &) { return false; });
+    const std::optional<Message> told = mailer.compose(Recipient, Subject, Body, attachment);
+    QVERIFY(told);
+    QCOMPARE(told->text,
+             QStringLiteral("Nie udało się otworzyć nowej wiadomości w programie pocztowym (xdg-email: nie "
+                            "można go uruchomić).\rPaczkę można dołączyć do wiadomości samodzielnie. Jest "
+                            "w pliku:\r")
+                 + QDir::toNativeSeparators(attachment));
 }
 
 // A mail client that keeps xdg-email running past the wait is left to run, not stopped.

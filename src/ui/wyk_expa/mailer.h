@@ -40,7 +40,7 @@ public:
 
     // How long xdg-email is waited for. A mail client it starts may keep it running for as long as
     // the client is open: still running then, it is left to run, as the message is on its way.
-    static constexpr int DefaultWaitMs = 10000;
+    static constexpr int DefaultWaitMs = 5000;
 
     // `xdg-email` and `xdg-mime` from the search path and the desktop's own handler.
     DesktopMailer();
