@@ -38,16 +38,16 @@ QString decodedWords(const QString &text)
     return QString::fromUtf8(bytes);
 }
 
-struct Part
+struct Entity
 {
     QByteArray head;
     QByteArray body;
 };
 
-// The parts of a multipart message.
-QList<Part> parts(const QByteArray &message, const QByteArray &boundary)
+// The body parts of a multipart message, each a MIME entity of its own.
+QList<Entity> entities(const QByteArray &message, const QByteArray &boundary)
 {
-    QList<Part> found;
+    QList<Entity> found;
     const QByteArray delimiter = "\r\n--" + boundary;
     qsizetype at = message.indexOf("--" + boundary + "\r\n");
     while (at >= 0) {
@@ -57,7 +57,7 @@ QList<Part> parts(const QByteArray &message, const QByteArray &boundary)
             break;
         const QByteArray part = message.mid(start, end - start);
         const qsizetype blank = part.indexOf("\r\n\r\n");
-        found << Part{part.left(blank + 2), part.mid(blank + 4)};
+        found << Entity{part.left(blank + 2), part.mid(blank + 4)};
         at = message.mid(end + delimiter.size(), 2) == "--" ? -1 : end + 2;
     }
     return found;
@@ -82,7 +82,7 @@ QByteArray draftAttachment(const QString &draft)
     static const QRegularExpression multipart(QStringLiteral("^multipart/mixed; boundary=\"([^\"]+)\"$"));
     const QRegularExpressionMatch boundary
         = multipart.match(header(message.left(message.indexOf("\r\n\r\n") + 2), "Content-Type"));
-    for (const Part &part : parts(message, boundary.captured(1).toLatin1())) {
+    for (const Entity &part : entities(message, boundary.captured(1).toLatin1())) {
         if (header(part.head, "Content-Disposition").startsWith(QStringLiteral("attachment;")))
             return QByteArray::fromBase64(part.body);
     }
@@ -217,7 +217,7 @@ void TstMailer::draftMessage()
     const QRegularExpressionMatch boundary = multipart.match(type);
     QVERIFY2(boundary.hasMatch(), qPrintable(type));
 
-    const QList<Part> found = parts(message, boundary.captured(1).toLatin1());
+    const QList<Entity> found = entities(message, boundary.captured(1).toLatin1());
     QCOMPARE(found.size(), 2);
     QCOMPARE(header(found.at(0).head, "Content-Type"), QStringLiteral("text/plain; charset=UTF-8"));
     QCOMPARE(header(found.at(0).head, "Content-Transfer-Encoding"), QStringLiteral("base64"));
