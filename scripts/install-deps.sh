@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libgcab-dev libsodium-dev libboost-dev libpq-dev libsqlite3-dev
-    postgresql iso-codes
+    postgresql iso-codes qt6-translations-l10n
     gdal-bin cabextract gcab dbview poppler-utils xvfb xauth sqlite3
     dbus-daemon at-spi2-core python3-pyatspi
     dpkg-dev lintian x11-utils

@@ -31,8 +31,10 @@
 #include "ui/zmhasla/zmhasla.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTranslator>
 
 namespace kalvestra::app {
 namespace {
@@ -51,6 +53,17 @@ void mirrorContext(const Context &context, Prompter &prompter)
 }
 
 } // namespace
+
+bool installPolishQtTexts(QCoreApplication &application)
+{
+    auto translator = std::make_unique<QTranslator>(&application);
+    if (!translator->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    // The application owns it from here on.
+    translator.release();
+    return true;
+}
 
 Application::Application(ui::GuardedApplication &qapp, const QString &programFolder)
     : m_qapp(qapp)

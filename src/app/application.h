@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <memory>
 
+class QCoreApplication;
+
 namespace kalvestra::ui {
 class GuardedApplication;
 class logow;
@@ -21,6 +23,12 @@ class logow;
 namespace kalvestra::app {
 
 class MainWindow;
+
+// Qt's own texts (the file and print dialogs, the print preview and its toolbar, the line edits'
+// menu) in Polish like the rest of the program, whatever the system's language: to be called
+// before any window is made. False where this system has no Polish translation of Qt (Debian's
+// package qt6-translations-l10n); those texts then stay English.
+bool installPolishQtTexts(QCoreApplication &application);
 
 // The running program: its working context, database, locks, messages and main window. start()
 // carries out the start-up up to the login window; `finished` tells the caller to end the event

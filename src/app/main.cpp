@@ -4,7 +4,6 @@
 #include "ui/messages/qtprompter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QSettings>
 
 int main(int argc, char **argv)
@@ -12,14 +11,13 @@ int main(int argc, char **argv)
     using namespace kalvestra;
     ui::GuardedApplication qapp(argc, argv);
     qapp.setApplicationName(QStringLiteral("KALVESTRA"));
+    app::installPolishQtTexts(qapp);
 
     // Started from the desktop, the program finds its installation through the user's own setting.
     QSettings settings(QStringLiteral("KALVESTRA"), QStringLiteral("kalvestra"));
     ui::QtPrompter prompter;
-    const QString programFolder = app::chooseProgramFolder(
-        QDir::currentPath(), settings,
-        [] { return QFileDialog::getExistingDirectory(nullptr, app::chooseInstallationCaption, QDir::homePath()); },
-        prompter);
+    const QString programFolder
+        = app::chooseProgramFolder(QDir::currentPath(), settings, app::desktopInstallationSteps(), prompter);
     if (programFolder.isEmpty())
         return 0;
     // The program runs with its program folder, PROG of the installation, as the current folder.

@@ -8,6 +8,7 @@
 #include <QPageRanges>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <cmath>
 
 namespace kalvestra::reports {
 namespace {
@@ -58,6 +59,8 @@ void Document::append(const Document &other)
     m_pages += other.m_pages;
     m_pageLines = std::max(m_pageLines, other.m_pageLines);
     m_lineWidth = std::max(m_lineWidth, other.m_lineWidth);
+    if (m_title.isEmpty())
+        m_title = other.m_title;
 }
 
 QString Document::plainText() const
@@ -88,6 +91,12 @@ QByteArray Document::encodedText(TextEncoding encoding) const
 
 void Document::paint(QPagedPaintDevice &device) const
 {
+    // Qt lays a sheet out in whole points, so the least margin is rounded up to one.
+    const double least = std::ceil(MinMarginMm * 72 / 25.4);
+    const QMarginsF margins = device.pageLayout().margins(QPageLayout::Point);
+    device.setPageMargins(QMarginsF(std::max(margins.left(), least), std::max(margins.top(), least),
+                                    std::max(margins.right(), least), std::max(margins.bottom(), least)),
+                          QPageLayout::Point);
     QPainter painter(&device);
     if (!painter.isActive())
         return;

@@ -39,7 +39,15 @@ public:
     static constexpr int MaxPages = 10000;
     static constexpr qint64 MaxCells = qint64(MaxPages) * DefaultPageLines * DefaultLineWidth;
 
+    // The least margin of every sheet on each side, in millimetres: office printers that cannot
+    // print near the edge would otherwise cut off a frame's edges and the page numbers.
+    static constexpr double MinMarginMm = 10;
+
     Document(QList<Page> pages = {}, int pageLines = DefaultPageLines, int lineWidth = DefaultLineWidth);
+
+    // The report's name, given to the PDF and the print job: the name of its (first) layout.
+    const QString &title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
 
     const QList<Page> &pages() const { return m_pages; }
     int pageLines() const { return m_pageLines; }
@@ -48,7 +56,7 @@ public:
     qint64 cells() const { return qint64(m_pages.size()) * m_pageLines * m_lineWidth; }
 
     // The other document's pages after this one's (a report of two layouts); the page size of
-    // the wider and longer of the two.
+    // the wider and longer of the two. The title stays this one's, unless it has none.
     void append(const Document &other);
 
     // The pages as text: every line right-trimmed and ended by "\r\n", a form feed before every
@@ -59,13 +67,17 @@ public:
     QByteArray encodedText(TextEncoding encoding) const;
 
     // Every page on its own sheet of the device (a QPrinter or a QPdfWriter), in a monospaced
-    // type sized so that a whole page of lines fits the sheet's printable area.
+    // type sized so that a whole page of lines fits the sheet's printable area. The device's
+    // margins are widened to MinMarginMm where they are narrower; the type then shrinks with the
+    // printable area, so every page keeps its proportions and all of its lines (on A4 the type of
+    // 66 lines of 112 characters is about 6 % smaller than within Qt's own margins of 3.5 mm).
     void paint(QPagedPaintDevice &device) const;
 
 private:
     QList<Page> m_pages;
     int m_pageLines;
     int m_lineWidth;
+    QString m_title;
 };
 
 } // namespace kalvestra::reports

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace kalvestra::reports {
@@ -89,7 +90,10 @@ int Layout::lineWidth() const
 
 Document Layout::render(const ReportData &data, const Document &before) const
 {
-    return detail::renderLayout(m_impl->model, data, before);
+    Document document = detail::renderLayout(m_impl->model, data, before);
+    // Reports are known by their layouts' names, as the output dialog calls them.
+    document.setTitle(QFileInfo(m_impl->model.file).completeBaseName());
+    return document;
 }
 
 QString layoutFileName(const QString &name)

@@ -29,7 +29,10 @@ public:
 class NoMailer final : public ui::Mailer
 {
 public:
-    void compose(const QString &, const QString &, const QString &, const QString &) override { }
+    std::optional<Message> compose(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
 };
 
 bool login(ui::Session &session, const QString &user, const QString &password)

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void refusedCharacterIsAnErrorOfTheProgram();
     void utf8HoldsEveryCharacter();
     void appendedDocumentTakesTheLargerPage();
+    void reportIsNamedAfterItsFirstLayout();
     void pdfHasOnePagePerPageWithItsLines();
     void pdfPrintsBoldLinesInBoldType();
     void pdfPrintsOnlyTheChosenPages();
@@ -176,6 +177,19 @@ void TstDocument::appendedDocumentTakesTheLargerPage()
     QCOMPARE(form.pages()[2].first().text, u"strona 3"_s);
     QCOMPARE(form.pageLines(), 72);
     QCOMPARE(form.lineWidth(), 112);
+}
+
+// A form of two layouts keeps the name of its first; a layout's name is its file's without the extension.
+void TstDocument::reportIsNamedAfterItsFirstLayout()
+{
+    const QString text = u"text\n|Strona\nend\n"_s;
+    Document form = Layout::parse(text, u"/inst/REPORTS/formularz_s1.kvr"_s).render({});
+    QCOMPARE(form.title(), u"formularz_s1"_s);
+    form.append(Layout::parse(text, u"/inst/REPORTS/formularz_s2_0.kvr"_s).render({}, form));
+    QCOMPARE(form.title(), u"formularz_s1"_s);
+    Document untitled;
+    untitled.append(form);
+    QCOMPARE(untitled.title(), u"formularz_s1"_s);
 }
 
 void TstDocument::pdfHasOnePagePerPageWithItsLines()

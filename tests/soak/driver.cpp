@@ -142,7 +142,10 @@ public:
 class NoMailer final : public ui::Mailer
 {
 public:
-    void compose(const QString &, const QString &, const QString &, const QString &) override { }
+    std::optional<Message> compose(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
 };
 
 // A ship number of seven digits whose last is the check digit of the first six.

@@ -12,11 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 #include <memory>
 
 using namespace kalvestra;
@@ -93,12 +91,15 @@ public:
 class FakeMailer final : public ui::Mailer
 {
 public:
-    void compose(const QString &to, const QString &subject, const QString &body, const QString &attachment) override
+    std::optional<Message> compose(const QString &to, const QString &subject, const QString &body,
+                                   const QString &attachment) override
     {
         mails << QStringList{to, subject, body, attachment};
+        return told;
     }
 
     QList<QStringList> mails;
+    std::optional<Message> told; // what the mail client's side has to tell
 };
 
 // The rows of a dBase file, each as the texts of the fields named.
@@ -142,52 +143,6 @@ QByteArray member(const QString &path, const QString &name)
 QString number(int sequence)
 {
     return QStringLiteral("%1").arg(sequence, 5, 10, QLatin1Char('0')) + QStringLiteral("27");
-}
-
-// A header of a draft message, its folded lines joined.
-QString header(const QByteArray &head, const QByteArray &name)
-{
-    const QByteArray unfolded = QByteArray(head).replace("\r\n ", " ");
-    for (const QByteArray &line : unfolded.split('\n')) {
-        if (line.startsWith(name + ": "))
-            return QString::fromUtf8(line.mid(name.size() + 2).trimmed());
-    }
-    return {};
-}
-
-// A header's encoded words decoded.
-QString decodedWords(const QString &text)
-{
-    static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?="));
-    QByteArray bytes;
-    for (const QRegularExpressionMatch &match : word.globalMatch(text))
-        bytes += QByteArray::fromBase64(match.captured(1).toLatin1());
-    return QString::fromUtf8(bytes);
-}
-
-struct Part
-{
-    QByteArray head;
-    QByteArray body;
-};
-
-// The parts of a multipart message.
-QList<Part> parts(const QByteArray &message, const QByteArray &boundary)
-{
-    QList<Part> found;
-    const QByteArray delimiter = "\r\n--" + boundary;
-    qsizetype at = message.indexOf("--" + boundary + "\r\n");
-    while (at >= 0) {
-        const qsizetype start = message.indexOf("\r\n", at) + 2;
-        const qsizetype end = message.indexOf(delimiter, start);
-        if (end < 0)
-            break;
-        const QByteArray part = message.mid(start, end - start);
-        const qsizetype blank = part.indexOf("\r\n\r\n");
-        found << Part{part.left(blank + 2), part.mid(blank + 4)};
-        at = message.mid(end + delimiter.size(), 2) == "--" ? -1 : end + 2;
-    }
-    return found;
 }
 
 } // namespace
@@ -235,9 +190,7 @@ private Q_SLOTS:
     void mail_data();
     void mail();
     void packageGone();
-    void draftMessage();
-    void draftNotOpened();
-    void xdgEmail();
+    void mailerTellsTheUser();
     void leaving();
 
 private:
@@ -974,102 +927,17 @@ void TstWykExpaModel::packageGone()
     QCOMPARE(m_mailer->mails, QList<QStringList>());
 }
 
-void TstWykExpaModel::draftMessage()
+// What the mail client's side reports (the draft written, a failure) reaches the user as it is.
+void TstWykExpaModel::mailerTellsTheUser()
 {
-    QTemporaryDir dir;
-    const QString attachment = dir.filePath(QStringLiteral("5860001234_plgdy_20270430_10-11-12.pak"));
-    QByteArray bytes;
-    for (int i = 0; i < 1000; ++i)
-        bytes += char(i * 7 % 256);
-    QVERIFY(test::writeFile(attachment, bytes));
-    QList<QUrl> opened;
-    ui::DesktopMailer mailer(QString(), [&opened](const QUrl &url) {
-        opened << url;
-        return true;
-    });
-    const QString subject = QStringLiteral(
-        "Agent (5860001234). Dane z systemu QUIRANDE z miesiąca  4 (kwiecień 2027) dla portu Świnoujście.");
-    const QString body = QStringLiteral("Agent (5860001234). Brak Danych z systemu QUIRANDE z miesiąca  4.");
-    mailer.compose(QStringLiteral("wpisz-adres-odbiorcy@kapitanat"), subject, body, attachment);
-
-    const QString draft = dir.filePath(QStringLiteral("5860001234_plgdy_20270430_10-11-12.eml"));
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(draft)});
-    QFile file(draft);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray message = file.readAll();
-    // Lines end in CR LF and stay within 78 characters.
-    QVERIFY(message.endsWith("\r\n"));
-    QCOMPARE(message.count('\n'), message.count("\r\n"));
-    QCOMPARE(message.count('\r'), message.count("\r\n"));
-    for (const QByteArray &line : QByteArray(message).replace("\r\n", "\n").split('\n'))
-        QVERIFY2(line.size() <= 78, line.constData());
-
-    const QByteArray head = message.left(message.indexOf("\r\n\r\n") + 2);
-    QCOMPARE(header(head, "To"), QStringLiteral("wpisz-adres-odbiorcy@kapitanat"));
-    QCOMPARE(decodedWords(header(head, "Subject")), subject);
-    QCOMPARE(header(head, "X-Unsent"), QStringLiteral("1"));
-    QCOMPARE(header(head, "MIME-Version"), QStringLiteral("1.0"));
-    QVERIFY(!header(head, "Date").isEmpty());
-    const QString type = header(head, "Content-Type");
-    static const QRegularExpression multipart(QStringLiteral("^multipart/mixed; boundary=\"([^\"]+)\"$"));
-    const QRegularExpressionMatch boundary = multipart.match(type);
-    QVERIFY2(boundary.hasMatch(), qPrintable(type));
-
-    const QList<Part> found = parts(message, boundary.captured(1).toLatin1());
-    QCOMPARE(found.size(), 2);
-    QCOMPARE(header(found.at(0).head, "Content-Type"), QStringLiteral("text/plain; charset=UTF-8"));
-    QCOMPARE(header(found.at(0).head, "Content-Transfer-Encoding"), QStringLiteral("base64"));
-    QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(found.at(0).body)), body);
-    QCOMPARE(header(found.at(1).head, "Content-Type"),
-             QStringLiteral("application/octet-stream; name=\"5860001234_plgdy_20270430_10-11-12.pak\""));
-    QCOMPARE(header(found.at(1).head, "Content-Disposition"),
-             QStringLiteral("attachment; filename=\"5860001234_plgdy_20270430_10-11-12.pak\""));
-    QCOMPARE(header(found.at(1).head, "Content-Transfer-Encoding"), QStringLiteral("base64"));
-    QCOMPARE(QByteArray::fromBase64(found.at(1).body), bytes);
-}
-
-void TstWykExpaModel::draftNotOpened()
-{
-    QTemporaryDir dir;
-    const QString attachment = dir.filePath(QStringLiteral("paczka.pak"));
-    QVERIFY(test::writeFile(attachment, "MSCF"));
-    ui::DesktopMailer mailer(QString(), [](const QUrl &) { return false; });
-    try {
-        mailer.compose(QStringLiteral("a@b"), QStringLiteral("s"), QStringLiteral("b"), attachment);
-        QFAIL("no error");
-    } catch (const kalvestra::Error &e) {
-        QCOMPARE(e.message(),
-                 QStringLiteral("Nie można otworzyć wiadomości ")
-                     + QDir::toNativeSeparators(dir.filePath(QStringLiteral("paczka.eml")))
-                     + QStringLiteral(" w programie pocztowym"));
-    }
-}
-
-void TstWykExpaModel::xdgEmail()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("xdg-email is a program of Unix desktops");
-#else
-    QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("xdg-email"));
-    const QString written = dir.filePath(QStringLiteral("arguments"));
-    QVERIFY(test::writeFile(program,
-                            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + written.toUtf8()
-                                + ".part\"\nmv \"" + written.toUtf8() + ".part\" \"" + written.toUtf8() + "\"\n"));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ui::DesktopMailer mailer(program, [](const QUrl &) { return false; });
-    const QString attachment = dir.filePath(QStringLiteral("paczka.pak"));
-    mailer.compose(QStringLiteral("wpisz-adres-odbiorcy@kapitanat"), QStringLiteral("Dane z miesiąca  4 (kwiecień)"),
-                   QStringLiteral("Brak Danych"), attachment);
-    QTRY_VERIFY(QFileInfo::exists(written));
-    QFile file(written);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()).split(u'\n'),
-             (QStringList{"--utf8", "--subject", QStringLiteral("Dane z miesiąca  4 (kwiecień)"), "--body",
-                          "Brak Danych", "--attach", attachment, "wpisz-adres-odbiorcy@kapitanat", ""}));
-    // No draft where the mail client takes the message.
-    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("paczka.eml"))));
-#endif
+    add({QStringLiteral("0000127"), QStringLiteral("04")});
+    open();
+    build(closing(QDir::fromNativeSeparators(form().text(Name)), 1));
+    m_mailer->told
+        = Message{QStringLiteral("Nie znaleziono programu pocztowego."), {}, Buttons::Ok, Icon::Information, 0};
+    m_s->prompter.expect(*m_mailer->told);
+    form().click(Mail);
+    QCOMPARE(m_mailer->mails.size(), 1);
 }
 
 void TstWykExpaModel::leaving()

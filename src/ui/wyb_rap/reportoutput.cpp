@@ -28,6 +28,8 @@ bool QtReportOutput::printerReady() const
 void QtReportOutput::preview(const reports::Document &document)
 {
     QPrintPreviewDialog dialog(m_window);
+    // Printed from the preview, the job is named like one from the printer prompt.
+    dialog.printer()->setDocName(document.title());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter *printer) { document.paint(*printer); });
     dialog.exec();
@@ -35,7 +37,10 @@ void QtReportOutput::preview(const reports::Document &document)
 
 void QtReportOutput::print(const reports::Document &document)
 {
-    QPrinter printer;
+    // At the printer's own resolution: at the screen's, the type's rounded metrics leave part of
+    // the page's width unused.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document.title());
     QPrintDialog dialog(&printer, m_window);
     if (dialog.exec() == QDialog::Accepted)
         document.paint(printer);
@@ -66,6 +71,7 @@ bool QtReportOutput::writePdf(const QString &path, const reports::Document &docu
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setCreator(QStringLiteral("KALVESTRA"));
+        writer.setTitle(document.title());
         document.paint(writer);
     }
     return file.commit();

@@ -7,7 +7,8 @@ namespace kalvestra::ui {
 
 // The desktop's handler is QtGui's, so this one constructor lives with the windows.
 DesktopMailer::DesktopMailer()
-    : DesktopMailer(QStandardPaths::findExecutable(QStringLiteral("xdg-email")), &QDesktopServices::openUrl)
+    : DesktopMailer(QStandardPaths::findExecutable(QStringLiteral("xdg-email")),
+                    QStandardPaths::findExecutable(QStringLiteral("xdg-mime")), &QDesktopServices::openUrl)
 { }
 
 } // namespace kalvestra::ui

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 
 namespace kalvestra::ui {
 
@@ -71,9 +72,11 @@ QByteArray fileParameter(const QByteArray &parameter, const QString &name)
 
 Mailer::~Mailer() = default;
 
-DesktopMailer::DesktopMailer(const QString &xdgEmail, Open open)
+DesktopMailer::DesktopMailer(const QString &xdgEmail, const QString &xdgMime, Open open, int waitMs)
     : m_xdgEmail(xdgEmail)
+    , m_xdgMime(xdgMime)
     , m_open(std::move(open))
+    , m_waitMs(waitMs)
 { }
 
 QString DesktopMailer::draftPath(const QString &attachment)
@@ -84,35 +87,97 @@ QString DesktopMailer::draftPath(const QString &attachment)
     return QDir(file.path()).filePath((dot > 0 ? name.left(dot) : name) + QStringLiteral(".eml"));
 }
 
-void DesktopMailer::compose(const QString &to, const QString &subject, const QString &body, const QString &attachment)
+Message draftSavedMessage(const QString &path)
 {
-    if (!m_xdgEmail.isEmpty()) {
-        // Started apart: the mail client may stay open long after the message is sent.
-        const QStringList arguments{QStringLiteral("--utf8"),
-                                    QStringLiteral("--subject"),
-                                    subject,
-                                    QStringLiteral("--body"),
-                                    body,
-                                    QStringLiteral("--attach"),
-                                    attachment,
-                                    to};
-        if (!QProcess::startDetached(m_xdgEmail, arguments))
-            throw Error(QStringLiteral("Nie można uruchomić programu pocztowego ")
-                        + QDir::toNativeSeparators(m_xdgEmail));
-        return;
+    return Message{QStringLiteral("Nie znaleziono programu pocztowego.\rWiadomość z załączoną paczką zapisano w "
+                                  "pliku:\r%1\rMożna ją otworzyć w programie pocztowym i wysłać.")
+                       .arg(QDir::toNativeSeparators(path)),
+                   {},
+                   Buttons::Ok,
+                   Icon::Information,
+                   0};
+}
+
+std::optional<Message> DesktopMailer::compose(const QString &to, const QString &subject, const QString &body,
+                                              const QString &attachment)
+{
+    if (!m_xdgEmail.isEmpty() && mailClientNamed()) {
+        return runXdgEmail({QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--body"),
+                            body, QStringLiteral("--attach"), attachment, to},
+                           attachment);
     }
     QFile package(attachment);
     if (!package.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Nie można odczytać pliku ") + QDir::toNativeSeparators(attachment));
     const QByteArray draft = mailDraft(to, subject, body, QFileInfo(attachment).fileName(), package.readAll(),
                                        QDateTime::currentDateTime());
-    const QString path = draftPath(attachment);
+    const QString path = QFileInfo(draftPath(attachment)).absoluteFilePath();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(draft) != draft.size() || !file.commit())
         throw Error(QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(path));
-    if (!m_open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
-        throw Error(QStringLiteral("Nie można otworzyć wiadomości ") + QDir::toNativeSeparators(path)
-                    + QStringLiteral(" w programie pocztowym"));
+    // Where xdg-email is, the desktop named no mail client, and its handler for the draft would not be one either.
+    if (m_xdgEmail.isEmpty() && m_open(QUrl::fromLocalFile(path)))
+        return std::nullopt;
+    return draftSavedMessage(path);
+}
+
+bool DesktopMailer::mailClientNamed() const
+{
+    if (m_xdgMime.isEmpty())
+        return false;
+    QProcess query;
+    query.setStandardErrorFile(QProcess::nullDevice());
+    query.start(m_xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(m_waitMs)) {
+        query.kill();
+        query.waitForFinished();
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+        && !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+std::optional<Message> DesktopMailer::runXdgEmail(const QStringList &arguments, const QString &attachment) const
+{
+    // Left running past the wait, the process must outlive this call and is freed when it ends.
+    // Its output goes nowhere, so that a client writing much to it is never stopped by a full pipe.
+    auto process = std::make_unique<QProcess>();
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(m_xdgEmail, arguments);
+    QString reason;
+    if (!process->waitForStarted(m_waitMs)) {
+        reason = QStringLiteral("nie można go uruchomić");
+    } else if (!process->waitForFinished(m_waitMs)) {
+        QObject::connect(process.get(), &QProcess::finished, process.get(), &QObject::deleteLater);
+        process.release();
+        return std::nullopt;
+    } else if (process->exitStatus() != QProcess::NormalExit) {
+        reason = QStringLiteral("przerwał pracę");
+    } else if (process->exitCode() == 0) {
+        return std::nullopt;
+    } else {
+        // The exit codes xdg-email documents.
+        static const QStringList reasons{
+            QStringLiteral("błędne polecenie"),
+            QStringLiteral("nie znaleziono załączonego pliku"),
+            QStringLiteral("brak programu potrzebnego do otwarcia wiadomości"),
+            QStringLiteral("program pocztowy nie wykonał polecenia"),
+            QStringLiteral("brak prawa odczytu załączonego pliku"),
+        };
+        const int code = process->exitCode();
+        reason = QStringLiteral("kod %1").arg(code);
+        if (code >= 1 && code <= reasons.size())
+            reason += QStringLiteral(" – ") + reasons.at(code - 1);
+    }
+    return Message{QStringLiteral("Nie udało się otworzyć nowej wiadomości w programie pocztowym (xdg-email: %1).\r"
+                                  "Paczkę można dołączyć do wiadomości samodzielnie. Jest w pliku:\r%2")
+                       .arg(reason, QDir::toNativeSeparators(attachment)),
+                   {},
+                   Buttons::Ok,
+                   Icon::Exclamation,
+                   0};
 }
 
 QByteArray mailDraft(const QString &to, const QString &subject, const QString &body, const QString &fileName,

@@ -364,7 +364,9 @@ void wyk_expaModel::wyslij()
     };
     const QString withData = text(QStringLiteral("Dane z systemu QUIRANDE z miesiąca "));
     const QString body = m_czy_sa_dane ? withData : text(QStringLiteral("Brak Danych z systemu QUIRANDE z miesiąca "));
-    m_mailer.compose(Recipient, withData, body, QFileInfo(path).absoluteFilePath());
+    if (const std::optional<Message> told
+        = m_mailer.compose(Recipient, withData, body, QFileInfo(path).absoluteFilePath()))
+        m_session.prompter.ask(*told);
 }
 
 void wyk_expaModel::wyjscie()
