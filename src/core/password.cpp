@@ -30,15 +30,28 @@ QString strippedPassword(const QString &password)
     return stripped;
 }
 
-QString passwordProblem(const QString &password)
+PasswordFault passwordFault(const QString &password)
 {
     const QString stripped = strippedPassword(password);
     for (const QChar ch : stripped) {
         if (ch.category() == QChar::Other_Control)
-            return u"Hasło nie może zawierać znaków sterujących."_s;
+            return PasswordFault::ControlCharacter;
     }
     if (stripped.size() > kMaxPasswordLength)
+        return PasswordFault::TooLong;
+    return PasswordFault::None;
+}
+
+QString passwordProblem(const QString &password)
+{
+    switch (passwordFault(password)) {
+    case PasswordFault::ControlCharacter:
+        return u"Hasło nie może zawierać znaków sterujących."_s;
+    case PasswordFault::TooLong:
         return u"Hasło może mieć najwyżej 20 znaków."_s;
+    case PasswordFault::None:
+        break;
+    }
     return {};
 }
 

@@ -19,6 +19,10 @@ inline constexpr int kMaxPasswordHashLength = 127;
 // The password as it is hashed and compared: every blank removed.
 QString strippedPassword(const QString &password);
 
+// Why a password cannot be stored, as a kind for callers that tell it in another language.
+enum class PasswordFault { None, ControlCharacter, TooLong };
+PasswordFault passwordFault(const QString &password);
+
 // Why a password cannot be stored (a Polish text for the user), or an empty text when it can.
 QString passwordProblem(const QString &password);
 

@@ -181,9 +181,10 @@ QList<std::pair<QString, QString>> parseConninfo(const QString &conninfo)
     if (!options) {
         const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
         PQfreemem(error);
-        QString message = QStringLiteral("Błędny opis połączenia z serwerem PostgreSQL");
-        message += reason.isEmpty() || mayQuoteSecret(conninfo) ? QStringLiteral(".") : QStringLiteral(": ") + reason;
-        throw StoreError(message, StoreError::Kind::Invalid);
+        const QString detail = mayQuoteSecret(conninfo) ? QString() : reason;
+        throw ConninfoRefused(ConninfoRefused::Reason::Malformed, detail,
+                              QStringLiteral("Błędny opis połączenia z serwerem PostgreSQL")
+                                  + (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail));
     }
     QList<std::pair<QString, QString>> pairs;
     bool secret = false;
@@ -198,9 +199,9 @@ QList<std::pair<QString, QString>> parseConninfo(const QString &conninfo)
     }
     PQconninfoFree(options);
     if (secret)
-        throw StoreError(QStringLiteral("Hasło do serwera PostgreSQL nie może stać w ustawieniach instalacji; "
-                                        "należy je podać w pliku ~/.pgpass lub w pliku usług."),
-                         StoreError::Kind::Invalid);
+        throw ConninfoRefused(ConninfoRefused::Reason::PasswordInSettings, {},
+                              QStringLiteral("Hasło do serwera PostgreSQL nie może stać w ustawieniach instalacji; "
+                                             "należy je podać w pliku ~/.pgpass lub w pliku usług."));
     return pairs;
 }
 

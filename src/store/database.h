@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storeerror.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -141,8 +143,30 @@ private:
 };
 
 // Splits a libpq connection string (keyword=value pairs or a URI) into its key/value pairs, as
-// libpq itself reads it. Throws StoreError on a malformed string and on one that holds a
+// libpq itself reads it. Throws ConninfoRefused on a malformed string and on one that holds a
 // password; the message never repeats the string.
 QList<std::pair<QString, QString>> parseConninfo(const QString &conninfo);
+
+// A connection string parseConninfo refuses: the program's Polish text, and its reason and
+// libpq's own words (empty where they could quote a secret) for a caller that tells it in
+// another language.
+class ConninfoRefused : public StoreError
+{
+public:
+    enum class Reason { Malformed, PasswordInSettings };
+
+    ConninfoRefused(Reason reason, const QString &detail, const QString &message)
+        : StoreError(message, Kind::Invalid)
+        , m_reason(reason)
+        , m_detail(detail)
+    { }
+
+    Reason reason() const { return m_reason; }
+    const QString &detail() const { return m_detail; }
+
+private:
+    Reason m_reason;
+    QString m_detail;
+};
 
 } // namespace kalvestra::store

@@ -15,11 +15,6 @@
 namespace kalvestra::store {
 namespace {
 
-StoreError refusal(const QString &message)
-{
-    return StoreError(message, StoreError::Kind::Invalid);
-}
-
 StoreError asStoreError(const sharedfiles::SharedFileError &e)
 {
     return StoreError(e.message());
@@ -169,18 +164,25 @@ void createInstallation(const Installation &installation, const ConnectionSettin
                         const QString &initialPassword, const QList<DictionarySource> &dictionaries,
                         const QList<InstalledFile> &reportLayouts)
 {
+    using Reason = InstallationRefused::Reason;
     if (!isLongEnough(initialPassword))
-        throw refusal(QStringLiteral("Hasło musi mieć co najmniej %1 znaków.").arg(kMinPasswordLength));
-    if (const QString problem = passwordProblem(initialPassword); !problem.isEmpty())
-        throw refusal(problem);
+        throw InstallationRefused(Reason::PasswordTooShort,
+                                  QStringLiteral("Hasło musi mieć co najmniej %1 znaków.").arg(kMinPasswordLength));
+    if (const PasswordFault fault = passwordFault(initialPassword); fault != PasswordFault::None)
+        throw InstallationRefused(fault == PasswordFault::TooLong ? Reason::PasswordTooLong
+                                                                  : Reason::PasswordControlCharacter,
+                                  passwordProblem(initialPassword));
     if (installation.hasSettings() || QFileInfo::exists(installation.sqliteFile()))
-        throw refusal(QStringLiteral("W folderze %1 jest już instalacja.").arg(installation.root()));
+        throw InstallationRefused(Reason::InstallationExists,
+                                  QStringLiteral("W folderze %1 jest już instalacja.").arg(installation.root()));
 
     std::unique_ptr<Database> db;
     if (connection.engine == Engine::Postgresql) {
         db = Database::open(connection);
         if (tableExists(*db, QStringLiteral("uzyt")))
-            throw refusal(QStringLiteral("Baza danych na serwerze PostgreSQL zawiera już tabele instalacji."));
+            throw InstallationRefused(
+                InstallationRefused::Reason::ServerHasTables,
+                QStringLiteral("Baza danych na serwerze PostgreSQL zawiera już tabele instalacji."));
     }
 
     // One hash for the first user and for the settings: hashing is the slow part of a new installation.

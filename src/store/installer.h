@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installation.h"
+#include "storeerror.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,8 +40,32 @@ int loadCsv(Database &db, const QString &table, const QByteArray &csv);
 // dictionaries, the first user `admin` ("Administrator") with the initial password, the report
 // layouts in the folder REPORTS, and the settings. An initial password that a user could not
 // choose in the password change, and an existing installation, are refused (StoreError of kind
-// Invalid), the latter left as it was; on any failure nothing of the new installation is left
+// Invalid: InstallationRefused), the latter left as it was; on any failure nothing of the new installation is left
 // behind.
+// A refusal of createInstallation: the program's Polish text, and its reason for a caller that
+// tells it in another language (the installation tool under a non-Polish locale).
+class InstallationRefused : public StoreError
+{
+public:
+    enum class Reason {
+        PasswordTooShort,
+        PasswordControlCharacter,
+        PasswordTooLong,
+        InstallationExists,
+        ServerHasTables
+    };
+
+    InstallationRefused(Reason reason, const QString &message)
+        : StoreError(message, Kind::Invalid)
+        , m_reason(reason)
+    { }
+
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
+};
+
 void createInstallation(const Installation &installation, const ConnectionSettings &connection,
                         const QString &initialPassword, const QList<DictionarySource> &dictionaries,
                         const QList<InstalledFile> &reportLayouts = {});

@@ -222,7 +222,13 @@ void TstAdmin::initMakesAnInstallationAndRefusesASecond()
     const Run again = admin({QStringLiteral("init"), QStringLiteral("--root"), root,
                              QStringLiteral("--initial-password-file"), passwordFile});
     QCOMPARE(again.code, 2);
-    QCOMPARE(again.err.trimmed(), QStringLiteral("W folderze %1 jest już instalacja.").arg(inst.root()));
+    QCOMPARE(again.err.trimmed(),
+             QStringLiteral("There is an installation in the folder %1 already.").arg(inst.root()));
+    const Run polish = admin({QStringLiteral("init"), QStringLiteral("--root"), root,
+                              QStringLiteral("--initial-password-file"), passwordFile},
+                             QStringLiteral("pl_PL.UTF-8"));
+    QCOMPARE(polish.code, 2);
+    QCOMPARE(polish.err.trimmed(), QStringLiteral("W folderze %1 jest już instalacja.").arg(inst.root()));
 }
 
 void TstAdmin::refusals_data()
@@ -245,12 +251,12 @@ void TstAdmin::refusals_data()
     QTest::newRow("password after ';'")
         << QStringList{"init", "--root", "@/r", "--postgresql", "host=/tmp user=agent ;password=tajne",
                        "--initial-password-file", "@/haslo.txt"}
-        << "Błędny opis połączenia z serwerem PostgreSQL.";
+        << "Malformed PostgreSQL connection string.";
     QTest::newRow("password in a URI")
         << QStringList{"init", "--root", "@/r", "--postgresql", "postgresql://localhost/kalvestra?password=tajne",
                        "--initial-password-file", "@/haslo.txt"}
-        << "Hasło do serwera PostgreSQL nie może stać w ustawieniach instalacji; "
-           "należy je podać w pliku ~/.pgpass lub w pliku usług.";
+        << "The PostgreSQL password must not stand in the installation's settings; "
+           "give it in the file ~/.pgpass or in a service file.";
     // clang-format on
 }
 
@@ -276,14 +282,20 @@ void TstAdmin::initRefusesThePasswordFile_data()
 {
     QTest::addColumn<QString>("path"); // the file given; "@" when the test writes it with the content
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("message");
     // clang-format off
-    QTest::newRow("one character")  << "@" << QByteArray("x\n") << "Hasło musi mieć co najmniej 8 znaków.";
-    QTest::newRow("seven and a blank") << "@" << QByteArray("abc defg\r\n") << "Hasło musi mieć co najmniej 8 znaków.";
-    QTest::newRow("empty")          << "@" << QByteArray("\n") << "The initial password is empty.";
-    QTest::newRow("too large")      << "@" << QByteArray(1025, 'a') << "The initial password file is too large.";
+    QTest::newRow("one character")  << "@" << QByteArray("x\n") << "C" << "The password must have at least 8 characters.";
+    QTest::newRow("one character, Polish") << "@" << QByteArray("x\n") << "pl_PL.UTF-8" << "Hasło musi mieć co najmniej 8 znaków.";
+    QTest::newRow("seven and a blank") << "@" << QByteArray("abc defg\r\n") << "C" << "The password must have at least 8 characters.";
+    QTest::newRow("21 characters")  << "@" << QByteArray(21, 'a') << "C" << "The password may have at most 20 characters.";
+    QTest::newRow("21 characters, Polish") << "@" << QByteArray(21, 'a') << "pl_PL.UTF-8" << "Hasło może mieć najwyżej 20 znaków.";
+    QTest::newRow("a control character") << "@" << QByteArray("abcd\tefgh\n") << "C" << "The password must not contain control characters.";
+    QTest::newRow("a control character, Polish") << "@" << QByteArray("abcd\tefgh\n") << "pl_PL.UTF-8" << "Hasło nie może zawierać znaków sterujących.";
+    QTest::newRow("empty")          << "@" << QByteArray("\n") << "C" << "The initial password is empty.";
+    QTest::newRow("too large")      << "@" << QByteArray(1025, 'a') << "C" << "The initial password file is too large.";
     // A device reports the size 0 and never ends.
-    QTest::newRow("endless device") << "/dev/zero" << QByteArray() << "The initial password file is too large.";
+    QTest::newRow("endless device") << "/dev/zero" << QByteArray() << "C" << "The initial password file is too large.";
     // clang-format on
 }
 
@@ -291,6 +303,7 @@ void TstAdmin::initRefusesThePasswordFile()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, content);
+    QFETCH(QString, lang);
     QFETCH(QString, message);
     if (path == QLatin1String("@")) {
         path = m_test->folder() + QStringLiteral("/haslo.txt");
@@ -300,7 +313,8 @@ void TstAdmin::initRefusesThePasswordFile()
     }
     const QString root = m_test->folder() + QStringLiteral("/r");
     const Run r = admin(
-        {QStringLiteral("init"), QStringLiteral("--root"), root, QStringLiteral("--initial-password-file"), path});
+        {QStringLiteral("init"), QStringLiteral("--root"), root, QStringLiteral("--initial-password-file"), path},
+        lang);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.err.trimmed(), message);
     QVERIFY(!QFileInfo::exists(root));

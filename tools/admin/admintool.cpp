@@ -1,5 +1,6 @@
 #include "admintool.h"
 
+#include "core/password.h"
 #include "demodictionaries.h"
 #include "formats/dbf/reader.h"
 #include "formats/package/package.h"
@@ -98,6 +99,38 @@ void readThrough(const QString &path)
     dbf::Reader table(path);
     while (table.next())
         table.values();
+}
+
+// The refusals of a new installation as the tool tells them outside a Polish locale.
+QString refusalInEnglish(store::InstallationRefused::Reason reason, const QString &root)
+{
+    using Reason = store::InstallationRefused::Reason;
+    switch (reason) {
+    case Reason::PasswordTooShort:
+        return QStringLiteral("The password must have at least %1 characters.").arg(kMinPasswordLength);
+    case Reason::PasswordControlCharacter:
+        return QStringLiteral("The password must not contain control characters.");
+    case Reason::PasswordTooLong:
+        return QStringLiteral("The password may have at most %1 characters.").arg(kMaxPasswordLength);
+    case Reason::InstallationExists:
+        return QStringLiteral("There is an installation in the folder %1 already.").arg(root);
+    case Reason::ServerHasTables:
+        return QStringLiteral("The PostgreSQL database holds the tables of an installation already.");
+    }
+    return {};
+}
+
+QString refusalInEnglish(const store::ConninfoRefused &refused)
+{
+    switch (refused.reason()) {
+    case store::ConninfoRefused::Reason::Malformed:
+        return QStringLiteral("Malformed PostgreSQL connection string")
+            + (refused.detail().isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + refused.detail());
+    case store::ConninfoRefused::Reason::PasswordInSettings:
+        return QStringLiteral("The PostgreSQL password must not stand in the installation's settings; "
+                              "give it in the file ~/.pgpass or in a service file.");
+    }
+    return {};
 }
 
 } // namespace
@@ -249,6 +282,10 @@ int AdminTool::init(const QStringList &arguments)
     const store::Installation installation(o.value(root));
     try {
         store::createInstallation(installation, connection, password, demoDictionaries(), reportLayouts());
+    } catch (const store::InstallationRefused &e) {
+        return refuse(m_polish ? e.message() : refusalInEnglish(e.reason(), installation.root()));
+    } catch (const store::ConninfoRefused &e) {
+        return refuse(m_polish ? e.message() : refusalInEnglish(e));
     } catch (const store::StoreError &e) {
         return refuse(e.message());
     }
