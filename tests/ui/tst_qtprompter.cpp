@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void buttonSets();
     void keys_data();
     void keys();
+    void keysTypedAheadDoNotAnswer_data();
+    void keysTypedAheadDoNotAnswer();
     void titles_data();
     void titles();
     void carriageReturnsBreakLines();
@@ -205,6 +208,58 @@ void TestQtPrompter::keys()
                     });
     QCOMPARE(stayed, !closes);
     QCOMPARE(given, answer);
+}
+
+void TestQtPrompter::keysTypedAheadDoNotAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("key");
+
+    // clang-format off
+    QTest::newRow("enter from the window system") << "window system" << int(Qt::Key_Return);
+    QTest::newRow("enter queued")                 << "queued"        << int(Qt::Key_Return);
+    QTest::newRow("enter delivered")              << "delivered"     << int(Qt::Key_Return);
+    QTest::newRow("space queued")                 << "queued"        << int(Qt::Key_Space);
+    QTest::newRow("enter on the keypad queued")   << "queued"        << int(Qt::Key_Enter);
+    // clang-format on
+}
+
+void TestQtPrompter::keysTypedAheadDoNotAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(int, key);
+
+    // A key typed while the window under the box was still at work reaches the box as it comes
+    // up, with the time it was typed: before the box was there.
+    QTimer::singleShot(0, [how, key] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        if (how == u"window system") {
+            QTest::keyClick(box->windowHandle(), Qt::Key(key));
+            return;
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            auto *typed
+                = new QKeyEvent(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+            typed->setTimestamp(1);
+            if (how == u"queued") {
+                QCoreApplication::postEvent(target, typed);
+            } else {
+                QApplication::sendEvent(target, typed);
+                delete typed;
+            }
+        }
+    });
+    ui::QtPrompter prompter;
+    bool open = false;
+    const Answer given = askAndAct(
+        prompter, dorventa(QStringLiteral("Przekroczona nośność"), Buttons::AbortRetryIgnore), [&](QMessageBox *box) {
+            open = box->isVisible();
+            QTest::mouseClick(buttonCaptioned(box, QStringLiteral("Ponów próbę")), Qt::LeftButton);
+        });
+    QVERIFY2(open, "a key typed ahead answered the box");
+    QCOMPARE(given, Answer::Retry);
 }
 
 void TestQtPrompter::titles_data()
