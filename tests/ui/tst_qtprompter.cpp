@@ -12,12 +12,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 using namespace kalvestra;
 
 Q_DECLARE_METATYPE(kalvestra::Answer)
 Q_DECLARE_METATYPE(kalvestra::Buttons)
 Q_DECLARE_METATYPE(kalvestra::Icon)
+Q_DECLARE_METATYPE(QList<Qt::CursorShape>)
 
 namespace {
 
@@ -93,6 +95,8 @@ private Q_SLOTS:
     void keys();
     void keysTypedAheadDoNotAnswer_data();
     void keysTypedAheadDoNotAnswer();
+    void longWorkShowsTheWaitCursor_data();
+    void longWorkShowsTheWaitCursor();
     void titles_data();
     void titles();
     void carriageReturnsBreakLines();
@@ -260,6 +264,55 @@ void TestQtPrompter::keysTypedAheadDoNotAnswer()
         });
     QVERIFY2(open, "a key typed ahead answered the box");
     QCOMPARE(given, Answer::Retry);
+}
+
+void TestQtPrompter::longWorkShowsTheWaitCursor_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QList<Qt::CursorShape>>("cursors"); // at each point of the work, then after it
+
+    // Qt::BitmapCursor stands for none of the program's own: each window's cursor.
+    const Qt::CursorShape wait = Qt::WaitCursor;
+    const Qt::CursorShape none = Qt::BitmapCursor;
+    // clang-format off
+    QTest::newRow("ends")                   << "ends"   << QList{wait, wait, none};
+    QTest::newRow("fails")                  << "fails"  << QList{wait, none};
+    QTest::newRow("asks on the way")        << "asks"   << QList{wait, Qt::ArrowCursor, wait, none};
+    QTest::newRow("runs a step of its own") << "nested" << QList{wait, wait, wait, none};
+    // clang-format on
+}
+
+void TestQtPrompter::longWorkShowsTheWaitCursor()
+{
+    QFETCH(QString, work);
+    QFETCH(QList<Qt::CursorShape>, cursors);
+
+    const auto cursor = [] {
+        const QCursor *shown = QGuiApplication::overrideCursor();
+        return shown ? shown->shape() : Qt::BitmapCursor;
+    };
+    ui::QtPrompter prompter;
+    QList<Qt::CursorShape> seen;
+    try {
+        const BusyScope busy(prompter);
+        seen << cursor();
+        if (work == u"fails")
+            throw std::runtime_error("the work failed");
+        if (work == u"asks") {
+            // The question waits for the user: the ordinary cursor over it.
+            askAndAct(prompter, plainMessage(QStringLiteral("Powstało archiwum")), [&](QMessageBox *box) {
+                seen << cursor();
+                box->defaultButton()->click();
+            });
+        }
+        if (work == u"nested") {
+            const BusyScope step(prompter);
+            seen << cursor();
+        }
+        seen << cursor();
+    } catch (const std::runtime_error &) { }
+    seen << cursor();
+    QCOMPARE(seen, cursors);
 }
 
 void TestQtPrompter::titles_data()

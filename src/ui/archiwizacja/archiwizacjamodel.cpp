@@ -64,6 +64,7 @@ void archiwizacjaModel::reorganise()
     }
     if (!othersLoggedOut())
         return;
+    const BusyScope busy(m_session.prompter);
     // Every other workstation out before anything is archived or changed, until the end.
     const store::GroupLock exclusive = m_session.locks.acquire(store::TableGroup::Wszystkie, store::LockMode::Exclusive,
                                                                LockRetry, store::LockRefusal::YearEnd);

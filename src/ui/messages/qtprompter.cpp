@@ -188,7 +188,13 @@ Answer QtPrompter::ask(const Message &message)
     // The keys typed before the box showed are dropped once it is shown, within its own loop.
     TypedAheadKeys typedAhead;
     QTimer::singleShot(0, &box, [&typedAhead] { typedAhead.drop(); });
+    // A question in the middle of long work waits for the user: the ordinary cursor over it.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
     // The keyboard goes back where it was, also where no window manager hands it back.
     if (window && window->isVisible())
         window->activateWindow();
@@ -196,6 +202,14 @@ Answer QtPrompter::ask(const Message &message)
         focus->setFocus(Qt::OtherFocusReason);
     const qsizetype clicked = buttons.indexOf(box.clickedButton());
     return clicked >= 0 ? choices.at(clicked).first : choices.at(defaultIndex).first;
+}
+
+void QtPrompter::setBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void QtPrompter::notify(const QString &text, int timeoutMs)
