@@ -736,8 +736,10 @@ void TstWykExpaModel::build()
     const QString path = QDir::fromNativeSeparators(form().text(Name));
     QSignalSpy progress(m_model.get(), &wyk_expaModel::progressChanged);
     QList<int> busy;
-    connect(m_model.get(), &wyk_expaModel::progressChanged, this, [&] { busy << m_s->prompter.busy(); });
+    const QMetaObject::Connection heard
+        = connect(m_model.get(), &wyk_expaModel::progressChanged, this, [&] { busy << m_s->prompter.busy(); });
     build(closing(path, count));
+    disconnect(heard);
 
     QStringList expected{QStringLiteral("0000127 PLGDY X"), QStringLiteral("0000327 PLGDY X"),
                          QStringLiteral("0000427 PLGDY X*"), QStringLiteral("0000527 PLGDY -"),
