@@ -88,6 +88,18 @@ bool inWindow(const QString &window, Qt::Key pad, Qt::Key item, const std::funct
     return done;
 }
 
+// The window as the user sees it, saved when KALVESTRA_SCREENSHOTS names a folder.
+void screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QWidget *window = QApplication::activeWindow();
+    window->repaint();
+    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 } // namespace
 
 // Every control of the windows reached by the keyboard and named for a screen reader, in the real
@@ -184,6 +196,7 @@ void TstKeyboardReach::everyControlHasAName()
     QStringList options;
     int controls = 0;
     QVERIFY(inWindow(window, Qt::Key(pad), Qt::Key(item), [&] {
+        screenshot(window);
         QWidget *shown = QApplication::activeWindow();
         for (const QWidget *control : shown->findChildren<QWidget *>()) {
             if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(shown) || control->window() != shown)
