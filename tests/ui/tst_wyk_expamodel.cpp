@@ -791,7 +791,7 @@ void TstWykExpaModel::build()
     QCOMPARE(shown, (QList<int>{0, 20, 40, 60, 80, 100, -1}));
     // At work from the first step of the build to the package in place, not while the message
     // says it is done.
-    QCOMPARE(busy, (QList<int>{0, 1, 1, 1, 1, 0, 0}));
+    QCOMPARE(busy, (QList<int>{1, 1, 1, 1, 1, 0, 0}));
 
     // One window, one package.
     form().click(Build);

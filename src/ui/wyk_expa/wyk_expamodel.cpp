@@ -290,10 +290,10 @@ void wyk_expaModel::wykonaj()
         return;
 
     setControlsEnabled(false);
-    reached(Built::Nothing);
     qsizetype listed = 0;
     try {
         const BusyScope busy(m_session.prompter);
+        reached(Built::Nothing);
         listed = writePackage(path, day);
     } catch (...) {
         Q_EMIT progressChanged(-1);
