@@ -2,6 +2,7 @@
 #include "keyboarduser.h"
 #include "ui/errors/guardedapplication.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -120,7 +121,7 @@ void TstKeyboardReach::tabReachesEveryButton_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("item");
-    QTest::addColumn<bool>("adding"); // "Dodaj port" pressed first: the list of ports to add shown
+    QTest::addColumn<QString>("before"); // "adding": "Dodaj port" pressed; "click": the grid's first row clicked
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QStringList>("forward"); // by Tab (or Ctrl+Tab) from the first control round to it
@@ -129,12 +130,14 @@ void TstKeyboardReach::tabReachesEveryButton_data()
     const QStringList users{"NowaPozycja", "Usun", "Akceptacja", "Zakoncz", "uzyt"};
 
     // clang-format off
-    QTest::newRow("processed ports, Tab")           << "wyb_portu" << int(Qt::Key_P) << false << "port_meld" << int(Qt::NoModifier)      << ports;
-    QTest::newRow("processed ports, Ctrl+Tab")      << "wyb_portu" << int(Qt::Key_P) << false << "port_meld" << int(Qt::ControlModifier) << ports;
-    QTest::newRow("ports to add, Tab")              << "wyb_portu" << int(Qt::Key_P) << true  << "lista"     << int(Qt::NoModifier)      << adding;
-    QTest::newRow("ports to add, Ctrl+Tab")         << "wyb_portu" << int(Qt::Key_P) << true  << "lista"     << int(Qt::ControlModifier) << adding;
-    QTest::newRow("users, Tab")                     << "uzytkow"   << int(Qt::Key_N) << false << "uzyt"      << int(Qt::NoModifier)      << users;
-    QTest::newRow("users, Ctrl+Tab")                << "uzytkow"   << int(Qt::Key_N) << false << "uzyt"      << int(Qt::ControlModifier) << users;
+    QTest::newRow("processed ports, Tab")           << "wyb_portu" << int(Qt::Key_P) << ""       << "port_meld" << int(Qt::NoModifier)      << ports;
+    QTest::newRow("processed ports, Ctrl+Tab")      << "wyb_portu" << int(Qt::Key_P) << ""       << "port_meld" << int(Qt::ControlModifier) << ports;
+    QTest::newRow("processed ports, row clicked")   << "wyb_portu" << int(Qt::Key_P) << "click"  << "port_meld" << int(Qt::NoModifier)      << ports;
+    QTest::newRow("ports to add, Tab")              << "wyb_portu" << int(Qt::Key_P) << "adding" << "lista"     << int(Qt::NoModifier)      << adding;
+    QTest::newRow("ports to add, Ctrl+Tab")         << "wyb_portu" << int(Qt::Key_P) << "adding" << "lista"     << int(Qt::ControlModifier) << adding;
+    QTest::newRow("users, Tab")                     << "uzytkow"   << int(Qt::Key_N) << ""       << "uzyt"      << int(Qt::NoModifier)      << users;
+    QTest::newRow("users, Ctrl+Tab")                << "uzytkow"   << int(Qt::Key_N) << ""       << "uzyt"      << int(Qt::ControlModifier) << users;
+    QTest::newRow("users, row clicked")             << "uzytkow"   << int(Qt::Key_N) << "click"  << "uzyt"      << int(Qt::NoModifier)      << users;
     // clang-format on
 }
 
@@ -142,7 +145,7 @@ void TstKeyboardReach::tabReachesEveryButton()
 {
     QFETCH(QString, window);
     QFETCH(int, item);
-    QFETCH(bool, adding);
+    QFETCH(QString, before);
     QFETCH(QString, first);
     QFETCH(int, modifiers);
     QFETCH(QStringList, forward);
@@ -151,9 +154,14 @@ void TstKeyboardReach::tabReachesEveryButton()
     QStringList byTab;
     QStringList byShiftTab;
     QVERIFY(inWindow(window, Qt::Key_A, Qt::Key(item), [&] {
-        if (adding) {
+        if (before == u"adding") {
             typeKey(Qt::Key_Tab, Qt::NoModifier);
             typeKey(Qt::Key_Return, Qt::NoModifier);
+        } else if (before == u"click") {
+            typeKey(Qt::Key_Tab, Qt::NoModifier); // away from the grid, and back by the mouse
+            auto *grid = QApplication::activeWindow()->findChild<QAbstractItemView *>(first);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, 1)).center());
         }
         start = focusedName();
         byTab = walk(Qt::Key_Tab, Qt::KeyboardModifiers(modifiers), forward.size());
