@@ -4,4 +4,6 @@ namespace kalvestra {
 
 Prompter::~Prompter() = default;
 
+void Prompter::setBusy(bool) { }
+
 } // namespace kalvestra

@@ -54,6 +54,26 @@ public:
     // the notice stays until then; above 0: the program waits until a key or click, or until the
     // time has passed.
     virtual void notify(const QString &text, int timeoutMs) = 0;
+    // Long work begins (true) or ends (false), so that the user sees the program at work; the
+    // calls nest. Use BusyScope rather than calling it. Nothing by default.
+    virtual void setBusy(bool busy);
+};
+
+// The program at work from here to the end of the scope, also when the work throws.
+class BusyScope
+{
+public:
+    explicit BusyScope(Prompter &prompter)
+        : m_prompter(prompter)
+    {
+        m_prompter.setBusy(true);
+    }
+    ~BusyScope() { m_prompter.setBusy(false); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    Prompter &m_prompter;
 };
 
 } // namespace kalvestra

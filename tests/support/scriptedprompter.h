@@ -58,8 +58,12 @@ public:
         m_steps.removeFirst();
     }
 
-    // True when the whole script was shown and nothing outside it.
-    bool done() const { return m_steps.isEmpty() && m_problems.isEmpty(); }
+    // True when the whole script was shown and nothing outside it, and no work is left shown busy.
+    bool done() const { return m_steps.isEmpty() && m_problems.isEmpty() && m_busy == 0; }
+
+    void setBusy(bool busy) override { m_busy += busy ? 1 : -1; }
+    // How many busy scopes are open: the program shows itself at work while above 0.
+    int busy() const { return m_busy; }
 
     QString problems() const { return m_problems.join(u'\n'); }
 
@@ -126,6 +130,7 @@ private:
 
     QList<Step> m_steps;
     QStringList m_problems;
+    int m_busy = 0;
 };
 
 } // namespace kalvestra::test

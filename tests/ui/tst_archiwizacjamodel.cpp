@@ -214,7 +214,16 @@ void TstArchiwizacjaModel::reorganisesTheYear()
     addReport(QStringLiteral("0000226"), QStringLiteral("2026"));
     const QString folder = m_installation->archiveFolder() + QStringLiteral("/31.12.2026");
     expectReorganisation();
+    // The indicator moves with each step, the program at work throughout.
+    QList<std::pair<int, int>> progress; // per cent, busy scopes open
+    const QMetaObject::Connection heard
+        = connect(m_model.get(), &archiwizacjaModel::progressChanged, this, [&](int percent) {
+              progress.append({percent, m_prompter->busy()});
+          });
     m_model->form().click(Archive);
+    disconnect(heard);
+    QCOMPARE(progress, (QList<std::pair<int, int>>{{0, 1}, {25, 1}, {50, 1}, {75, 1}, {100, 1}, {-1, 1}}));
+    QCOMPARE(m_prompter->busy(), 0);
 
     QCOMPARE(m_context->pelrok, QStringLiteral("2027"));
     QCOMPARE(m_context->pelmies, QStringLiteral("01"));

@@ -1,11 +1,13 @@
 #include "ui/fieldflow/fieldflowcontroller.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -29,9 +31,22 @@ private Q_SLOTS:
     void hiddenControlKeepsItsPlace();
     void listOfSeveralColumnsDropsDownAsATable();
     void accessibleNamesFollowTheCaptions();
+    void controlsWithoutAWordOfTheirOwnAreNamed();
 };
 
 namespace {
+
+// A grid of two columns and no rows.
+class Ports : public GridSource
+{
+public:
+    int rowCount() const override { return 0; }
+    QList<GridColumn> columns() const override
+    {
+        return {{.header = QStringLiteral("Kod portu")}, {.header = QStringLiteral("Nazwa  portu")}};
+    }
+    QVariant cell(int, int) const override { return {}; }
+};
 
 // The room inside a line edit for its text, past its frame and text margins.
 int textRoom(const QLineEdit *edit)
@@ -159,6 +174,83 @@ void TestFieldLook::accessibleNamesFollowTheCaptions()
     model.setCaption(QStringLiteral("Zapisz"), QStringLiteral("Zapisz &korektę"));
     QCOMPARE(save->text(), QStringLiteral("Zapisz &korektę"));
     QCOMPARE(save->accessibleName(), QStringLiteral("Zapisz korektę"));
+}
+
+void TestFieldLook::controlsWithoutAWordOfTheirOwnAreNamed()
+{
+    Ports ports;
+    FormModel model;
+    model.addField({.name = QStringLiteral("dz")});
+    model.addField({.name = QStringLiteral("mc")});
+    model.addField({.name = QStringLiteral("port_meld"), .grid = &ports});
+    model.addField({.name = QStringLiteral("nazwa_port")});
+    model.addField({.name = QStringLiteral("rejs")});
+    model.addField({.name = QStringLiteral("kierunek")});
+    model.addLabel(
+        {.name = QStringLiteral("lbl_dz"), .caption = QStringLiteral("  dz"), .buddy = QStringLiteral("dz")});
+    model.addLabel(
+        {.name = QStringLiteral("lbl_rejs"), .caption = QStringLiteral("Rejs :"), .buddy = QStringLiteral("rejs")});
+    model.addLabel({.name = QStringLiteral("lbl_kierunek"),
+                    .caption = QStringLiteral("Kierunek"),
+                    .buddy = QStringLiteral("kierunek")});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    for (const char *name : {"dz", "mc", "nazwa_port"}) {
+        auto *edit = new QLineEdit(&window);
+        edit->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(edit);
+    }
+    window.findChild<QLineEdit *>(QStringLiteral("nazwa_port"))->setAccessibleName(QStringLiteral("Nazwa portu"));
+    auto *grid = new QTableView(&window);
+    grid->setObjectName(QStringLiteral("port_meld"));
+    layout->addWidget(grid);
+    for (const char *name : {"lbl_dz", "lbl_rejs", "lbl_kierunek"}) {
+        auto *label = new QLabel(&window);
+        label->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(label);
+    }
+    // The directions in a widget of their own; the voyages among the window's other controls.
+    auto *holder = new QWidget(&window);
+    auto *row = new QHBoxLayout(holder);
+    const auto options = [&](const QString &field, QWidget *parent, const QStringList &captions) {
+        auto *group = new QButtonGroup(parent);
+        group->setObjectName(field);
+        for (const QString &caption : captions) {
+            auto *option = new QRadioButton(caption, parent);
+            option->setObjectName(field + QString::number(group->buttons().size() + 1));
+            group->addButton(option, int(group->buttons().size()) + 1);
+            (parent == holder ? static_cast<QLayout *>(row) : layout)->addWidget(option);
+        }
+    };
+    options(QStringLiteral("rejs"), &window, {QStringLiteral("wszystkie"), QStringLiteral("cykliczny")});
+    options(QStringLiteral("kierunek"), holder, {QStringLiteral("wszystkie"), QStringLiteral("wejście")});
+    layout->addWidget(holder);
+    new ui::FieldFlowController(&window, model);
+
+    const auto nameOf = [&window](const char *name) {
+        return window.findChild<QWidget *>(QString::fromLatin1(name))->accessibleName();
+    };
+    // clang-format off
+    const QList<std::pair<const char *, QString>> expected{
+        {"dz",         QStringLiteral("Dzień")},   // its label shows only its code
+        {"mc",         QStringLiteral("Miesiąc")}, // no label at all
+        {"port_meld",  QStringLiteral("Tabela: Kod portu, Nazwa portu")},
+        {"nazwa_port", QStringLiteral("Nazwa portu")}, // as the window named it
+        {"rejs1",      QStringLiteral("Rejs: wszystkie")},
+        {"rejs2",      QStringLiteral("cykliczny")},
+        {"kierunek1",  QStringLiteral("Kierunek: wszystkie")},
+        {"kierunek2",  QStringLiteral("wejście")},
+    };
+    // clang-format on
+    for (const auto &[name, spoken] : expected)
+        QCOMPARE(nameOf(name), spoken);
+    QCOMPARE(holder->accessibleName(), QStringLiteral("Kierunek"));
+    QCOMPARE(window.accessibleName(), QString()); // holding other controls too, it is no group's
+
+    // A caption shown later names the options after it.
+    model.setCaption(QStringLiteral("lbl_kierunek"), QStringLiteral("Wejście lub wyjście:"));
+    QCOMPARE(nameOf("kierunek1"), QStringLiteral("Wejście lub wyjście: wszystkie"));
+    QCOMPARE(holder->accessibleName(), QStringLiteral("Wejście lub wyjście"));
 }
 
 QTEST_MAIN(TestFieldLook)

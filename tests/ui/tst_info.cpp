@@ -81,8 +81,8 @@ void TstInfo::windowShowsTheLines()
         QVERIFY2(value->x() > label->x(), name);
         // Read out under the text beside it.
         QCOMPARE(label->buddy(), value);
-        QCOMPARE(value->accessibleName(), label->text().simplified());
-        QCOMPARE(value->accessibleDescription(), value->text());
+        QCOMPARE(value->accessibleName(), value->text().remove(QStringLiteral("-  ")));
+        QCOMPARE(value->accessibleDescription(), label->text().simplified());
     }
     // Only the close box or Esc closes it.
     QVERIFY(window.findChildren<QAbstractButton *>().isEmpty());

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -11,12 +12,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 using namespace kalvestra;
 
 Q_DECLARE_METATYPE(kalvestra::Answer)
 Q_DECLARE_METATYPE(kalvestra::Buttons)
 Q_DECLARE_METATYPE(kalvestra::Icon)
+Q_DECLARE_METATYPE(QList<Qt::CursorShape>)
 
 namespace {
 
@@ -90,6 +93,10 @@ private Q_SLOTS:
     void buttonSets();
     void keys_data();
     void keys();
+    void keysTypedAheadDoNotAnswer_data();
+    void keysTypedAheadDoNotAnswer();
+    void longWorkShowsTheWaitCursor_data();
+    void longWorkShowsTheWaitCursor();
     void titles_data();
     void titles();
     void carriageReturnsBreakLines();
@@ -205,6 +212,107 @@ void TestQtPrompter::keys()
                     });
     QCOMPARE(stayed, !closes);
     QCOMPARE(given, answer);
+}
+
+void TestQtPrompter::keysTypedAheadDoNotAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("key");
+
+    // clang-format off
+    QTest::newRow("enter from the window system") << "window system" << int(Qt::Key_Return);
+    QTest::newRow("enter queued")                 << "queued"        << int(Qt::Key_Return);
+    QTest::newRow("enter delivered")              << "delivered"     << int(Qt::Key_Return);
+    QTest::newRow("space queued")                 << "queued"        << int(Qt::Key_Space);
+    QTest::newRow("enter on the keypad queued")   << "queued"        << int(Qt::Key_Enter);
+    // clang-format on
+}
+
+void TestQtPrompter::keysTypedAheadDoNotAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(int, key);
+
+    // A key typed while the window under the box was still at work reaches the box as it comes
+    // up, with the time it was typed: before the box was there.
+    QTimer::singleShot(0, [how, key] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        if (how == u"window system") {
+            QTest::keyClick(box->windowHandle(), Qt::Key(key));
+            return;
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            auto *typed
+                = new QKeyEvent(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+            typed->setTimestamp(1);
+            if (how == u"queued") {
+                QCoreApplication::postEvent(target, typed);
+            } else {
+                QApplication::sendEvent(target, typed);
+                delete typed;
+            }
+        }
+    });
+    ui::QtPrompter prompter;
+    bool open = false;
+    const Answer given = askAndAct(
+        prompter, dorventa(QStringLiteral("Przekroczona nośność"), Buttons::AbortRetryIgnore), [&](QMessageBox *box) {
+            open = box->isVisible();
+            QTest::mouseClick(buttonCaptioned(box, QStringLiteral("Ponów próbę")), Qt::LeftButton);
+        });
+    QVERIFY2(open, "a key typed ahead answered the box");
+    QCOMPARE(given, Answer::Retry);
+}
+
+void TestQtPrompter::longWorkShowsTheWaitCursor_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QList<Qt::CursorShape>>("cursors"); // at each point of the work, then after it
+
+    // Qt::BitmapCursor stands for none of the program's own: each window's cursor.
+    const Qt::CursorShape wait = Qt::WaitCursor;
+    const Qt::CursorShape none = Qt::BitmapCursor;
+    // clang-format off
+    QTest::newRow("ends")                   << "ends"   << QList{wait, wait, none};
+    QTest::newRow("fails")                  << "fails"  << QList{wait, none};
+    QTest::newRow("asks on the way")        << "asks"   << QList{wait, Qt::ArrowCursor, wait, none};
+    QTest::newRow("runs a step of its own") << "nested" << QList{wait, wait, wait, none};
+    // clang-format on
+}
+
+void TestQtPrompter::longWorkShowsTheWaitCursor()
+{
+    QFETCH(QString, work);
+    QFETCH(QList<Qt::CursorShape>, cursors);
+
+    const auto cursor = [] {
+        const QCursor *shown = QGuiApplication::overrideCursor();
+        return shown ? shown->shape() : Qt::BitmapCursor;
+    };
+    ui::QtPrompter prompter;
+    QList<Qt::CursorShape> seen;
+    try {
+        const BusyScope busy(prompter);
+        seen << cursor();
+        if (work == u"fails")
+            throw std::runtime_error("the work failed");
+        if (work == u"asks") {
+            // The question waits for the user: the ordinary cursor over it.
+            askAndAct(prompter, plainMessage(QStringLiteral("Powstało archiwum")), [&](QMessageBox *box) {
+                seen << cursor();
+                box->defaultButton()->click();
+            });
+        }
+        if (work == u"nested") {
+            const BusyScope step(prompter);
+            seen << cursor();
+        }
+        seen << cursor();
+    } catch (const std::runtime_error &) { }
+    seen << cursor();
+    QCOMPARE(seen, cursors);
 }
 
 void TestQtPrompter::titles_data()

@@ -688,7 +688,11 @@ void TstWykExpaModel::build()
     open();
     const QString path = QDir::fromNativeSeparators(form().text(Name));
     QSignalSpy progress(m_model.get(), &wyk_expaModel::progressChanged);
+    QList<int> busy;
+    const QMetaObject::Connection heard
+        = connect(m_model.get(), &wyk_expaModel::progressChanged, this, [&] { busy << m_s->prompter.busy(); });
     build(closing(path, count));
+    disconnect(heard);
 
     QStringList expected{QStringLiteral("0000127 PLGDY X"), QStringLiteral("0000327 PLGDY X"),
                          QStringLiteral("0000427 PLGDY X*"), QStringLiteral("0000527 PLGDY -"),
@@ -733,10 +737,14 @@ void TstWykExpaModel::build()
     QCOMPARE(form().current(), Leave);
     for (const QString &control : {Options, Year, Month, DateBox, Calendar, Name, SaveAs})
         QVERIFY2(!form().isEnabled(control), qPrintable(control));
-    QVERIFY(progress.size() >= 3);
-    QCOMPARE(progress.first().first().toInt(), 0);
-    QCOMPARE(progress.at(progress.size() - 2).first().toInt(), 99);
-    QCOMPARE(progress.last().first().toInt(), -1);
+    // The indicator moves with each step of the build, up to the package in place, then goes.
+    QList<int> shown;
+    for (const QList<QVariant> &signal : std::as_const(progress))
+        shown << signal.first().toInt();
+    QCOMPARE(shown, (QList<int>{0, 20, 40, 60, 80, 100, -1}));
+    // At work from the first step of the build to the package in place, not while the message
+    // says it is done.
+    QCOMPARE(busy, (QList<int>{1, 1, 1, 1, 1, 0, 0}));
 
     // One window, one package.
     form().click(Build);
@@ -798,7 +806,7 @@ void TstWykExpaModel::failedWrite()
         // With the package made and about to be written, the transaction gets a row that breaks a
         // deferred constraint: its commit fails after the file was put in place.
         connect(m_model.get(), &wyk_expaModel::progressChanged, this, [this](int percent) {
-            if (percent != 90)
+            if (percent != 80)
                 return;
             db().exec(QStringLiteral("CREATE TEMP TABLE parent_row (id INTEGER PRIMARY KEY)"));
             db().exec(QStringLiteral("CREATE TEMP TABLE child_row (parent INTEGER REFERENCES parent_row (id) "
@@ -825,6 +833,7 @@ void TstWykExpaModel::failedWrite()
     QVERIFY(!form().isVisible(Mail));
     QCOMPARE(form().current(), Leave);
     QCOMPARE(progress.last().first().toInt(), -1);
+    QCOMPARE(m_s->prompter.busy(), 0); // no longer at work once the build failed
 }
 
 void TstWykExpaModel::aLinkAtTheWorkFileIsRefused_data()
@@ -853,7 +862,7 @@ void TstWykExpaModel::aLinkAtTheWorkFileIsRefused()
     form().input(Name, QDir::toNativeSeparators(path));
     if (duringBuild) {
         connect(m_model.get(), &wyk_expaModel::progressChanged, this, [&](int percent) {
-            if (percent == 90)
+            if (percent == 80) // the package made, about to be written
                 QVERIFY(QFile::link(target, link));
         });
     } else {

@@ -23,6 +23,9 @@ archiwizacja::archiwizacja(Session &session, QWidget *parent)
         button->setMinimumSize(button->sizeHint().width() + 80, 3 * button->sizeHint().height());
         layout->addWidget(button);
     }
+    auto *progress = new WorkProgress(this);
+    layout->addWidget(progress);
+    connect(&m_model, &archiwizacjaModel::progressChanged, progress, &WorkProgress::showPercent);
 
     bind();
     openModel();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace kalvestra::ui {
 
@@ -64,15 +65,23 @@ void archiwizacjaModel::reorganise()
     }
     if (!othersLoggedOut())
         return;
+    const BusyScope busy(m_session.prompter);
     // Every other workstation out before anything is archived or changed, until the end.
     const store::GroupLock exclusive = m_session.locks.acquire(store::TableGroup::Wszystkie, store::LockMode::Exclusive,
                                                                LockRetry, store::LockRefusal::YearEnd);
 
     m_session.prompter.notify(QStringLiteral("Proszę czekać trwa tworzenie archiwum rocznego na dzień 31.12.") + *year,
                               0);
+    // The indicator goes with the work, done or failed.
+    const auto hidden = qScopeGuard([this] { Q_EMIT progressChanged(-1); });
+    reached(Done::Nothing);
     const QString folder = yearEnd.archive(*year);
+    reached(Done::Archived);
     m_session.prompter.ask(plainMessage(QStringLiteral("Powstało archiwum ") + QDir::toNativeSeparators(folder)));
 
+    yearEnd.setStepHook([this](store::YearEndJournal::Step step) {
+        reached(step == store::YearEndJournal::Step::Staged ? Done::Staged : Done::Committed);
+    });
     const store::YearEnd::Reorganisation done = yearEnd.reorganise(*year);
     // The year is closed: whatever follows, the session works in the new one.
     Context &context = m_session.context;
@@ -82,6 +91,7 @@ void archiwizacjaModel::reorganise()
     m_session.prompter.notify(QStringLiteral("Proszę czekać!!! Aktualizacja bazy"), 0);
     try {
         store::reindex(m_session.db);
+        reached(Done::Reindexed);
     } catch (...) {
         m_session.refreshCaption();
         throw;
@@ -91,6 +101,11 @@ void archiwizacjaModel::reorganise()
         dorventa(QStringLiteral("Można wprowadzać formularze za STYCZEŃ. Zbiory zostały przygotowane!!!")));
     if (!done.waiting.isEmpty())
         m_session.prompter.ask(yearFilesWaiting(*year, done.waiting));
+}
+
+void archiwizacjaModel::reached(Done step)
+{
+    Q_EMIT progressChanged(100 * int(step) / int(Done::Reindexed));
 }
 
 void archiwizacjaModel::wyjscie()

@@ -32,7 +32,14 @@ public:
     void archiwum();
     void wyjscie();
 
+Q_SIGNALS:
+    // The progress of the reorganisation in per cent, or -1 when the indicator is hidden.
+    void progressChanged(int percent);
+
 private:
+    // The steps of the reorganisation in order, each told once done: the indicator moves with them.
+    enum class Done { Nothing, Archived, Staged, Committed, Reindexed };
+    void reached(Done step);
     // False, with the message, while another user is logged in.
     bool othersLoggedOut();
     void reorganise();

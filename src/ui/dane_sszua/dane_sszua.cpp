@@ -65,12 +65,15 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     conditions->addLayout(date, 6, 1);
 
     auto *choices = new QVBoxLayout;
+    // Each group in a widget of its own, which a screen reader names after the group's caption.
     const auto group = [&](const QString &field, const QString &label, const QStringList &captions) {
-        auto *box = new QHBoxLayout;
-        box->addWidget(namedLabel(QString(), label, this));
-        optionGroup(field, captions, this, box);
+        auto *holder = new QWidget(this);
+        auto *box = new QHBoxLayout(holder);
+        box->setContentsMargins(QMargins());
+        box->addWidget(namedLabel(QString(), label, holder));
+        optionGroup(field, captions, holder, box);
         box->addStretch();
-        choices->addLayout(box);
+        choices->addWidget(holder);
     };
     group(rejs, lbl_rejs,
           {QStringLiteral("wszystkie"), QStringLiteral("cykliczny"), QStringLiteral("niecykliczny"),
@@ -90,6 +93,7 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
 
     auto *list = new QTableView(this);
     list->setObjectName(lista);
+    list->setAccessibleName(QStringLiteral("Lista formularzy")); // it has no label
     list->setMinimumHeight(12 * list->verticalHeader()->defaultSectionSize());
     layout->addWidget(list, 1);
 

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,28 @@ QString spoken(QString caption)
 {
     caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     return caption.simplified();
+}
+
+// The parts of a date some windows show by their codes alone, or with no label at all: a reader
+// says the word.
+QString spokenCode(const QString &field)
+{
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("dz"), QStringLiteral("Dzień")},
+        {QStringLiteral("dzien"), QStringLiteral("Dzień")},
+        {QStringLiteral("mc"), QStringLiteral("Miesiąc")},
+        {QStringLiteral("rok"), QStringLiteral("Rok")},
+    };
+    return words.value(field);
+}
+
+// An option group's caption as the name of the group, without the colon a label ends with.
+QString groupName(const QString &caption)
+{
+    QString group = spoken(caption);
+    while (group.endsWith(u':') || group.endsWith(u' '))
+        group.chop(1);
+    return group;
 }
 
 } // namespace
@@ -187,9 +210,19 @@ void FieldLook::nameControl(const QString &field)
 {
     QObject *bound = m_controls.value(field);
     if (auto *group = qobject_cast<QButtonGroup *>(bound)) {
-        for (QAbstractButton *button : group->buttons())
-            button->setAccessibleName(spoken(button->text()));
+        // An option whose caption another group of the window has too ("wszystkie") is told
+        // apart by its group's caption; a widget holding the group alone is named after it.
+        const QString name = groupName(labelCaption(field));
+        for (QAbstractButton *button : group->buttons()) {
+            const QString option = spoken(button->text());
+            const bool shared = !name.isEmpty() && sharedByAnotherGroup(field, option);
+            button->setAccessibleName(shared ? name + QStringLiteral(": ") + option : option);
+        }
+        if (QWidget *holder = groupHolder(field); holder && !name.isEmpty())
+            holder->setAccessibleName(name);
     } else if (auto *widget = qobject_cast<QWidget *>(bound)) {
+        if (!m_ownNames.contains(field))
+            m_ownNames.insert(field, widget->accessibleName()); // as the window made it, before any of ours
         widget->setAccessibleName(accessibleName(field));
         if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
             combo->lineEdit()->setAccessibleName(widget->accessibleName()); // where the text is typed
@@ -204,25 +237,79 @@ void FieldLook::captionShown(const QString &name)
         return;
     }
     // An option button is its own label: a screen reader names it by its caption now.
-    if (auto *option = qobject_cast<QAbstractButton *>(label))
-        option->setAccessibleName(spoken(textOf(option)));
+    auto *option = qobject_cast<QAbstractButton *>(label);
     for (const QString &field : m_model.fieldNames()) {
-        if (m_model.labelsOf(field).contains(name))
+        const auto *group = qobject_cast<const QButtonGroup *>(m_controls.value(field));
+        if (m_model.labelsOf(field).contains(name) || (option && group && group->buttons().contains(option)))
             nameControl(field);
     }
 }
 
-QString FieldLook::accessibleName(const QString &field) const
+QString FieldLook::labelCaption(const QString &field) const
 {
     for (const QString &label : m_model.labelsOf(field)) {
         const QString caption = m_labels.contains(label) ? textOf(m_labels.value(label)) : m_model.caption(label);
         if (!spoken(caption).isEmpty())
             return spoken(caption);
     }
+    return {};
+}
+
+bool FieldLook::sharedByAnotherGroup(const QString &field, const QString &option) const
+{
+    for (auto other = m_controls.cbegin(); other != m_controls.cend(); ++other) {
+        const auto *group = qobject_cast<const QButtonGroup *>(other.value());
+        if (!group || other.key() == field)
+            continue;
+        for (const QAbstractButton *button : group->buttons()) {
+            if (spoken(button->text()) == option)
+                return true;
+        }
+    }
+    return false;
+}
+
+QWidget *FieldLook::groupHolder(const QString &field) const
+{
+    const auto *group = qobject_cast<const QButtonGroup *>(m_controls.value(field));
+    QWidget *holder = group && !group->buttons().isEmpty() ? group->buttons().first()->parentWidget() : nullptr;
+    if (!holder || holder->isWindow())
+        return nullptr;
+    for (const QAbstractButton *button : group->buttons()) {
+        if (button->parentWidget() != holder)
+            return nullptr;
+    }
+    // A page or a frame that holds other fields' controls too is no group's own widget.
+    for (auto other = m_controls.cbegin(); other != m_controls.cend(); ++other) {
+        const auto *widget = qobject_cast<const QWidget *>(other.value());
+        if (other.key() != field && widget && holder->isAncestorOf(widget))
+            return nullptr;
+    }
+    return holder;
+}
+
+QString FieldLook::accessibleName(const QString &field) const
+{
+    // A label that shows only the field's code ("dz") names it no better than the code does.
+    if (const QString caption = labelCaption(field);
+        !caption.isEmpty() && (spokenCode(field).isEmpty() || caption.compare(field, Qt::CaseInsensitive) != 0))
+        return caption;
     if (auto *button = qobject_cast<QAbstractButton *>(m_controls.value(field)); button && !button->text().isEmpty())
         return spoken(button->text());
-    if (auto *widget = qobject_cast<QWidget *>(m_controls.value(field)); widget && !widget->accessibleName().isEmpty())
-        return widget->accessibleName();
+    // A name the window gave the control itself, where it has no label.
+    if (const QString own = m_ownNames.value(field); !own.isEmpty())
+        return own;
+    if (const fieldflow::Field &declared = m_model.field(field); declared.grid) {
+        // A grid without a label is named by what its columns hold.
+        QStringList headers;
+        for (const fieldflow::GridColumn &column : declared.grid->columns())
+            headers.append(spoken(column.header));
+        headers.removeAll(QString());
+        if (!headers.isEmpty())
+            return QStringLiteral("Tabela: ") + headers.join(QStringLiteral(", "));
+    }
+    if (const QString word = spokenCode(field); !word.isEmpty())
+        return word;
     return field;
 }
 

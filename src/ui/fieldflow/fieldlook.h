@@ -16,8 +16,9 @@ namespace kalvestra::ui {
 // from what they hold: text fields as wide as their width of characters, grid columns as wide as
 // their headers, lists of several columns dropping down as a table, controls keeping their place
 // when hidden, labels red where marked and grey where greyed, the grid with the keyboard in full
-// colour, and every control named after its label or caption. FieldFlowController binds the
-// controls by name and tells this class when the model's state changed; it decides nothing.
+// colour, and every control named for a screen reader after its label or caption, a grid without
+// one after its columns. FieldFlowController binds the controls by name and tells this class when
+// the model's state changed; it decides nothing.
 class FieldLook
 {
 public:
@@ -43,10 +44,14 @@ public:
 
 private:
     QString accessibleName(const QString &field) const;
+    QString labelCaption(const QString &field) const; // the first caption of the field's labels
+    bool sharedByAnotherGroup(const QString &field, const QString &option) const;
+    QWidget *groupHolder(const QString &field) const; // the widget that holds an option group alone
 
     const fieldflow::FormModel &m_model;
     const QHash<QString, QObject *> &m_controls;
     const QHash<QString, QWidget *> &m_labels;
+    QHash<QString, QString> m_ownNames; // the names the window gave its controls, by field
 };
 
 } // namespace kalvestra::ui

@@ -16,6 +16,7 @@ constexpr std::chrono::milliseconds LockRetry = std::chrono::seconds(1);
 bool indeks(Session &session)
 {
     session.prompter.notify(QStringLiteral("Proszę czekać!!! Trwa indeksowanie bazy"), 0);
+    const BusyScope busy(session.prompter);
     store::GroupLock exclusive;
     try {
         exclusive = session.locks.acquire(store::TableGroup::Wszystkie, store::LockMode::Exclusive, LockRetry,

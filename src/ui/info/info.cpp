@@ -5,8 +5,17 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace kalvestra::ui {
+namespace {
+
+QString spokenValue(QString value)
+{
+    return value.remove(QRegularExpression(QStringLiteral("^-\\s+"))).simplified();
+}
+
+} // namespace
 
 info::info(Session &session, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -23,11 +32,13 @@ info::info(Session &session, QWidget *parent)
         }
         layout->addWidget(text, row, 0);
         QLabel *value = namedLabel(*line.value, line.valueLabel, this);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // A value is read out under the text beside it, as every window's field under its label.
+        // Each value takes the keyboard, so that a screen reader reads it: the value itself as its
+        // name (without the dash before it), the text beside it as its description.
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        value->setFocusPolicy(Qt::StrongFocus);
         text->setBuddy(value);
-        value->setAccessibleName(line.text.simplified());
-        value->setAccessibleDescription(value->text());
+        value->setAccessibleName(spokenValue(*line.value));
+        value->setAccessibleDescription(line.text.simplified());
         layout->addWidget(value, row++, 1);
     }
 }

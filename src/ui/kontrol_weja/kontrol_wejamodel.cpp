@@ -117,6 +117,7 @@ Result kontrol_wejaModel::checkMonth()
 
 void kontrol_wejaModel::kontrola()
 {
+    const BusyScope busy(m_session.prompter);
     store::ControlRepository repository(m_session.db);
     const qint64 rowsBeforePacking = repository.reportRows();
     if (!pack()) {

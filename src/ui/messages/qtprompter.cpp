@@ -1,6 +1,7 @@
 #include "qtprompter.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -114,6 +116,36 @@ private:
     bool m_kept = false;
 };
 
+// Keys the window system queued before a box was on screen were meant for the window under it:
+// an Enter typed ahead of a second warning would answer it unread. While it is alive, every key
+// from the window system (one with a timestamp) is dropped; keys the program itself sends have none.
+class TypedAheadKeys : public QObject
+{
+public:
+    TypedAheadKeys() { qApp->installEventFilter(this); }
+
+    // Takes in what the window system has queued until now, and drops its keys.
+    void drop()
+    {
+        QGuiApplication::sync(); // a round trip to an X server: what it holds comes in
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return static_cast<QKeyEvent *>(event)->timestamp() != 0;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 QtPrompter::QtPrompter() = default;
@@ -153,7 +185,16 @@ Answer QtPrompter::ask(const Message &message)
             box.setEscapeButton(buttons.at(i));
     }
 
+    // The keys typed before the box showed are dropped once it is shown, within its own loop.
+    TypedAheadKeys typedAhead;
+    QTimer::singleShot(0, &box, [&typedAhead] { typedAhead.drop(); });
+    // A question in the middle of long work waits for the user: the ordinary cursor over it.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
     // The keyboard goes back where it was, also where no window manager hands it back.
     if (window && window->isVisible())
         window->activateWindow();
@@ -161,6 +202,14 @@ Answer QtPrompter::ask(const Message &message)
         focus->setFocus(Qt::OtherFocusReason);
     const qsizetype clicked = buttons.indexOf(box.clickedButton());
     return clicked >= 0 ? choices.at(clicked).first : choices.at(defaultIndex).first;
+}
+
+void QtPrompter::setBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void QtPrompter::notify(const QString &text, int timeoutMs)

@@ -22,6 +22,9 @@ public:
     // timeoutMs 0: shown and returns at once, the notice vanishing at the next key or click;
     // above 0: waits until a key or click or until the time has passed, whichever comes first.
     void notify(const QString &text, int timeoutMs) override;
+    // The wait cursor over every window of the program while busy; a message asked meanwhile
+    // shows the ordinary cursor, as it waits for the user.
+    void setBusy(bool busy) override;
 
     const TransientNotice &notice() const { return m_notice; }
 

@@ -27,6 +27,7 @@ wyb_portu::wyb_portu(Session &session, QWidget *parent)
     auto *name = new QLineEdit(this);
     name->setObjectName(nazwa_port);
     name->setReadOnly(true);
+    name->setAccessibleName(QStringLiteral("Nazwa wybranego portu")); // it has no label
     auto *current = namedLabel(QString(), aktualny, this);
 
     auto *list = new QTableView(this);

@@ -146,6 +146,7 @@ void wyb_rapModel::addContext()
 
 std::optional<reports::Document> wyb_rapModel::render()
 {
+    const BusyScope busy(m_session.prompter); // a long listing takes a while to lay out
     try {
         std::optional<reports::Document> document;
         for (const reports::Layout &layout : m_layouts) {

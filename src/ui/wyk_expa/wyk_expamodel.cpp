@@ -290,9 +290,10 @@ void wyk_expaModel::wykonaj()
         return;
 
     setControlsEnabled(false);
-    Q_EMIT progressChanged(0);
     qsizetype listed = 0;
     try {
+        const BusyScope busy(m_session.prompter);
+        reached(Built::Nothing);
         listed = writePackage(path, day);
     } catch (...) {
         Q_EMIT progressChanged(-1);
@@ -302,7 +303,7 @@ void wyk_expaModel::wykonaj()
     }
     m_sent = day;
     m_czy_sa_dane = listed > 0;
-    Q_EMIT progressChanged(99);
+    reached(Built::Placed);
     const QString shown = native(path).toUpper();
     if (listed == 0) {
         tell(package::NoData + u'.' + u'\r' + QStringLiteral("Można jednak powstały plik ") + shown
@@ -330,17 +331,19 @@ qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
         .dispatch(path, [&] {
             // The copies show the reports as they were before this dispatch marked any of them.
             const QList<package::TableFile> copies = repository.tableCopies(context.pel_nipag);
-            Q_EMIT progressChanged(40);
+            reached(Built::Copied);
             const store::DispatchSelection selection = repository.markSent(context.pelport, context.pel_nipag, day);
-            Q_EMIT progressChanged(60);
+            reached(Built::Marked);
             const package::Variables variables{.zm__wys1 = context.pelport,
                                                .zm__wys2 = m_symb_agent,
                                                .zm__wys3 = day,
                                                .zm__wys5 = package::reportCount(selection.listed.size()),
                                                .zm__wys6 = m_symb_spraw};
-            const QByteArray cabinet = cab::write(
-                package::members(copies, package::wykExp(selection.listed), variables, m_session.clock.now()));
-            Q_EMIT progressChanged(90);
+            const QList<cab::Member> members
+                = package::members(copies, package::wykExp(selection.listed), variables, m_session.clock.now());
+            reached(Built::Listed);
+            const QByteArray cabinet = cab::write(members);
+            reached(Built::Packed);
             listed = selection.listed.size();
             return cabinet;
         });
@@ -380,6 +383,11 @@ void wyk_expaModel::setControlsEnabled(bool enabled)
     for (const QString &control :
          {Wyjscie, wybor, rok, miesiac, data_wys, nazwa, names::wyk_expa::kalendarz, names::wyk_expa::zapisz, Wykonaj})
         m_form.setEnabled(control, enabled);
+}
+
+void wyk_expaModel::reached(Built step)
+{
+    Q_EMIT progressChanged(100 * int(step) / int(Built::Placed));
 }
 
 void wyk_expaModel::tell(const QString &text)

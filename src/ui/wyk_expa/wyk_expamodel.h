@@ -80,6 +80,9 @@ private:
     fieldflow::Exit::Result checkYear();
     void setControlsEnabled(bool enabled);
     qsizetype writePackage(const QString &path, const QDate &date);
+    // The steps of a build in order, each told once done: the indicator moves with them.
+    enum class Built { Nothing, Copied, Marked, Listed, Packed, Placed };
+    void reached(Built step);
     void tell(const QString &text);
     bool confirmed(const QString &question);
 
