@@ -57,7 +57,7 @@ void loadDictionaries(Database &db)
     }
 }
 
-// Reports n = 0 .. count - 1 numbered n in the year 2026, of the months in turn: the first
+// Reports n = 0 .. count - 1 numbered n (seven digits) in the year 2026, of the months in turn: the first
 // `unsent` of them unsent, the next 500 deleted, the rest sent. Their rows in the same order.
 void fillReports(Database &db, qint64 unsent, qint64 sent)
 {
@@ -72,7 +72,7 @@ void fillReports(Database &db, qint64 unsent, qint64 sent)
         QString text = series + QLatin1String(sql);
         return text.replace(QLatin1String("DELETED"), isDeleted)
             .replace(QLatin1String("SENT"), isSent)
-            .replace(QLatin1String("NUMBER"), QStringLiteral("substr('00000' || n, -5, 5) || '26'"));
+            .replace(QLatin1String("NUMBER"), QStringLiteral("substr('0000000' || n, -7, 7)"));
     };
     db.exec(statement("INSERT INTO statki (delmark, kod_portu, nr_form, rok, mc, id_a, nr_statku, nr_wywolaw, "
                       "nazwa_stat, kod_ban4, typ_statku, nosnosc, poj_brutto, poj_netto, kod_ban2, kierunek, "
@@ -108,8 +108,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const qint64 unsent = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, 50000);
-    const qint64 sent = std::clamp<qint64>(arguments.value(1, QStringLiteral("0")).toLongLong(), 0, 49000);
+    const qint64 unsent = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, 100000);
+    const qint64 sent = std::clamp<qint64>(arguments.value(1, QStringLiteral("0")).toLongLong(), 0, 1000000);
     const int runs = std::max(arguments.value(2, QStringLiteral("5")).toInt(), 1);
     try {
         QTemporaryDir work;

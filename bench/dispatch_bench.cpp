@@ -11,7 +11,8 @@
 //   commit     one more dispatch, its transaction committed, once
 //
 // copies, mark and package averaged over RUNS runs, and their sum: one whole package (target:
-// under 1 s for 10 000 reports).
+// under 0.3 s for 10 000 reports on both engines), then the process's peak resident memory
+// (target: under 100 MB; run with RUNS 1 and one engine to see a single dispatch's).
 //
 //   dispatch_bench [--postgresql CONNINFO] [REPORTS] [OTHER] [RUNS]   (default: 10000 1000 5)
 //
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace kalvestra;
 using namespace kalvestra::store;
@@ -60,7 +62,7 @@ void insert(Table &table, const QList<std::pair<const char16_t *, QVariant>> &fi
     table.insert(r);
 }
 
-// Reports n = first .. first + count - 1 of an agent, numbered n in the year 2026, of the months
+// Reports n = first .. first + count - 1 of an agent, numbered n (seven digits) in the year 2026, of the months
 // January to March in turn, the even ones of March sent; their rows in the same order.
 void fillReports(Database &db, const QString &nip, qint64 first, qint64 count)
 {
@@ -69,7 +71,7 @@ void fillReports(Database &db, const QString &nip, qint64 first, qint64 count)
     Table przewozy(db, u"przewozy");
     Table balasty(db, u"balasty");
     for (qint64 n = first; n < first + count; ++n) {
-        const QString number = QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')) + QStringLiteral("26");
+        const QString number = QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
         const int month = int(1 + n % 3);
         const qint64 ship = n % 2000;
         insert(statki,
@@ -209,7 +211,11 @@ void measure(const char *engine, Database &db, const Sizes &sizes)
         selection = dispatch.markSent(port, agent, march);
         t.commit();
     }
-    std::printf("%-10s %12lld %12.3f\n\n", "commit", static_cast<long long>(selection.marked), milliseconds(timer));
+    std::printf("%-10s %12lld %12.3f\n", "commit", static_cast<long long>(selection.marked), milliseconds(timer));
+    // The peak so far: an engine measured second shows the larger of the two.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-10s %12ld %12s\n\n", "peak, kB", usage.ru_maxrss, "");
 }
 
 } // namespace
@@ -224,7 +230,7 @@ int main(int argc, char **argv)
         arguments = arguments.mid(2);
     }
     Sizes sizes;
-    sizes.reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, 90000);
+    sizes.reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("10000")).toLongLong(), 1, 100000);
     sizes.other = std::clamp<qint64>(arguments.value(1, QStringLiteral("1000")).toLongLong(), 0, 9000);
     sizes.runs = std::max(arguments.value(2, QStringLiteral("5")).toInt(), 1);
     try {

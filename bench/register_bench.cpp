@@ -2,14 +2,14 @@
 // port and agent (5000 ships calling again and again through the year, nine in ten sent, one in
 // 97 deleted), with the flag and agent dictionaries. For each search the register runs (the
 // count of the list, then its first screen of 40 rows) the time of each part and of both,
-// averaged over RUNS runs (target: both under 50 ms):
+// averaged over RUNS runs (target: both under 30 ms, at 1 000 000 reports too):
 //
 //   no condition      the agent's whole register of the port
 //   call sign         one ship's reports by its call sign
 //   month             the calls of March of the year 2026
 //   status+direction  the sent arrivals
 //
-//   register_bench [REPORTS] [RUNS]   (default: 100000 50)
+//   register_bench [REPORTS] [RUNS]   (default: 100000 50; at most 1000000 reports)
 
 #include "core/error.h"
 #include "store/database.h"
@@ -35,7 +35,7 @@ double milliseconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Reports n = 0 .. count - 1, numbered n in the year 2026, ship n % 5000, dated through the year.
+// Reports n = 0 .. count - 1, numbered n (seven digits) in the year 2026, ship n % 5000, dated through the year.
 void fillReports(Database &db, qint64 count)
 {
     // The bounds are the benchmark's own numbers, not outside input.
@@ -49,7 +49,7 @@ void fillReports(Database &db, qint64 count)
                       "INSERT INTO statki (delmark, kod_portu, nr_form, rok, mc, id_a, nr_statku, nr_wywolaw, "
                       "nazwa_stat, kod_ban4, typ_statku, nosnosc, poj_brutto, poj_netto, kod_ban2, kierunek, "
                       "lad_lad, liczba_lad, data_r, wyslany, usuniety, slownik, nip_a) "
-                      "SELECT n % 97 = 0, 'PORT', substr('00000' || n, -5, 5) || '26', '2026', substr(DAY, 6, 2), "
+                      "SELECT n % 97 = 0, 'PORT', substr('0000000' || n, -7, 7), '2026', substr(DAY, 6, 2), "
                       "'58600012300000', CAST(9000000 + SHIP AS TEXT), 'SP' || SHIP, 'STATEK ' || SHIP, "
                       "CASE SHIP % 3 WHEN 0 THEN 'PL' WHEN 1 THEN 'DE' ELSE 'MT' END, '10', 1000 + SHIP, "
                       "900 + SHIP, 400 + SHIP, 'PL', CASE n % 2 WHEN 0 THEN '1' ELSE '2' END, 1, 1, DAY, "
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const qint64 reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("100000")).toLongLong(), 1, 100000);
+    const qint64 reports = std::clamp<qint64>(arguments.value(0, QStringLiteral("100000")).toLongLong(), 1, 1000000);
     const int runs = std::max(arguments.value(1, QStringLiteral("50")).toInt(), 1);
     try {
         QTemporaryDir work;
