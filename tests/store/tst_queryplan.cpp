@@ -1,4 +1,5 @@
 #include "store/controlrepository.h"
+#include "store/reportregister.h"
 #include "store/schemasql.h"
 #include "store/sqlreportlookups.h"
 #include "store/table.h"
@@ -134,7 +135,8 @@ void TstQueryPlan::initTestCase()
         register_.insert(r);
     }
     t.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    // The server's visibility map as its autovacuum keeps it: a count may be read from an index alone.
+    db.exec(db.engine() == Engine::Postgresql ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     // Only a query that no index can serve is to read a table whole.
     if (db.engine() == Engine::Postgresql)
         db.exec(QStringLiteral("SET enable_seqscan = off"));
@@ -294,6 +296,33 @@ void TstQueryPlan::everyStatementIsServedByAnIndex_data()
             << QStringList{QStringLiteral("statki_niewysl"), QLatin1String(child) + QStringLiteral("_nrform")} << false
             << false;
     }
+
+    // The register: its count from the index alone, its windows entered at their first key.
+    RegisterFilter whole;
+    whole.port = port;
+    whole.agentNip = agent;
+    RegisterFilter sentArrivals = whole;
+    sentArrivals.status = RegisterFilter::Status::Sent;
+    sentArrivals.direction = RegisterFilter::Direction::Arrival;
+    RegisterRow last;
+    last.nr_form = QStringLiteral("0004224");
+    last.recno = 4711;
+    const auto add
+        = [](const char *name, const QString &sql, const QVariantList &params, const QString &index, bool ordered) {
+              QTest::newRow(name) << sql << params << QStringList{index} << true << ordered;
+          };
+    QVariantList params;
+    QString sql = ReportRegister::countSql(whole, engine, params);
+    add("register, the count", sql, params, QStringLiteral("statki_rejestr"), false);
+    params.clear();
+    sql = ReportRegister::countSql(sentArrivals, engine, params);
+    add("register, the count of the sent arrivals", sql, params, QStringLiteral("statki_rejestr"), false);
+    params.clear();
+    sql = ReportRegister::rowsSql(whole, nullptr, engine, params);
+    add("register, the first window", sql, params << 100, QStringLiteral("statki_nipa"), true);
+    params.clear();
+    sql = ReportRegister::rowsSql(whole, &last, engine, params);
+    add("register, the window after a row", sql, params << 100, QStringLiteral("statki_nipa"), true);
 }
 
 void TstQueryPlan::everyStatementIsServedByAnIndex()
