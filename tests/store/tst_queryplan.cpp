@@ -317,6 +317,12 @@ void TstQueryPlan::everyStatementIsServedByAnIndex_data()
     params.clear();
     sql = ReportRegister::countSql(sentArrivals, engine, params);
     add("register, the count of the sent arrivals", sql, params, QStringLiteral("statki_rejestr"), false);
+    RegisterFilter march = whole;
+    march.month = 3;
+    march.year = QStringLiteral("2025");
+    params.clear();
+    sql = ReportRegister::countSql(march, engine, params);
+    add("register, the count of a month", sql, params, QStringLiteral("statki_rejestr"), false);
     params.clear();
     sql = ReportRegister::rowsSql(whole, nullptr, engine, params);
     add("register, the first window", sql, params << 100, QStringLiteral("statki_nipa"), true);
