@@ -341,7 +341,9 @@ qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
     store::DispatchJournal(m_session.db, context.peluser, store::DispatchJournal::thisWorkstation())
         .dispatch(path, [&] {
             // The copies show the reports as they were before this dispatch marked any of them.
-            const QList<package::TableFile> copies = repository.tableCopies(context.pel_nipag);
+            package::Writer package(m_session.clock.now());
+            for (const QString &table : store::DispatchRepository::copiedTables())
+                package.addCopy(table, [&](QIODevice *file) { repository.writeCopy(table, context.pel_nipag, file); });
             Q_EMIT progressChanged(40);
             const store::DispatchSelection selection = repository.markSent(context.pelport, context.pel_nipag, day);
             Q_EMIT progressChanged(60);
@@ -350,8 +352,7 @@ qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
                                                .zm__wys3 = day,
                                                .zm__wys5 = package::reportCount(selection.listed.size()),
                                                .zm__wys6 = m_symb_spraw};
-            const QByteArray cabinet = cab::write(
-                package::members(copies, package::wykExp(selection.listed), variables, m_session.clock.now()));
+            const QByteArray cabinet = package.cabinet(package::wykExp(selection.listed), variables);
             Q_EMIT progressChanged(90);
             listed = selection.listed.size();
             return cabinet;
