@@ -9,6 +9,8 @@
 //   month             the calls of March of the year 2026
 //   status+direction  the sent arrivals
 //
+// Then a window of 100 rows half-way down the agent's register, read as the list reads it.
+//
 //   register_bench [REPORTS] [RUNS]   (default: 100000 50; at most 1000000 reports)
 
 #include "core/error.h"
@@ -44,22 +46,22 @@ void fillReports(Database &db, qint64 count)
               .arg(count - 1);
     const QString day = QStringLiteral("date('2026-01-01', '+' || ((n * 365) / %1) || ' days')").arg(count);
     const QString ship = QStringLiteral("(n % %1)").arg(ships);
-    db.exec(series
-                + QStringLiteral(
-                      "INSERT INTO statki (delmark, kod_portu, nr_form, rok, mc, id_a, nr_statku, nr_wywolaw, "
-                      "nazwa_stat, kod_ban4, typ_statku, nosnosc, poj_brutto, poj_netto, kod_ban2, kierunek, "
-                      "lad_lad, liczba_lad, data_r, wyslany, usuniety, slownik, nip_a) "
-                      "SELECT n % 97 = 0, 'PORT', substr('0000000' || n, -7, 7), '2026', substr(DAY, 6, 2), "
-                      "'58600012300000', CAST(9000000 + SHIP AS TEXT), 'SP' || SHIP, 'STATEK ' || SHIP, "
-                      "CASE SHIP % 3 WHEN 0 THEN 'PL' WHEN 1 THEN 'DE' ELSE 'MT' END, '10', 1000 + SHIP, "
-                      "900 + SHIP, 400 + SHIP, 'PL', CASE n % 2 WHEN 0 THEN '1' ELSE '2' END, 1, 1, DAY, "
-                      "CASE n % 10 WHEN 0 THEN '' ELSE 'X' END, CASE n % 97 WHEN 0 THEN '*' ELSE '' END, '1', "
-                      "'AGENT' FROM s")
-                      .replace(QLatin1String("DAY"), day)
-                      .replace(QLatin1String("SHIP"), ship)
-                      .replace(QLatin1String("'PORT'"), QStringLiteral("?"))
-                      .replace(QLatin1String("'AGENT'"), QStringLiteral("?")),
-            {port, agent});
+    db.exec(
+        series
+            + QStringLiteral("INSERT INTO statki (delmark, kod_portu, nr_form, rok, mc, id_a, nr_statku, nr_wywolaw, "
+                             "nazwa_stat, kod_ban4, typ_statku, nosnosc, poj_brutto, poj_netto, kod_ban2, kierunek, "
+                             "lad_lad, liczba_lad, data_r, wyslany, usuniety, slownik, nip_a) "
+                             "SELECT n % 97 = 0, 'PORT', substr('0000000' || n, -7, 7), '2026', substr(DAY, 6, 2), "
+                             "'58600012300000', CAST(9000000 + SHIP AS TEXT), 'SP' || SHIP, 'STATEK ' || SHIP, "
+                             "CASE SHIP % 3 WHEN 0 THEN 'PL' WHEN 1 THEN 'DE' ELSE 'MT' END, '10', 1000 + SHIP, "
+                             "900 + SHIP, 400 + SHIP, 'PL', CASE n % 2 WHEN 0 THEN '1' ELSE '2' END, 1, 1, DAY, "
+                             "CASE n % 10 WHEN 0 THEN '' ELSE 'X' END, CASE n % 97 WHEN 0 THEN '*' ELSE '' END, '1', "
+                             "'AGENT' FROM s")
+                  .replace(QLatin1String("DAY"), day)
+                  .replace(QLatin1String("SHIP"), ship)
+                  .replace(QLatin1String("'PORT'"), QStringLiteral("?"))
+                  .replace(QLatin1String("'AGENT'"), QStringLiteral("?")),
+        {port, agent});
     db.exec(QStringLiteral("INSERT INTO bandery (kod_ban4, kraj, country) VALUES ('PL', 'Polska', 'Poland'), "
                            "('DE', 'Niemcy', 'Germany'), ('MT', 'Malta', 'Malta')"));
     db.exec(QStringLiteral("INSERT INTO agenci (id_a, imie_a, nazwisko_a, nip_a) "
@@ -137,6 +139,27 @@ int main(int argc, char **argv)
                 throw Error(
                     QStringLiteral("%1: the first screen is not the list's first rows").arg(QLatin1String(s.name)));
         }
+        // A window of 100 rows half-way down the whole register, as the list reads it when scrolled
+        // there: counted off from the first row, and read on from the last row of the window above.
+        const RegisterFilter &whole = searches.first().filter;
+        const qint64 middle = reg.count(whole) / 2;
+        const QList<RegisterRow> above = reg.rows(whole, middle - 1, 1);
+        if (above.isEmpty())
+            throw Error(QStringLiteral("no row half-way down the register"));
+        double byOffset = 0;
+        double byKey = 0;
+        for (int i = 0; i < runs; ++i) {
+            timer.start();
+            const QList<RegisterRow> counted = reg.rows(whole, middle, 100);
+            byOffset += milliseconds(timer);
+            timer.start();
+            const QList<RegisterRow> keyed = reg.rows(whole, above.first(), 100);
+            byKey += milliseconds(timer);
+            if (counted.size() != keyed.size() || counted.first().recno != keyed.first().recno)
+                throw Error(QStringLiteral("the window read on is not the window counted off"));
+        }
+        std::printf("\nwindow of 100 rows at row %lld: %.3f ms counted off, %.3f ms read on from the row above\n",
+                    static_cast<long long>(middle), byOffset / runs, byKey / runs);
     } catch (const kalvestra::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
