@@ -84,6 +84,7 @@ void distribute(Database &db, QStringView name, const QString &port, const QStri
         = db.run(ControlRepository::childRowsSql(name, fields, port, agentNip, db.engine(), params), params);
     QSqlQuery &q = statement.query();
     while (q.next()) {
+        // A report saved elsewhere since the reports were read is not checked: its rows stay out.
         const auto at = reportAt.constFind(q.value(1).toString());
         if (at != reportAt.constEnd())
             add(*at, q);
@@ -105,9 +106,6 @@ QString ControlRepository::childRowsSql(QStringView child, const QStringList &fi
     QStringList read{column(c, recno), column(c, col::statki::nr_form)};
     for (const QString &field : fields)
         read << column(c, field);
-    // The reports drive the join (CROSS JOIN keeps SQLite to that order): the unsent ones come
-    // from their index, then each one's rows from the child's, so that the sent history of the
-    // port is never read.
     // The values in the stored form unsentQuery() gives them.
     const TableDef &statki = schema::table(u"statki");
     const auto stored = [&statki, engine](Column field, const QString &value) {
@@ -116,6 +114,9 @@ QString ControlRepository::childRowsSql(QStringView child, const QStringList &fi
     params << stored(col::statki::nip_a, agentNip) << stored(col::statki::wyslany, QString())
            << stored(col::statki::usuniety, QString()) << stored(col::statki::kod_portu, port) << notDeleted(engine)
            << notDeleted(engine);
+    // The reports drive the join (CROSS JOIN keeps SQLite to that order): the unsent ones come
+    // from their index, then each one's rows from the child's, so that the sent history of the
+    // port is never read.
     return QStringLiteral(
                "SELECT %1 FROM %2 s CROSS JOIN %3 c WHERE %4 = ? AND %5 = ? AND %6 = ? AND %7 = ? AND %8 = ? "
                "AND %9 = %7 AND %10 = %11 AND %12 = ? ORDER BY %13")
