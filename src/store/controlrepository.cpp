@@ -268,17 +268,26 @@ QStringList ControlRepository::writeMarks(const QString &port, const QString &ag
 QList<control::MonthCall> ControlRepository::monthCalls(const QString &port, const QString &agentNip,
                                                         const QString &month) const
 {
-    const Table statki(m_db, u"statki");
-    // Looked up by name once, not on every row: a month of a busy port's history is many rows.
-    const Fields f(statki.def(),
-                   {col::statki::mc, col::statki::nr_statku, col::statki::nr_wywolaw, col::statki::nazwa_stat,
-                    col::statki::kod_ban4, col::statki::typ_statku, col::statki::nosnosc, col::statki::kod_ban2,
-                    col::statki::kierunek, col::statki::liczba_lad, col::statki::liczba_bal});
+    // The statement of the rows, read straight from its columns: a month of a busy port's history
+    // is many rows, each of which a record would make whole.
+    const Query q
+        = monthReports(port, agentNip, month)
+              .only({col::statki::mc, col::statki::nr_statku, col::statki::nr_wywolaw, col::statki::nazwa_stat,
+                     col::statki::kod_ban4, col::statki::typ_statku, col::statki::nosnosc, col::statki::kod_ban2,
+                     col::statki::kierunek, col::statki::liczba_lad, col::statki::liczba_bal});
+    QVariantList params;
+    const Database::Statement statement = m_db.run(Table(m_db, u"statki").selectSql(q, params), params);
+    QSqlQuery &rows = statement.query();
+    // The fields follow the record number, deletion mark and version, in the order asked for.
+    const auto text = [&rows](int field) { return rows.value(3 + field).toString(); };
+    const auto integer = [&rows](int field) { return rows.value(3 + field).toLongLong(); };
     QList<control::MonthCall> calls;
-    for (const Record &row : statki.rows(monthReports(port, agentNip, month).only(f.names()))) {
-        calls.append({f.text(row, 0), f.text(row, 1), f.text(row, 2), f.text(row, 3), f.text(row, 4), f.text(row, 5),
-                      f.integer(row, 6), f.text(row, 7), f.text(row, 8), f.integer(row, 9), f.integer(row, 10)});
-    }
+    while (rows.next())
+        calls.append({text(0), text(1), text(2), text(3), text(4), text(5), integer(6), text(7), text(8), integer(9),
+                      integer(10)});
+    // A connection lost half-way must not pass for the end of the month.
+    if (rows.lastError().isValid())
+        m_db.fail(rows);
     return calls;
 }
 
