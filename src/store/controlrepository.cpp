@@ -74,7 +74,7 @@ QVariant notDeleted(Engine engine)
 }
 
 // The child rows of the checked reports, handed to the report of their number with the fields
-// read (the record number, the report number, then `fields`), in physical order.
+// read (the record number, the report number, then `fields`), each report's in physical order.
 template <typename Add>
 void distribute(Database &db, QStringView name, const QString &port, const QString &agentNip, const QStringList &fields,
                 const QHash<QString, qsizetype> &reportAt, Add add)
@@ -119,12 +119,12 @@ QString ControlRepository::childRowsSql(QStringView child, const QStringList &fi
     // port is never read.
     return QStringLiteral(
                "SELECT %1 FROM %2 s CROSS JOIN %3 c WHERE %4 = ? AND %5 = ? AND %6 = ? AND %7 = ? AND %8 = ? "
-               "AND %9 = %7 AND %10 = %11 AND %12 = ? ORDER BY %13")
+               "AND %9 = %7 AND %10 = %11 AND %12 = ? ORDER BY %13, %14")
         .arg(read.join(QLatin1String(", ")), Database::quoted(QStringLiteral("statki")),
              Database::quoted(child.toString()), column(s, col::statki::nip_a), column(s, col::statki::wyslany),
              column(s, col::statki::usuniety), column(s, col::statki::kod_portu), column(s, deleted),
              column(c, col::statki::kod_portu), column(c, col::statki::nr_form), column(s, col::statki::nr_form),
-             column(c, deleted), column(c, recno));
+             column(c, deleted), column(s, recno), column(c, recno));
 }
 
 ControlRepository::ControlRepository(Database &db)

@@ -55,8 +55,9 @@ public:
     QList<control::MonthCall> monthCalls(const QString &port, const QString &agentNip, const QString &month) const;
 
     // The statement unsentReports() reads the rows of the child table `child` with: the record
-    // number, the report number and `fields` of the live rows of the unsent reports, in physical
-    // order; `params` gets its values.
+    // number, the report number and `fields` of the live rows of the unsent reports, report by
+    // report in the reports' physical order and each report's rows in theirs (the order the
+    // indexes give, so that nothing is sorted); `params` gets its values.
     static QString childRowsSql(QStringView child, const QStringList &fields, const QString &port,
                                 const QString &agentNip, Engine engine, QVariantList &params);
 

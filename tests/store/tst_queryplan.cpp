@@ -283,7 +283,8 @@ void TstQueryPlan::everyStatementIsServedByAnIndex_data()
     QTest::addColumn<bool>("ordered"); // the index gives the order too: nothing is sorted
 
     const Engine engine = m_test->db().engine();
-    // The control reads the rows of the unsent reports only, the reports found first.
+    // The control reads the rows of the unsent reports only, the reports found first, in the
+    // order their indexes give.
     const QList<std::pair<const char *, QStringList>> children{{"pasazero", {QStringLiteral("liczba_pas")}},
                                                                {"balasty", {QStringLiteral("liczba")}},
                                                                {"przewozy", {QStringLiteral("waga_tow")}}};
@@ -294,7 +295,7 @@ void TstQueryPlan::everyStatementIsServedByAnIndex_data()
         QTest::addRow("control, the %s of the unsent reports", child)
             << sql << params
             << QStringList{QStringLiteral("statki_niewysl"), QLatin1String(child) + QStringLiteral("_nrform")} << false
-            << false;
+            << true;
     }
 
     // The register: its count from the index alone, its windows entered at their first key.
