@@ -4,11 +4,11 @@
 // or a ballast row), and OTHER reports of another agent. Prints the time of each step of a
 // dispatch of March:
 //
-//   copies     the seven table copies the package carries, as dBase files in memory
+//   copies     the seven table copies the package carries, as dBase files written into its members
 //   mark       the sent marks of the dispatch (March's sent reports unsent again, then every
 //              unsent report up to March marked and listed), inside a transaction rolled back
 //              after each run (target on SQLite: well under 300 ms for 10 000 reports)
-//   package    the members (Base64 copies, dispatch list, file list, variables) and the cabinet
+//   package    the dispatch list, file list and variables, and the cabinet read from the members
 //   commit     one more dispatch, its transaction committed, once
 //
 // copies, mark and package averaged over RUNS runs, and their sum: one whole package (target:
@@ -20,7 +20,6 @@
 // own; without it only SQLite is measured.
 
 #include "core/error.h"
-#include "formats/cab/cabinet.h"
 #include "formats/package/package.h"
 #include "reportdata.h"
 #include "store/dispatchrepository.h"
@@ -32,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace kalvestra;
@@ -111,21 +111,23 @@ void measure(const char *engine, Database &db, const Sizes &sizes)
     std::printf("%-10s %12s %12s\n", "step", "rows/bytes", "ms");
     QElapsedTimer timer;
 
+    // Every copy written into the package as the dispatch writes it; the last run's package is kept.
+    const QDate march(2026, 3, 31);
+    const QDateTime made(march, QTime(12, 0));
     double elapsed = 0;
-    qint64 bytes = 0;
-    QList<package::TableFile> copies;
+    std::unique_ptr<package::Writer> writer;
     for (int i = 0; i < sizes.runs; ++i) {
+        writer.reset();
         timer.start();
-        copies = dispatch.tableCopies(agent);
+        writer = std::make_unique<package::Writer>(made);
+        for (const QString &table : DispatchRepository::copiedTables())
+            writer->addCopy(table, [&](QIODevice *file) { dispatch.writeCopy(table, agent, file); });
         elapsed += milliseconds(timer);
-        bytes = 0;
-        for (const package::TableFile &copy : copies)
-            bytes += copy.dbf.size();
     }
-    std::printf("%-10s %12lld %12.3f\n", "copies", static_cast<long long>(bytes), elapsed / sizes.runs);
+    std::printf("%-10s %12lld %12.3f\n", "copies", static_cast<long long>(DispatchRepository::copiedTables().size()),
+                elapsed / sizes.runs);
     double total = elapsed / sizes.runs;
 
-    const QDate march(2026, 3, 31);
     elapsed = 0;
     DispatchSelection selection;
     for (int i = 0; i < sizes.runs; ++i) {
@@ -153,13 +155,16 @@ void measure(const char *engine, Database &db, const Sizes &sizes)
                                        QStringLiteral("12345678500000")};
     for (int i = 0; i < sizes.runs; ++i) {
         timer.start();
-        cabinet = cab::write(
-            package::members(copies, package::wykExp(selection.listed), variables, QDateTime(march, QTime(12, 0))));
+        cabinet = writer->cabinet(package::wykExp(selection.listed), variables);
         elapsed += milliseconds(timer);
     }
     std::printf("%-10s %12lld %12.3f\n", "package", static_cast<long long>(cabinet.size()), elapsed / sizes.runs);
     total += elapsed / sizes.runs;
     std::printf("%-10s %12s %12.3f\n", "whole", "", total);
+    // What one dispatch holds is let go of first: the commit is measured alone.
+    selection = {};
+    cabinet.clear();
+    writer.reset();
 
     timer.start();
     {

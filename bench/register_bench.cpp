@@ -2,12 +2,15 @@
 // port and agent (5000 ships calling again and again through the months, 100 000 reports a year
 // back from 2026, nine in ten sent, one in 97 deleted), with the flag and agent dictionaries. For
 // each search the register runs (the count of the list, then its first screen of 40 rows) the
-// time of the count, of the rows and of both, averaged over RUNS runs (target: both under 50 ms):
+// time of the count, of the rows and of both, averaged over RUNS runs (target: both under 30 ms,
+// at 1 000 000 reports too):
 //
 //   no condition      the agent's whole register of the port
 //   call sign         one ship's reports by its call sign
 //   month             the calls of March of the year 2026
 //   status+direction  the sent arrivals
+//
+// Then a window of 100 rows half-way down the agent's register, read as the list reads it.
 //
 //   register_bench [REPORTS] [RUNS]   (default: 100000 50)
 
@@ -122,6 +125,27 @@ int main(int argc, char **argv)
                 throw Error(
                     QStringLiteral("%1: the first screen is not the list's first rows").arg(QLatin1String(s.name)));
         }
+        // A window of 100 rows half-way down the whole register, as the list reads it when scrolled
+        // there: counted off from the first row, and read on from the last row of the window above.
+        const RegisterFilter &whole = searches.first().filter;
+        const qint64 middle = reg.count(whole) / 2;
+        const QList<RegisterRow> above = reg.rows(whole, middle - 1, 1);
+        if (above.isEmpty())
+            throw Error(QStringLiteral("no row half-way down the register"));
+        double byOffset = 0;
+        double byKey = 0;
+        for (int i = 0; i < runs; ++i) {
+            timer.start();
+            const QList<RegisterRow> counted = reg.rows(whole, middle, 100);
+            byOffset += milliseconds(timer);
+            timer.start();
+            const QList<RegisterRow> keyed = reg.rows(whole, above.first(), 100);
+            byKey += milliseconds(timer);
+            if (counted.size() != keyed.size() || counted.first().recno != keyed.first().recno)
+                throw Error(QStringLiteral("the window read on is not the window counted off"));
+        }
+        std::printf("\nwindow of 100 rows at row %lld: %.3f ms counted off, %.3f ms read on from the row above\n",
+                    static_cast<long long>(middle), byOffset / runs, byKey / runs);
     } catch (const kalvestra::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -5,6 +5,9 @@
 #include "store/columns.h"
 #include "table.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace kalvestra::store {
 namespace {
 
@@ -51,7 +54,6 @@ public:
     const QStringList &names() const { return m_names; }
     QString text(const Record &row, int field) const { return row.value(m_places[field]).toString(); }
     qint64 integer(const Record &row, int field) const { return row.value(m_places[field]).toLongLong(); }
-    double number(const Record &row, int field) const { return row.value(m_places[field]).toDouble(); }
     bool flag(const Record &row, int field) const { return row.value(m_places[field]).toBool(); }
     QDate date(const Record &row, int field) const { return row.value(m_places[field]).toDate(); }
 
@@ -60,24 +62,70 @@ private:
     QList<int> m_places;
 };
 
-// The rows of a child table of the port, handed to the report of their number with the fields
-// read (the number first, then `fields`); rows of a report not in `reportAt` belong to a report
-// that is not checked and are left out.
+// A column of the statement's table `alias`.
+QString column(QLatin1StringView alias, const QString &name)
+{
+    return QString(alias) + QLatin1Char('.') + Database::quoted(name);
+}
+
+QVariant notDeleted(Engine engine)
+{
+    return engine == Engine::Sqlite ? QVariant(0) : QVariant(false);
+}
+
+// The child rows of the checked reports, handed to the report of their number with the fields
+// read (the record number, the report number, then `fields`), each report's in physical order.
 template <typename Add>
-void distribute(Database &db, QStringView name, const QString &port, const QStringList &fields,
+void distribute(Database &db, QStringView name, const QString &port, const QString &agentNip, const QStringList &fields,
                 const QHash<QString, qsizetype> &reportAt, Add add)
 {
-    const Table table(db, name);
-    // The child tables name the report's key fields as `statki` does.
-    const Fields read(table.def(), QStringList{col::statki::nr_form} + fields);
-    for (const Record &row : table.rows(Query().eq(col::statki::kod_portu, port).only(read.names()))) {
-        const auto at = reportAt.constFind(read.text(row, 0));
+    QVariantList params;
+    const Database::Statement statement
+        = db.run(ControlRepository::childRowsSql(name, fields, port, agentNip, db.engine(), params), params);
+    QSqlQuery &q = statement.query();
+    while (q.next()) {
+        // A report saved elsewhere since the reports were read is not checked: its rows stay out.
+        const auto at = reportAt.constFind(q.value(1).toString());
         if (at != reportAt.constEnd())
-            add(*at, read, row);
+            add(*at, q);
     }
+    // A connection lost half-way must not pass for reports without rows.
+    if (q.lastError().isValid())
+        db.fail(q);
 }
 
 } // namespace
+
+QString ControlRepository::childRowsSql(QStringView child, const QStringList &fields, const QString &port,
+                                        const QString &agentNip, Engine engine, QVariantList &params)
+{
+    const QLatin1StringView s("s");
+    const QLatin1StringView c("c");
+    const QString recno = QString::fromLatin1(schema::recnoColumn);
+    const QString deleted = QString::fromLatin1(schema::deletedColumn);
+    QStringList read{column(c, recno), column(c, col::statki::nr_form)};
+    for (const QString &field : fields)
+        read << column(c, field);
+    // The values in the stored form unsentQuery() gives them.
+    const TableDef &statki = schema::table(u"statki");
+    const auto stored = [&statki, engine](Column field, const QString &value) {
+        return Table::sqlValue(statki, statki.field(field), value, engine);
+    };
+    params << stored(col::statki::nip_a, agentNip) << stored(col::statki::wyslany, QString())
+           << stored(col::statki::usuniety, QString()) << stored(col::statki::kod_portu, port) << notDeleted(engine)
+           << notDeleted(engine);
+    // The reports drive the join (CROSS JOIN keeps SQLite to that order): the unsent ones come
+    // from their index, then each one's rows from the child's, so that the sent history of the
+    // port is never read.
+    return QStringLiteral(
+               "SELECT %1 FROM %2 s CROSS JOIN %3 c WHERE %4 = ? AND %5 = ? AND %6 = ? AND %7 = ? AND %8 = ? "
+               "AND %9 = %7 AND %10 = %11 AND %12 = ? ORDER BY %13, %14")
+        .arg(read.join(QLatin1String(", ")), Database::quoted(QStringLiteral("statki")),
+             Database::quoted(child.toString()), column(s, col::statki::nip_a), column(s, col::statki::wyslany),
+             column(s, col::statki::usuniety), column(s, col::statki::kod_portu), column(s, deleted),
+             column(c, col::statki::kod_portu), column(c, col::statki::nr_form), column(s, col::statki::nr_form),
+             column(c, deleted), column(s, recno), column(c, recno));
+}
 
 ControlRepository::ControlRepository(Database &db)
     : m_db(db)
@@ -155,24 +203,26 @@ QList<control::ControlReport> ControlRepository::unsentReports(const QString &po
     if (reports.isEmpty())
         return reports;
 
-    // Each child table is read once for the whole port: one query per report would cost a round
-    // trip per report.
-    distribute(m_db, u"pasazero", port,
+    // Each child table is read once for all the checked reports: one query per report would cost
+    // a round trip per report.
+    distribute(m_db, u"pasazero", port, agentNip,
                {col::pasazero::id_kod_por, col::pasazero::liczba_pas, col::pasazero::liczba_4a, col::pasazero::bal},
-               reportAt, [&reports](qsizetype at, const Fields &f, const Record &row) {
-                   reports[at].pasazero.append({f.text(row, 1), f.number(row, 2), f.number(row, 3), f.flag(row, 4)});
+               reportAt, [&reports](qsizetype at, const QSqlQuery &q) {
+                   reports[at].pasazero.append(
+                       {q.value(2).toString(), q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toBool()});
                });
-    distribute(m_db, u"balasty", port, {col::balasty::id_kod_por, col::balasty::liczba, col::balasty::usuniety},
-               reportAt, [&reports](qsizetype at, const Fields &f, const Record &row) {
-                   reports[at].balasty.append({f.text(row, 1), f.number(row, 2), f.text(row, 3)});
+    distribute(m_db, u"balasty", port, agentNip,
+               {col::balasty::id_kod_por, col::balasty::liczba, col::balasty::usuniety}, reportAt,
+               [&reports](qsizetype at, const QSqlQuery &q) {
+                   reports[at].balasty.append({q.value(2).toString(), q.value(3).toDouble(), q.value(4).toString()});
                });
-    distribute(m_db, u"przewozy", port,
+    distribute(m_db, u"przewozy", port, agentNip,
                {col::przewozy::id_kod_por, col::przewozy::kod_tow, col::przewozy::kod_lad, col::przewozy::waga_tow,
                 col::przewozy::l_jed_o, col::przewozy::l_jed_pus, col::przewozy::l_jed_wyp},
-               reportAt, [&reports](qsizetype at, const Fields &f, const Record &row) {
-                   reports[at].przewozy.append({row.recno(), f.text(row, 1), f.text(row, 2), f.text(row, 3),
-                                                f.number(row, 4), f.number(row, 5), f.number(row, 6),
-                                                f.number(row, 7)});
+               reportAt, [&reports](qsizetype at, const QSqlQuery &q) {
+                   reports[at].przewozy.append({q.value(0).toLongLong(), q.value(2).toString(), q.value(3).toString(),
+                                                q.value(4).toString(), q.value(5).toDouble(), q.value(6).toDouble(),
+                                                q.value(7).toDouble(), q.value(8).toDouble()});
                });
     return reports;
 }
@@ -218,19 +268,26 @@ QStringList ControlRepository::writeMarks(const QString &port, const QString &ag
 QList<control::MonthCall> ControlRepository::monthCalls(const QString &port, const QString &agentNip,
                                                         const QString &month) const
 {
+    // The statement of the rows, read straight from its columns: a month of a busy port's history
+    // is many rows, each of which a record would make whole.
     const Query q
         = monthReports(port, agentNip, month)
               .only({col::statki::mc, col::statki::nr_statku, col::statki::nr_wywolaw, col::statki::nazwa_stat,
                      col::statki::kod_ban4, col::statki::typ_statku, col::statki::nosnosc, col::statki::kod_ban2,
                      col::statki::kierunek, col::statki::liczba_lad, col::statki::liczba_bal});
+    QVariantList params;
+    const Database::Statement statement = m_db.run(Table(m_db, u"statki").selectSql(q, params), params);
+    QSqlQuery &rows = statement.query();
+    // The fields follow the record number, deletion mark and version, in the order asked for.
+    const auto text = [&rows](int field) { return rows.value(3 + field).toString(); };
+    const auto integer = [&rows](int field) { return rows.value(3 + field).toLongLong(); };
     QList<control::MonthCall> calls;
-    for (const Record &row : Table(m_db, u"statki").rows(q)) {
-        calls.append({row.text(col::statki::mc), row.text(col::statki::nr_statku), row.text(col::statki::nr_wywolaw),
-                      row.text(col::statki::nazwa_stat), row.text(col::statki::kod_ban4),
-                      row.text(col::statki::typ_statku), row.integer(col::statki::nosnosc),
-                      row.text(col::statki::kod_ban2), row.text(col::statki::kierunek),
-                      row.integer(col::statki::liczba_lad), row.integer(col::statki::liczba_bal)});
-    }
+    while (rows.next())
+        calls.append({text(0), text(1), text(2), text(3), text(4), text(5), integer(6), text(7), text(8), integer(9),
+                      integer(10)});
+    // A connection lost half-way must not pass for the end of the month.
+    if (rows.lastError().isValid())
+        m_db.fail(rows);
     return calls;
 }
 

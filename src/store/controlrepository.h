@@ -37,7 +37,8 @@ public:
 
     // The live reports of the port and agent that are neither sent nor deleted (`wyslany` and
     // `usuniety` blank), of any month and year, in physical order, each with its child rows
-    // (found by port code and report number; deletion-marked child rows left out).
+    // (found by port code and report number; deletion-marked child rows left out). Only the rows
+    // of these reports are read: the port's sent history costs nothing.
     QList<control::ControlReport> unsentReports(const QString &port, const QString &agentNip) const;
 
     // Writes the marks of a check of the `checked` reports as unsentReports() read them: the
@@ -52,6 +53,13 @@ public:
     // The month's reports of the port and agent for the balance (monthReports), in physical
     // order.
     QList<control::MonthCall> monthCalls(const QString &port, const QString &agentNip, const QString &month) const;
+
+    // The statement unsentReports() reads the rows of the child table `child` with: the record
+    // number, the report number and `fields` of the live rows of the unsent reports, report by
+    // report in the reports' physical order and each report's rows in theirs (the order the
+    // indexes give, so that nothing is sorted); `params` gets its values.
+    static QString childRowsSql(QStringView child, const QStringList &fields, const QString &port,
+                                const QString &agentNip, Engine engine, QVariantList &params);
 
 private:
     Database &m_db;

@@ -74,23 +74,33 @@ std::optional<QDate> DispatchRepository::lastReportMonth(const QString &port) co
     return month;
 }
 
-QList<package::TableFile> DispatchRepository::tableCopies(const QString &agentNip) const
+QStringList DispatchRepository::copiedTables()
 {
     // The report tables with the agents, the reporting company and the processed ports, by name.
     QStringList names = schema::reportTables()
         + QStringList{QStringLiteral("agenci"), QStringLiteral("port_meld"), QStringLiteral("sprawozd")};
     names.sort();
+    return names;
+}
+
+void DispatchRepository::writeCopy(const QString &table, const QString &agentNip, QIODevice *file) const
+{
+    const TableDef &def = schema::table(table);
+    Query rows = Query().withDeleted();
+    // Only the agent's own reports go; every other table goes whole.
+    if (def.name == u"statki")
+        rows.eq(col::statki::nip_a, agentNip);
+    exportRows(m_db, def, rows, file);
+}
+
+QList<package::TableFile> DispatchRepository::tableCopies(const QString &agentNip) const
+{
     QList<package::TableFile> copies;
-    for (const QString &name : std::as_const(names)) {
-        const TableDef &table = schema::table(name);
-        Query rows = Query().withDeleted();
-        // Only the agent's own reports go; every other table goes whole.
-        if (table.name == u"statki")
-            rows.eq(col::statki::nip_a, agentNip);
+    for (const QString &name : copiedTables()) {
         QBuffer file;
         file.open(QIODevice::WriteOnly);
-        exportRows(m_db, table, rows, &file);
-        copies.append({table.name, file.data()});
+        writeCopy(name, agentNip, &file);
+        copies.append({name, file.data()});
     }
     return copies;
 }
@@ -163,14 +173,20 @@ DispatchSelection DispatchRepository::markSent(const QString &port, const QStrin
     const int rokAt = statki.def().fieldIndex(col::statki::rok);
     const Query marked
         = Query(agentReports).withDeleted().eq(col::statki::wyslany, sent).order({col::statki::nr_form}).only(read);
+    // A value equal to the one above it in the list shares its text: the port, year, month and
+    // blank columns of a large dispatch then cost no memory of their own per row.
+    const QVariant sentMark(sent);
     for (const Record &row : statki.rows(marked)) {
         if (row.isDeleted() || staySent.contains(row.recno())
             || !due.contains({row.value(mcAt).toString(), row.value(rokAt).toString()}))
             continue;
+        const QVariantList *above = selection.listed.isEmpty() ? nullptr : &selection.listed.constLast();
         QVariantList values;
         values.reserve(places.size());
-        for (const int at : places)
-            values << (at < 0 ? QVariant(sent) : row.value(at));
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            const QVariant value = places[i] < 0 ? sentMark : row.value(places[i]);
+            values << (above && above->at(i) == value ? above->at(i) : value);
+        }
         selection.listed.append(std::move(values));
     }
     return selection;

@@ -4,6 +4,7 @@
 #include "formats/package/package.h"
 
 #include <QDate>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -47,6 +48,10 @@ public:
     // `sprawozd` and `agenci` whole, in the order agenci, balasty, pasazero, port_meld, przewozy,
     // sprawozd, statki. Throws StoreError for a text the code page cannot hold.
     QList<package::TableFile> tableCopies(const QString &agentNip) const;
+    // The same copies one at a time, so that a package holds no more than one: the tables in
+    // their order, and the copy of one of them written into `file` (a seekable device).
+    static QStringList copiedTables();
+    void writeCopy(const QString &table, const QString &agentNip, QIODevice *file) const;
 
     // The marks of one dispatch, inside the caller's write transaction, which commits only once
     // the package file is in place:

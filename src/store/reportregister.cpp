@@ -257,11 +257,31 @@ ReportRegister::ReportRegister(Database &db)
 qint64 ReportRegister::count(const RegisterFilter &filter) const
 {
     QVariantList params;
-    const QString sql
-        = QStringLiteral("SELECT COUNT(*) FROM %1 s").arg(table("statki")) + whereClause(filter, m_db.engine(), params);
+    const QString sql = countSql(filter, m_db.engine(), params);
     const Database::Statement statement = m_db.run(sql, params);
     QSqlQuery &q = statement.query();
     return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QString ReportRegister::countSql(const RegisterFilter &filter, Engine engine, QVariantList &params)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1 s").arg(table("statki")) + whereClause(filter, engine, params);
+}
+
+QString ReportRegister::rowsSql(const RegisterFilter &filter, const RegisterRow *after, Engine engine,
+                                QVariantList &params)
+{
+    // Two statements: the marks' values go in the order of the text.
+    QString sql = selectFrom(engine, params);
+    sql += whereClause(filter, engine, params);
+    // The rows after the last one shown: the index of the order is entered at that key, not read
+    // from the first row and skipped.
+    if (after) {
+        sql += QStringLiteral(" AND (%1, %2) > (?, ?)")
+                   .arg(statkiColumn(col::statki::nr_form), statkiColumn(schema::recnoColumn));
+        params << after->nr_form << after->recno;
+    }
+    return sql + numberOrder() + QLatin1String(" LIMIT ?");
 }
 
 QList<RegisterRow> ReportRegister::rows(const RegisterFilter &filter, qint64 offset, int limit) const
@@ -269,9 +289,23 @@ QList<RegisterRow> ReportRegister::rows(const RegisterFilter &filter, qint64 off
     if (limit <= 0)
         return {};
     QVariantList params;
-    QString sql = selectFrom(m_db.engine(), params);
-    sql += whereClause(filter, m_db.engine(), params) + numberOrder() + QLatin1String(" LIMIT ? OFFSET ?");
+    QString sql = rowsSql(filter, nullptr, m_db.engine(), params) + QLatin1String(" OFFSET ?");
     params << qint64(limit) << std::max<qint64>(offset, 0);
+    return read(sql, params, limit);
+}
+
+QList<RegisterRow> ReportRegister::rows(const RegisterFilter &filter, const RegisterRow &after, int limit) const
+{
+    if (limit <= 0)
+        return {};
+    QVariantList params;
+    const QString sql = rowsSql(filter, &after, m_db.engine(), params);
+    params << qint64(limit);
+    return read(sql, params, limit);
+}
+
+QList<RegisterRow> ReportRegister::read(const QString &sql, const QVariantList &params, int limit) const
+{
     const Database::Statement statement = m_db.run(sql, params);
     QSqlQuery &q = statement.query();
     QList<RegisterRow> rows;

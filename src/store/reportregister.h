@@ -69,13 +69,23 @@ public:
     qint64 count(const RegisterFilter &filter) const;
     // At most `limit` rows from the `offset`-th (0 the first) of the filter's order.
     QList<RegisterRow> rows(const RegisterFilter &filter, qint64 offset, int limit) const;
+    // At most `limit` rows of the filter's order that follow the row `after` read before: the
+    // next window of a list at the same cost however far down the list it is.
+    QList<RegisterRow> rows(const RegisterFilter &filter, const RegisterRow &after, int limit) const;
     // The live report of that port and number as the register lists it; with `includeDeleted`
     // also a deleted one.
     std::optional<RegisterRow> row(const QString &port, const QString &number, bool includeDeleted = false) const;
     // The number of the live report of the port that corrects `number`; empty when none does.
     QString correctionOf(const QString &port, const QString &number) const;
 
+    // The statements of count() and rows() (LIMIT its last mark; rows after `after` when given);
+    // `params` gets their values.
+    static QString countSql(const RegisterFilter &filter, Engine engine, QVariantList &params);
+    static QString rowsSql(const RegisterFilter &filter, const RegisterRow *after, Engine engine, QVariantList &params);
+
 private:
+    QList<RegisterRow> read(const QString &sql, const QVariantList &params, int limit) const;
+
     Database &m_db;
 };
 

@@ -92,7 +92,11 @@ QList<TableDef> makeTables()
                    tag("miesiac", {"nip_a", "kod_portu", "mc", "rok"}),
                    tag("statek", {"kod_portu", "mc", "nr_statku", "kod_ban4", "typ_statku", "nosnosc", "kod_ban2"}),
                    tag("nrstatku", {"nr_statku", "usuniety"}), tag("nrwywolaw", {"nr_wywolaw", "usuniety"}),
-                   tag("nazwastat", {"nazwa_stat", "usuniety"})}};
+                   tag("nazwastat", {"nazwa_stat", "usuniety"}),
+                   // The register counts the agent's live reports of the port, by status,
+                   // direction and month too, from this index alone (the deletion mark in it
+                   // spares a read of every row).
+                   tag("rejestr", {"nip_a", "kod_portu", "delmark", "wyslany", "kierunek", "rok", "data_r"})}};
     t << TableDef{QStringLiteral("pasazero"),
                   {C("kod_portu", 5), C("nr_form", 7), C("id_kod_por", 9), N("liczba_pas", 6), N("liczba_4a", 6),
                    L("bal"), C("usuniety", 1)},

@@ -183,6 +183,7 @@ private Q_SLOTS:
     void listedByGcab();
     void extractedByCabextract();
     void readBack();
+    void memberReadFromItsFile();
     void compressedWithMszip();
     void emptyCabinet();
     void unsetTimeIsTimeOfWriting();
@@ -288,6 +289,32 @@ void TestCabinet::readBack()
         QCOMPARE(read[i].name, members[i].name);
         QCOMPARE(read[i].data, members[i].data);
         QCOMPARE(read[i].modified, members[i].modified);
+    }
+}
+
+// A member whose data lie in a file makes the cabinet the same member held in memory does; a
+// file that is not there makes none.
+void TestCabinet::memberReadFromItsFile()
+{
+    QList<Member> members = packageMembers();
+    const QByteArray held = kalvestra::cab::write(members);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        QFile file(m_dir.filePath(QStringLiteral("member%1").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(members[i].data), members[i].data.size());
+        file.close();
+        members[i].data.clear();
+        members[i].file = file.fileName();
+    }
+    QCOMPARE(kalvestra::cab::write(members), held);
+
+    members.last().file = m_dir.filePath(QStringLiteral("missing"));
+    try {
+        kalvestra::cab::write(members);
+        QFAIL("a cabinet of a missing file was written");
+    } catch (const kalvestra::cab::Error &e) {
+        QCOMPARE(e.kind(), kalvestra::cab::Error::Kind::Io);
+        QCOMPARE(e.message(), QStringLiteral("Nie można utworzyć archiwum: brak pliku „agent.mem”."));
     }
 }
 

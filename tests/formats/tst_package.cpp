@@ -173,6 +173,7 @@ QStringList contents(const QString &folder)
 
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(Reading::Status)
+Q_DECLARE_METATYPE(QList<kalvestra::package::TableFile>)
 
 // The dispatch package: its members as the office reads them (checked with GDAL, a reader we did
 // not write), and reading a package back with the listing's checks in their order.
@@ -185,6 +186,8 @@ private Q_SLOTS:
     void reportCount_data();
     void reportCount();
     void membersInOrder();
+    void writerMakesTheCabinetOfTheMembers_data();
+    void writerMakesTheCabinetOfTheMembers();
     void tablesTravelAsBase64_data();
     void tablesTravelAsBase64();
     void listTablesHaveTheirFields_data();
@@ -290,6 +293,30 @@ void TestPackage::membersInOrder()
     }
     QCOMPARE(names,
              QStringList({"STATKI.TXT", "AGENCI.TXT", "PORT_MELD.TXT", "wyk_exp.txt", "wyk_plik.txt", "agent.mem"}));
+}
+
+// The package made as its copies are written is the cabinet of members() byte for byte, with a
+// copy larger than the pieces it is encoded in and of a size no multiple of three among them.
+void TestPackage::writerMakesTheCabinetOfTheMembers_data()
+{
+    QTest::addColumn<QList<package::TableFile>>("tableFiles");
+    QByteArray large;
+    for (int i = 0; i < 250001; ++i)
+        large.append(char((i * 7919) % 251));
+    QTest::newRow("the tables of a package") << copies();
+    QTest::newRow("a large copy among them") << (copies({"agenci", "balasty"}) << package::TableFile{"statki", large});
+    QTest::newRow("an empty copy") << QList<package::TableFile>{{"sprawozd", {}}};
+    QTest::newRow("no copies") << QList<package::TableFile>{};
+}
+
+void TestPackage::writerMakesTheCabinetOfTheMembers()
+{
+    QFETCH(QList<package::TableFile>, tableFiles);
+    package::Writer writer(Made);
+    for (const package::TableFile &copy : std::as_const(tableFiles))
+        writer.addCopy(copy.table, [&copy](QIODevice *file) { QCOMPARE(file->write(copy.dbf), copy.dbf.size()); });
+    const QByteArray held = cab::write(package::members(tableFiles, package::wykExp(DispatchList), variables(), Made));
+    QCOMPARE(writer.cabinet(package::wykExp(DispatchList), variables()), held);
 }
 
 void TestPackage::tablesTravelAsBase64_data()

@@ -313,7 +313,7 @@ void TstControlRepository::dictionariesKeepTheFirstRowOfACode()
 
 // Gdynia, the agent: three unsent reports, stored out of number order among reports that are
 // not checked (another agent's, sent, deleted, and one of Gdańsk under a number Gdynia has too),
-// each with child rows of its own.
+// each with child rows of its own, as are some of the reports not checked.
 void TstControlRepository::storeUnsentFixture()
 {
     // clang-format off
@@ -346,6 +346,7 @@ void TstControlRepository::storeUnsentFixture()
     passengers(gdynia, "0000326", "NOOSL0000", 8, 0, false, true);
     passengers(gdynia, "0000526", "SEMMA0000", 2, 0, true);
     passengers(gdynia, "0000326", "", 0, 40, false);
+    passengers(gdynia, "0000726", "FIHEL0000", 3, 0, false);
 
     auto ballast = [this](const QString &port, const char *number, const char *from, int calls,
                           const QString &deleted, bool marked = false) {
@@ -370,6 +371,8 @@ void TstControlRepository::storeUnsentFixture()
     cargo("marked", gdynia, "0000326", "DEHAM0000", "011", "51", 70, 0, 0, 0, true);
     cargo("other", gdynia, "0000426", "SEGOT0000", "121", "61", 300, 2, 0, 2);
     cargo("c3", gdynia, "0000326", "PLGDY0000", "161", "52", 0, 9, 9, 0);
+    cargo("sent", gdynia, "0000226", "SEGOT0000", "121", "61", 40, 1, 0, 1);
+    cargo("deleted", gdynia, "0000826", "SEGOT0000", "121", "61", 40, 1, 0, 1);
     // clang-format on
 }
 

@@ -1,3 +1,4 @@
+#include "formats/cab/cabinet.h"
 #include "formats/dbf/reader.h"
 #include "store/dbfexport.h"
 #include "store/dispatchrepository.h"
@@ -522,6 +523,18 @@ void TstDispatchRepository::tableCopiesInPackageOrder()
         reports << statki.value(u"kod_portu").toString() + QLatin1Char(' ') + statki.value(u"nr_form").toString()
                 + QLatin1Char(' ') + statki.value(u"wyslany").toString() + (statki.isDeleted() ? star : QString());
     QCOMPARE(reports, (QStringList{"PLGDY 0000126 X", "PLGDN 0000426 ", "PLGDY 0000326 *", "PLGDY 0000125 "}));
+
+    // Written into the package one at a time, as the dispatch does, they make the cabinet of the
+    // copies held whole, byte for byte.
+    const QDateTime made(QDate(2026, 4, 30), QTime(12, 0));
+    const package::Variables variables{gdynia, QStringLiteral("5860001234"), QDate(2026, 4, 30),
+                                       0,      package::reportCount(0),      QStringLiteral("58600012300000")};
+    const DispatchRepository dispatch(db);
+    package::Writer writer(made);
+    for (const QString &table : DispatchRepository::copiedTables())
+        writer.addCopy(table, [&](QIODevice *file) { dispatch.writeCopy(table, agentNip, file); });
+    QCOMPARE(writer.cabinet(package::wykExp({}), variables),
+             cab::write(package::members(copies, package::wykExp({}), variables, made)));
 }
 
 void TstDispatchRepository::tableCopyOfStatkiReadByGdal()
@@ -572,6 +585,10 @@ void TstDispatchRepository::tableCopyRefusesATextOfAnotherCodePage()
     const DispatchRepository dispatch(m_test->db());
     if (refused) {
         QVERIFY_THROWS_EXCEPTION(StoreError, dispatch.tableCopies(agentNip));
+        package::Writer writer({});
+        QVERIFY_THROWS_EXCEPTION(StoreError, writer.addCopy(QStringLiteral("statki"), [&](QIODevice *file) {
+            dispatch.writeCopy(QStringLiteral("statki"), agentNip, file);
+        }));
         return;
     }
     QTemporaryDir dir;

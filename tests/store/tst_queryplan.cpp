@@ -1,3 +1,5 @@
+#include "store/controlrepository.h"
+#include "store/reportregister.h"
 #include "store/schemasql.h"
 #include "store/sqlreportlookups.h"
 #include "store/table.h"
@@ -78,9 +80,13 @@ private Q_SLOTS:
     void cleanupTestCase();
     void everyQueryIsServedByAnIndex_data();
     void everyQueryIsServedByAnIndex();
+    void everyStatementIsServedByAnIndex_data();
+    void everyStatementIsServedByAnIndex();
 
 private:
+    QStringList plan(const QString &sql, const QVariantList &params);
     QStringList plan(const QString &table, const Query &query, bool counted);
+    void verifyServed(const QStringList &lines, const QString &table, bool limited, bool ordered);
 
     std::unique_ptr<TestDatabase> m_test;
 };
@@ -111,6 +117,15 @@ void TstQueryPlan::initTestCase()
         r.set(u"kod_ban4", "PL").set(u"typ_statku", "10").set(u"kod_ban2", "PL").set(u"kierunek", i % 2 ? "1" : "2");
         r.set(u"data_r", QDate(2025, 1, 1).addDays(i / 12));
         statki.insert(r);
+        // Child rows of each kind, a few per report.
+        for (const char16_t *child : {u"pasazero", u"balasty", u"przewozy"}) {
+            Table rows(db, child);
+            for (int k = 0; k < 3; ++k) {
+                Record c(rows.def());
+                c.set(u"kod_portu", r.text(u"kod_portu")).set(u"nr_form", r.text(u"nr_form"));
+                rows.insert(c);
+            }
+        }
     }
     Table register_(db, u"statki_wyk");
     for (int ship = 0; ship < 1500; ++ship) {
@@ -120,7 +135,8 @@ void TstQueryPlan::initTestCase()
         register_.insert(r);
     }
     t.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    // The server's visibility map as its autovacuum keeps it: a count may be read from an index alone.
+    db.exec(db.engine() == Engine::Postgresql ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     // Only a query that no index can serve is to read a table whole.
     if (db.engine() == Engine::Postgresql)
         db.exec(QStringLiteral("SET enable_seqscan = off"));
@@ -135,7 +151,11 @@ QStringList TstQueryPlan::plan(const QString &table, const Query &query, bool co
 {
     QVariantList params;
     const Table rows(m_test->db(), table);
-    const QString sql = counted ? rows.countSql(query, params) : rows.selectSql(query, params);
+    return plan(counted ? rows.countSql(query, params) : rows.selectSql(query, params), params);
+}
+
+QStringList TstQueryPlan::plan(const QString &sql, const QVariantList &params)
+{
     QStringList lines;
     if (m_test->db().engine() == Engine::Sqlite) {
         QSqlQuery q = m_test->db().exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
@@ -227,14 +247,21 @@ void TstQueryPlan::everyQueryIsServedByAnIndex()
     if (m_test->db().engine() == Engine::Postgresql)
         m_test->db().exec(ordered ? QStringLiteral("SET enable_sort = off") : QStringLiteral("SET enable_sort = on"));
     const QStringList lines = plan(table, query, counted);
+    QVERIFY2(lines.join(QLatin1Char('\n')).contains(QRegularExpression(index)), qPrintable(lines.join(u'\n')));
+    verifyServed(lines, table, query.limit > 0, ordered);
+}
+
+// A statement of its own SQL (a join, a keyed page): `table` is read through its index too, and
+// the statement's aliases are no table of their own to be scanned either.
+void TstQueryPlan::verifyServed(const QStringList &lines, const QString &table, bool limited, bool ordered)
+{
     const QString shown = lines.join(QLatin1Char('\n'));
-    QVERIFY2(shown.contains(QRegularExpression(index)), qPrintable(shown));
     for (const QString &line : lines) {
         const QString step = line.trimmed();
         if (m_test->db().engine() == Engine::Sqlite) {
             // An index read in its order is a scan too, bounded by the limit of a page.
             QVERIFY2(step != QLatin1String("SCAN ") + table, qPrintable(shown));
-            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || query.limit > 0, qPrintable(shown));
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || limited, qPrintable(shown));
             QVERIFY2(!ordered || !step.contains(QLatin1String("TEMP B-TREE")), qPrintable(shown));
         } else {
             // A scan of the record numbers with a filter reads the whole table as well.
@@ -245,6 +272,82 @@ void TstQueryPlan::everyQueryIsServedByAnIndex()
             QVERIFY2(!ordered || !step.contains(sortStep), qPrintable(shown));
         }
     }
+}
+
+void TstQueryPlan::everyStatementIsServedByAnIndex_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QStringList>("indexes"); // patterns of the index names that serve it, each one
+    QTest::addColumn<bool>("limited"); // a page: an index read in its order stops at the limit
+    QTest::addColumn<bool>("ordered"); // the index gives the order too: nothing is sorted
+
+    const Engine engine = m_test->db().engine();
+    // The control reads the rows of the unsent reports only, the reports found first, in the
+    // order their indexes give.
+    const QList<std::pair<const char *, QStringList>> children{{"pasazero", {QStringLiteral("liczba_pas")}},
+                                                               {"balasty", {QStringLiteral("liczba")}},
+                                                               {"przewozy", {QStringLiteral("waga_tow")}}};
+    for (const auto &[child, fields] : children) {
+        QVariantList params;
+        const QString sql
+            = ControlRepository::childRowsSql(QString::fromLatin1(child), fields, port, agent, engine, params);
+        QTest::addRow("control, the %s of the unsent reports", child)
+            << sql << params
+            << QStringList{QStringLiteral("statki_niewysl"), QLatin1String(child) + QStringLiteral("_nrform")} << false
+            << true;
+    }
+
+    // The register: its count from the index alone, its windows entered at their first key.
+    RegisterFilter whole;
+    whole.port = port;
+    whole.agentNip = agent;
+    RegisterFilter sentArrivals = whole;
+    sentArrivals.status = RegisterFilter::Status::Sent;
+    sentArrivals.direction = RegisterFilter::Direction::Arrival;
+    RegisterRow last;
+    last.nr_form = QStringLiteral("0004224");
+    last.recno = 4711;
+    const auto add
+        = [](const char *name, const QString &sql, const QVariantList &params, const QString &index, bool ordered) {
+              QTest::newRow(name) << sql << params << QStringList{index} << true << ordered;
+          };
+    QVariantList params;
+    QString sql = ReportRegister::countSql(whole, engine, params);
+    add("register, the count", sql, params, QStringLiteral("statki_rejestr"), false);
+    params.clear();
+    sql = ReportRegister::countSql(sentArrivals, engine, params);
+    add("register, the count of the sent arrivals", sql, params, QStringLiteral("statki_rejestr"), false);
+    RegisterFilter march = whole;
+    march.month = 3;
+    march.year = QStringLiteral("2025");
+    params.clear();
+    sql = ReportRegister::countSql(march, engine, params);
+    add("register, the count of a month", sql, params, QStringLiteral("statki_rejestr"), false);
+    params.clear();
+    sql = ReportRegister::rowsSql(whole, nullptr, engine, params);
+    add("register, the first window", sql, params << 100, QStringLiteral("statki_nipa"), true);
+    params.clear();
+    sql = ReportRegister::rowsSql(whole, &last, engine, params);
+    add("register, the window after a row", sql, params << 100, QStringLiteral("statki_nipa"), true);
+}
+
+void TstQueryPlan::everyStatementIsServedByAnIndex()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QStringList, indexes);
+    QFETCH(bool, limited);
+    QFETCH(bool, ordered);
+    if (m_test->db().engine() == Engine::Postgresql)
+        m_test->db().exec(ordered ? QStringLiteral("SET enable_sort = off") : QStringLiteral("SET enable_sort = on"));
+    const QStringList lines = plan(sql, params);
+    // A join reads the second table by the keys the first gives, never the whole range of a port.
+    QVERIFY2(!lines.join(u'\n').contains(QRegularExpression(QStringLiteral("Hash Join|Merge Join"))),
+             qPrintable(lines.join(u'\n')));
+    for (const QString &index : indexes)
+        QVERIFY2(lines.join(QLatin1Char('\n')).contains(QRegularExpression(index)), qPrintable(lines.join(u'\n')));
+    verifyServed(lines, QStringLiteral("statki"), limited, ordered);
 }
 
 QTEST_GUILESS_MAIN(TstQueryPlan)

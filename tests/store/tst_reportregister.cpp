@@ -148,6 +148,8 @@ private Q_SLOTS:
     void searchListsTheMatchingReports();
     void windowOfRowsInNumberOrder_data();
     void windowOfRowsInNumberOrder();
+    void windowAfterTheLastRowRead_data();
+    void windowAfterTheLastRowRead();
     void listedRowsCarryTheirColumns_data();
     void listedRowsCarryTheirColumns();
     void oneReportAsTheRegisterListsIt_data();
@@ -299,6 +301,41 @@ void TstReportRegister::windowOfRowsInNumberOrder()
     QFETCH(int, limit);
     QFETCH(QStringList, listed);
     QCOMPARE(numbers(ReportRegister(m_test->db()).rows(filter, offset, limit)), listed);
+}
+
+// The next window read from the last row of the one before lists what the window at its place does.
+void TstReportRegister::windowAfterTheLastRowRead_data()
+{
+    QTest::addColumn<RegisterFilter>("filter");
+    QTest::addColumn<QString>("after"); // the number of the last row read
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("listed");
+
+    const RegisterFilter sent = search([](RegisterFilter &f) { f.status = RegisterFilter::Status::Sent; });
+    // clang-format off
+    QTest::newRow("second window, short") << search() << "0000426" << 4 << QStringList{"0000526", "0000626"};
+    QTest::newRow("after the first row")  << search() << "0000126" << 2 << QStringList{"0000226", "0000326"};
+    QTest::newRow("after the last row")   << search() << "0000626" << 4 << QStringList{};
+    QTest::newRow("no rows asked for")    << search() << "0000126" << 0 << QStringList{};
+    QTest::newRow("window of a search")   << sent << "0000226" << 5 << QStringList{"0000626"};
+    // clang-format on
+}
+
+void TstReportRegister::windowAfterTheLastRowRead()
+{
+    QFETCH(RegisterFilter, filter);
+    QFETCH(QString, after);
+    QFETCH(int, limit);
+    QFETCH(QStringList, listed);
+    const ReportRegister reports(m_test->db());
+    const QList<RegisterRow> all = reports.rows(filter, 0, 100);
+    const auto last
+        = std::find_if(all.cbegin(), all.cend(), [&after](const RegisterRow &r) { return r.nr_form == after; });
+    QVERIFY(last != all.cend());
+    QCOMPARE(numbers(reports.rows(filter, *last, limit)), listed);
+    // The same rows as the window at that place.
+    if (limit > 0)
+        QCOMPARE(numbers(reports.rows(filter, qint64(last - all.cbegin()) + 1, limit)), listed);
 }
 
 void TstReportRegister::listedRowsCarryTheirColumns_data()

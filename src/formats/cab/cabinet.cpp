@@ -2,6 +2,8 @@
 
 #include "core/codepage.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QtEndian>
@@ -137,9 +139,15 @@ GCabFile *newFile(const Member &member)
         cannotWrite(QStringLiteral("data pliku %1 (%2) jest spoza lat %3–%4.")
                         .arg(quoted(member.name), when.toString(QStringLiteral("dd.MM.yyyy")),
                              QString::number(kFirstYear), QString::number(kLastYear)));
-    g_autoptr(GBytes) bytes = g_bytes_new(member.data.constData(), gsize(member.data.size()));
     const QByteArray name = member.name.toUtf8();
-    GCabFile *file = gcab_file_new_with_bytes(name.constData(), bytes);
+    GCabFile *file = nullptr;
+    if (member.file.isEmpty()) {
+        g_autoptr(GBytes) bytes = g_bytes_new(member.data.constData(), gsize(member.data.size()));
+        file = gcab_file_new_with_bytes(name.constData(), bytes);
+    } else {
+        g_autoptr(GFile) source = g_file_new_for_path(QFile::encodeName(member.file).constData());
+        file = gcab_file_new_with_file(name.constData(), source);
+    }
     // The cabinet keeps the fields of the local time; the time zone given here plays no part.
     g_autoptr(GDateTime) stamp
         = g_date_time_new_utc(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second());
@@ -319,7 +327,13 @@ QByteArray write(const QList<Member> &members)
             cannotWrite(QStringLiteral("nazwa pliku %1 powtarza się (wielkość liter nie ma znaczenia).")
                             .arg(quoted(member.name)));
         names.insert(nameKey(member.name));
-        total += member.data.size();
+        if (member.file.isEmpty()) {
+            total += member.data.size();
+        } else if (const QFileInfo source(member.file); source.isFile()) {
+            total += source.size();
+        } else {
+            cannotWrite(QStringLiteral("brak pliku %1.").arg(quoted(member.name)));
+        }
     }
     if (total > kMaxTotal)
         cannotWrite(

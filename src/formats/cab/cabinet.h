@@ -39,11 +39,15 @@ struct Member
     QString name; // a bare file name, no folder
     QByteArray data;
     QDateTime modified = {}; // null: the time of writing
+    // When set, the data are this file's (`data` unused), read as the cabinet is written and
+    // never held whole: a large member costs no memory of its size.
+    QString file = {};
 };
 
 // A Microsoft Cabinet archive of the members in the order given, each stored by its bare name
 // (one folder, MSZIP compression), as readers of cabinets (cabextract, gcab) extract them.
-// Throws Error (Io) when a name is not a bare file name or two names are equal ignoring case.
+// Throws Error (Io) when a name is not a bare file name or two names are equal ignoring case, or
+// a member's file cannot be read.
 QByteArray write(const QList<Member> &members);
 
 // Whether the bytes begin as a cabinet does ("MSCF").

@@ -4,6 +4,9 @@
 #include "formats/mem/memfile.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace kalvestra::package {
@@ -91,26 +94,37 @@ QByteArray wykPlik(const QList<ListedFile> &files)
     return table(wykPlikFields(), rows);
 }
 
-QList<cab::Member> members(const QList<TableFile> &copies, const QByteArray &wykExpDbf, Variables variables,
-                           const QDateTime &date)
+namespace {
+
+// The moment of a package: every member and its row in the file list carry the same one.
+QDateTime moment(const QDateTime &date)
 {
-    // Every member and its row in the file list carry the same moment.
-    const QDateTime when = date.isValid() ? date : QDateTime::currentDateTime();
-    QList<cab::Member> members;
-    members.reserve(copies.size() + 3);
-    for (const TableFile &copy : copies)
-        members.append({copy.table.toUpper() + QStringLiteral(".TXT"), copy.dbf.toBase64(), when});
-    members.append({QStringLiteral("wyk_exp.txt"), wykExpDbf.toBase64(), when});
+    return date.isValid() ? date : QDateTime::currentDateTime();
+}
+
+qint64 sizeOf(const cab::Member &member)
+{
+    return member.file.isEmpty() ? member.data.size() : QFileInfo(member.file).size();
+}
+
+const QString WykExp = QStringLiteral("wyk_exp.txt");
+
+// The members that follow the copies and the dispatch list (`wykExp`): the file list of the
+// ".txt" members, and the variables.
+QList<cab::Member> closed(QList<cab::Member> members, cab::Member wykExp, Variables variables, const QDateTime &when)
+{
+    const qsizetype copies = members.size();
+    members.append(std::move(wykExp));
 
     QList<cab::Member> listed = members;
     std::stable_sort(listed.begin(), listed.end(), listedBefore);
     QList<ListedFile> files;
     files.reserve(listed.size());
     for (const cab::Member &member : std::as_const(listed))
-        files.append({member.name, member.data.size(), when.date()});
+        files.append({member.name, sizeOf(member), when.date()});
     members.append({QStringLiteral("wyk_plik.txt"), wykPlik(files).toBase64(), when});
 
-    variables.zm__wys4 = copies.size() + 1;
+    variables.zm__wys4 = copies + 1;
     QByteArray agentMem;
     try {
         agentMem = mem::write({
@@ -126,6 +140,75 @@ QList<cab::Member> members(const QList<TableFile> &copies, const QByteArray &wyk
     }
     members.append({QStringLiteral("agent.mem"), agentMem, when});
     return members;
+}
+
+QString copyName(const QString &table)
+{
+    return table.toUpper() + QStringLiteral(".TXT");
+}
+
+[[noreturn]] void cannotWrite(const QString &what, const QString &why)
+{
+    throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(what, why));
+}
+
+} // namespace
+
+QList<cab::Member> members(const QList<TableFile> &copies, const QByteArray &wykExpDbf, Variables variables,
+                           const QDateTime &date)
+{
+    const QDateTime when = moment(date);
+    QList<cab::Member> members;
+    members.reserve(copies.size() + 3);
+    for (const TableFile &copy : copies)
+        members.append({copyName(copy.table), copy.dbf.toBase64(), when});
+    return closed(std::move(members), {WykExp, wykExpDbf.toBase64(), when}, std::move(variables), when);
+}
+
+Writer::Writer(const QDateTime &date)
+    : m_when(moment(date))
+{
+    if (!m_dir.isValid())
+        cannotWrite(QDir::toNativeSeparators(m_dir.path()), m_dir.errorString());
+}
+
+void Writer::addCopy(const QString &table, const std::function<void(QIODevice *)> &write)
+{
+    // The dBase writer goes back to its header once the rows are in: the copy needs a file of
+    // its own before it is encoded.
+    QFile dbf(m_dir.filePath(table + QStringLiteral(".dbf")));
+    if (!dbf.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        cannotWrite(QDir::toNativeSeparators(dbf.fileName()), dbf.errorString());
+    write(&dbf);
+    if (!dbf.seek(0))
+        cannotWrite(QDir::toNativeSeparators(dbf.fileName()), dbf.errorString());
+    m_copies.append(encoded(copyName(table), dbf));
+    dbf.remove();
+}
+
+QByteArray Writer::cabinet(const QByteArray &wykExpDbf, const Variables &variables) const
+{
+    QBuffer dbf;
+    dbf.setData(wykExpDbf);
+    dbf.open(QIODevice::ReadOnly);
+    return cab::write(closed(m_copies, encoded(WykExp, dbf), variables, m_when));
+}
+
+cab::Member Writer::encoded(const QString &name, QIODevice &dbf) const
+{
+    QFile text(m_dir.filePath(name));
+    if (!text.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        cannotWrite(QDir::toNativeSeparators(text.fileName()), text.errorString());
+    // Whole groups of three bytes encode alone: the pieces join into the Base64 of the whole file.
+    constexpr qint64 piece = 3 * 32768;
+    while (!dbf.atEnd()) {
+        const QByteArray read = dbf.read(piece);
+        if (read.isEmpty() || text.write(read.toBase64()) < 0)
+            cannotWrite(QDir::toNativeSeparators(text.fileName()), text.errorString());
+    }
+    if (!text.flush())
+        cannotWrite(QDir::toNativeSeparators(text.fileName()), text.errorString());
+    return {name, {}, m_when, text.fileName()};
 }
 
 } // namespace kalvestra::package

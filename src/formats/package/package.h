@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
+#include <functional>
 
 namespace kalvestra::package {
 
@@ -85,6 +88,29 @@ struct Reading
     // The members decoded, by their names in lower case with ".dbf" ("statki.dbf", "wyk_exp.dbf",
     // "wyk_plik.dbf"); a ".txt" member without a row of its size in `wyk_plik` is not among them.
     QList<cab::Member> decoded;
+};
+
+// A package put together as its copies are made: each goes in Base64 into a temporary file of
+// its own as soon as it is written, so that no copy is held in memory whole, and the cabinet
+// reads its members from those files. The cabinet is the one members() gives for the same copies.
+class Writer
+{
+public:
+    // `date` is the members' date.
+    explicit Writer(const QDateTime &date);
+
+    // Adds the copy of `table` ("statki"): `write` writes its dBase file into the device given.
+    void addCopy(const QString &table, const std::function<void(QIODevice *)> &write);
+    // The cabinet of the copies added, in that order, with `wyk_exp`, `wyk_plik` and `agent.mem`.
+    QByteArray cabinet(const QByteArray &wykExpDbf, const Variables &variables) const;
+
+private:
+    // The member `name` of the dBase file read from `dbf`, in Base64 in a file of its own.
+    cab::Member encoded(const QString &name, QIODevice &dbf) const;
+
+    QTemporaryDir m_dir;
+    QDateTime m_when;
+    QList<cab::Member> m_copies;
 };
 
 // Reads and checks the package file `path` for the reporting port `port`. Never writes a file.

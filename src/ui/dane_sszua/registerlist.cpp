@@ -46,7 +46,12 @@ const store::RegisterRow *RegisterList::report(int row) const
     if (found == m_windows.end()) {
         if (m_windows.size() >= KeptWindows)
             m_windows.clear();
-        found = m_windows.insert(window, m_register.rows(m_filter, window * WindowRows, WindowRows));
+        // The window after one held goes on from its last row, not through all the rows before it.
+        const auto before = m_windows.constFind(window - 1);
+        found = m_windows.insert(window,
+                                 before != m_windows.cend() && before->size() == WindowRows
+                                     ? m_register.rows(m_filter, before->last(), WindowRows)
+                                     : m_register.rows(m_filter, window * WindowRows, WindowRows));
     }
     const qsizetype at = row - window * WindowRows;
     // Rows deleted on another workstation since the count leave the window short.

@@ -330,7 +330,9 @@ qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
     store::DispatchJournal(m_session.db, context.peluser, store::DispatchJournal::thisWorkstation())
         .dispatch(path, [&] {
             // The copies show the reports as they were before this dispatch marked any of them.
-            const QList<package::TableFile> copies = repository.tableCopies(context.pel_nipag);
+            package::Writer package(m_session.clock.now());
+            for (const QString &table : store::DispatchRepository::copiedTables())
+                package.addCopy(table, [&](QIODevice *file) { repository.writeCopy(table, context.pel_nipag, file); });
             reached(Built::Copied);
             const store::DispatchSelection selection = repository.markSent(context.pelport, context.pel_nipag, day);
             reached(Built::Marked);
@@ -339,10 +341,9 @@ qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
                                                .zm__wys3 = day,
                                                .zm__wys5 = package::reportCount(selection.listed.size()),
                                                .zm__wys6 = m_symb_spraw};
-            const QList<cab::Member> members
-                = package::members(copies, package::wykExp(selection.listed), variables, m_session.clock.now());
+            const QByteArray list = package::wykExp(selection.listed);
             reached(Built::Listed);
-            const QByteArray cabinet = cab::write(members);
+            const QByteArray cabinet = package.cabinet(list, variables);
             reached(Built::Packed);
             listed = selection.listed.size();
             return cabinet;
