@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void secondCallAfterTheDayIsDatedTheFirst();
     void storedReportOpensInItsMode();
     void departureWithPassengersBallastAndCargo();
+    void aSmallWindowKeepsTheKeyboardInView();
 
 private:
     ui::nowy_formaModel &model() { return m_window->model(); }
@@ -581,6 +585,52 @@ void tst_nowy_forma::departureWithPassengersBallastAndCargo()
     QCOMPARE(goods,
              (QStringList{QStringLiteral("011 11 500 0/0/0"), QStringLiteral("111 32 150 10/3/7"),
                           QStringLiteral("111 52 0 4/0/0")}));
+}
+
+// A window smaller than page 1 scrolls the page, never its buttons: each field the keyboard
+// moves to comes into view, and "Zakończ" and "Zapisz formularz" stay whole below the page.
+void tst_nowy_forma::aSmallWindowKeepsTheKeyboardInView()
+{
+    m_window->resize(520, 300);
+    auto *page = m_window->findChild<QScrollArea *>(Strona1);
+    QVERIFY(page);
+    QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
+    const auto inView = [&] {
+        const QWidget *field = QApplication::focusWidget();
+        const QRect shown(field->mapTo(page->viewport(), QPoint(0, 0)), field->size());
+        return page->viewport()->rect().contains(shown);
+    };
+    const auto buttonsWhole = [&] {
+        for (const QString &name : {Zakoncz, Zapisz}) {
+            const auto *button = m_window->findChild<QPushButton *>(name);
+            if (!m_window->rect().contains(QRect(button->mapTo(m_window.get(), QPoint(0, 0)), button->size())))
+                return false;
+        }
+        return true;
+    };
+
+    expectFocus(Nr_kodowy);
+    QVERIFY(inView());
+    type(QStringLiteral("9074729"));
+    tabTo(kier);
+    QVERIFY(inView());
+    key(Qt::Key_Space); // "wejście"
+    tabTo(ruch3);
+    key(Qt::Key_Space); // "ładunek / ładunek"
+    tabTo(l_lad);
+    QVERIFY(inView());
+    type(QStringLiteral("1"));
+    tab();
+    expectFocus(dzien);
+    QVERIFY(inView());
+    QVERIFY(page->verticalScrollBar()->value() > 0);
+    QVERIFY(buttonsWhole());
+    // Back to the top of the page by the keyboard: the page follows.
+    for (int i = 0; i < 30 && focused() != Nr_kodowy; ++i)
+        key(Qt::Key_Backtab);
+    expectFocus(Nr_kodowy);
+    QVERIFY(inView());
+    QVERIFY(buttonsWhole());
 }
 
 QTEST_MAIN(tst_nowy_forma)

@@ -4,18 +4,6 @@
 
 namespace kalvestra::report {
 
-// The fields of a cargo row as the editor's work table and the stored `przewozy` name them: the
-// editor loads a stored report's rows and saves its own by them.
-struct ColumnPair
-{
-    const char16_t *work;
-    const char16_t *stored;
-};
-inline constexpr ColumnPair CargoColumns[] = {
-    {u"port_id", u"id_kod_por"}, {u"kod_tow", u"kod_tow"},  {u"waga_tow", u"waga_tow"}, {u"kod_lad", u"kod_lad"},
-    {u"licz_o", u"l_jed_o"},     {u"licz_p", u"l_jed_pus"}, {u"licz_w", u"l_jed_wyp"},
-};
-
 // A row of the passenger work table (or of `pasazero`) that counts calls in ballast: either flag
 // set. The others count passengers; the returning tourists' row is one of them. The sums, page 2,
 // the page-1 check and the save all ask this, of any row type with `flag(name)`.

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "core/report/page1.h"
 #include "core/report/reportlookups.h"
+#include "store/columns.h"
 #include "store/record.h"
 #include "store/worktable.h"
 
@@ -38,6 +39,25 @@ struct Sums
 
 // The sums of the live rows of the two work tables.
 Sums sumsOf(const store::WorkTable &pom_pasazer, const store::WorkTable &pom_przewozy);
+
+// The fields of a cargo row as the editor's work table and the stored `przewozy` name them: the
+// editor loads a stored report's rows and saves its own by them.
+struct CargoColumn
+{
+    store::Column work;
+    store::Column stored;
+};
+// clang-format off
+inline constexpr CargoColumn CargoColumns[] = {
+    {store::col::pom_przewozy::port_id, store::col::przewozy::id_kod_por},
+    {store::col::pom_przewozy::kod_tow, store::col::przewozy::kod_tow},
+    {store::col::pom_przewozy::waga_tow, store::col::przewozy::waga_tow},
+    {store::col::pom_przewozy::kod_lad, store::col::przewozy::kod_lad},
+    {store::col::pom_przewozy::licz_o, store::col::przewozy::l_jed_o},
+    {store::col::pom_przewozy::licz_p, store::col::przewozy::l_jed_pus},
+    {store::col::pom_przewozy::licz_w, store::col::przewozy::l_jed_wyp},
+};
+// clang-format on
 
 // The state of one report editor: its mode, the page-1 buffer, its properties and the two work
 // tables of the report being entered. The editor's rules (the page checks, `kont1`, the save)

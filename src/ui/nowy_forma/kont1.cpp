@@ -2,12 +2,14 @@
 
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
+#include "store/columns.h"
 #include "ui/nowy_forma/editornames.h"
 
 namespace kalvestra::ui::editor {
 
 using report::Breach;
 using report::Direction;
+namespace col = store::col;
 
 namespace {
 
@@ -251,10 +253,10 @@ void applyToWorkRows(const PagesSetup &setup, const report::Page1 &page, EditorS
         if (row.isDeleted())
             continue;
         const bool ballast = report::isBallastRow(row);
-        const bool passengers = !ballast && row.integer(u"liczba") > 0;
+        const bool passengers = !ballast && row.integer(col::pom_pasazer::liczba) > 0;
         const bool noPassengers = page.liczba_lad == 0 && passengers;
         const bool noBallast = page.liczba_lad > 0 && page.liczba_bal == 0 && ballast;
-        const bool noReturning = !setup.liczba4a && row.integer(u"liczba_4a") > 0;
+        const bool noReturning = !setup.liczba4a && row.integer(col::pom_pasazer::liczba_4a) > 0;
         if (noPassengers || noBallast || noReturning)
             rows.markDeleted(i);
     }

@@ -7,6 +7,7 @@
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/page1fields.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,9 +20,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kalvestra::ui {
 
@@ -48,7 +52,8 @@ QTableView *grid(const QString &name, QWidget *parent)
     auto *view = new QTableView(parent);
     view->setObjectName(name);
     view->verticalHeader()->hide();
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Where the window is too narrow for every column, the grid scrolls rather than cut them.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return view;
@@ -68,14 +73,35 @@ struct RowNames
     const QString &sums;
 };
 
-// The grid of a page's rows with its buttons and sums below. The headers take two lines (the
-// count's names passengers and calls, "Kod    towaru" and the other narrow ones wrap); the sums
-// are aligned in character columns.
+// The header as high as its longest caption wrapped in its column: the narrow columns' names
+// ("Kod    towaru", the count's names of passengers and calls) take two lines, or three once a
+// row is selected and they are drawn in bold.
+void fitHeader(QHeaderView *header)
+{
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // The captions of a selected row's columns are drawn in bold: room for the bold ones.
+    QFont font = header->font();
+    font.setBold(header->highlightSections());
+    const QFontMetrics metrics(font);
+    int lines = metrics.height();
+    for (int i = 0; i < header->count(); ++i) {
+        const QString caption = header->model()->headerData(i, header->orientation()).toString();
+        const QRect room(0, 0, std::max(1, header->sectionSize(i) - 2 * margin), QWIDGETSIZE_MAX);
+        lines = std::max(lines, metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, caption).height());
+    }
+    header->setMinimumHeight(lines + 2 * margin + 2);
+}
+
+// The grid of a page's rows with its buttons and sums below; the sums are aligned in character
+// columns.
 void addRows(QVBoxLayout *layout, QWidget *page, const RowNames &names, const QString &removeCaption)
 {
     auto *rows = grid(names.grid, page);
-    rows->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    rows->horizontalHeader()->setMinimumHeight(2 * rows->fontMetrics().height() + 6);
+    QHeaderView *header = rows->horizontalHeader();
+    header->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    // The columns take their widths, and the grid its captions, when the window is bound.
+    QObject::connect(header, &QHeaderView::sectionResized, header, [header] { fitHeader(header); });
+    QObject::connect(header, &QHeaderView::sectionCountChanged, header, [header] { fitHeader(header); });
     layout->addWidget(rows, 1);
     auto *below = new QHBoxLayout;
     below->addWidget(namedButton(removeCaption, names.remove, page));
@@ -88,6 +114,40 @@ void addRows(QVBoxLayout *layout, QWidget *page, const RowNames &names, const QS
     sums->setFont(fixed);
     below->addWidget(sums);
     layout->addLayout(below);
+}
+
+// The space around a page and between its rows, in pixels.
+constexpr int PageMargin = 4;
+constexpr int RowSpacing = 2;
+
+// A page in a scroll area of its own, which carries the page's name: where the screen is too
+// small for the page at the user's text size, the page scrolls rather than cut its controls, and
+// the buttons below the pages stay in view. The area itself never takes the keyboard.
+QScrollArea *scrolled(const QString &name, QWidget *content)
+{
+    // The rows close together, so that at a text size of 125 % a screen of 1366 x 768 holds
+    // every page whole.
+    content->layout()->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
+    const QList<QLayout *> layouts = content->findChildren<QLayout *>();
+    // A row's own spacing comes from the grid it sits in unless it has its own: kept as it was.
+    for (QLayout *layout : layouts) {
+        if (auto *box = qobject_cast<QBoxLayout *>(layout); box && box->direction() == QBoxLayout::LeftToRight)
+            box->setSpacing(box->spacing());
+    }
+    for (QLayout *layout : layouts) {
+        if (auto *grid = qobject_cast<QGridLayout *>(layout))
+            grid->setVerticalSpacing(RowSpacing);
+        auto *box = qobject_cast<QBoxLayout *>(layout);
+        if (box && box->direction() == QBoxLayout::TopToBottom && (box->spacing() < 0 || box->spacing() > RowSpacing))
+            box->setSpacing(RowSpacing);
+    }
+    auto *area = new QScrollArea;
+    area->setObjectName(name);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
 }
 
 // The control of a page-1 field; none for an option group, which the page lays out in its row.
@@ -130,9 +190,21 @@ nowy_forma::nowy_forma(Session &session, Mode mode, QWidget *parent)
 
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(Strony);
-    tabs->addTab(page1(), QString());
-    tabs->addTab(page2(), QString());
-    tabs->addTab(page3(), QString());
+    const QList<QScrollArea *> pages{scrolled(Strona1, page1()), scrolled(Strona2, page2()),
+                                     scrolled(Strona3, page3())};
+    for (QScrollArea *page : pages)
+        tabs->addTab(page, QString());
+    // The field the flow moves to is scrolled into view, whichever way the focus came to it: the
+    // whole control with a little room around it (QScrollArea alone would show its text cursor).
+    connect(qApp, &QApplication::focusChanged, this, [pages](QWidget *, QWidget *now) {
+        for (QScrollArea *page : pages) {
+            if (!now || !page->widget()->isAncestorOf(now))
+                continue;
+            const QRect shown(now->mapTo(page->widget(), QPoint(0, 0)), now->size());
+            page->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + PageMargin,
+                                shown.height() / 2 + PageMargin);
+        }
+    });
 
     auto *close = namedButton(QStringLiteral("Zakończ"), Zakoncz, this);
     auto *save = namedButton(QStringLiteral("Zapisz formularz"), Zapisz, this);
@@ -159,7 +231,6 @@ nowy_forma::nowy_forma(Session &session, Mode mode, QWidget *parent)
 QWidget *nowy_forma::page1()
 {
     auto *page = new QWidget;
-    page->setObjectName(Strona1);
     auto *form = new QGridLayout(page);
     // The rows of the page that are not fields of its table.
     enum Row {
@@ -241,7 +312,6 @@ QWidget *nowy_forma::page2()
 {
     const bool update = isUpdate(m_model->state().mode);
     auto *page = new QWidget;
-    page->setObjectName(Strona2);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label(lbl_wprowadza, page));
     auto *choices = new QVBoxLayout;
@@ -275,14 +345,14 @@ QWidget *nowy_forma::page3()
 {
     const bool update = isUpdate(m_model->state().mode);
     auto *page = new QWidget;
-    page->setObjectName(Strona3);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label(lbl_naglowek3, page));
     auto *form = new QGridLayout;
     addFormRow(form, label(lbl_kraj3, page), list(kraj3, page));
     addFormRow(form, label(lbl_Port3, page), list(Port3, page));
     addFormRow(form, label(lbl_port_id3, page), edit(port_id3, page, true));
-    form->addWidget(edit(kod_portu3, page, true), form->rowCount(), 1);
+    // Never shown: it holds the chosen port's code beside its identifier.
+    form->addWidget(edit(kod_portu3, page, true), form->rowCount() - 1, 2);
     addFormRow(form, label(lbl_Towar, page), list(Towar, page));
     addFormRow(form, label(lbl_kod_tow, page), edit(kod_tow, page, true));
     auto *groupLabels = new QVBoxLayout;

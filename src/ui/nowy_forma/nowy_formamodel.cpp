@@ -1,6 +1,7 @@
 #include "ui/nowy_forma/nowy_formamodel.h"
 
 #include "core/report/workrows.h"
+#include "store/columns.h"
 #include "ui/base/reportrefusals.h"
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/zapis.h"
@@ -12,6 +13,7 @@ using fieldflow::Exit::Result;
 using report::Direction;
 using report::Language;
 namespace Exit = fieldflow::Exit;
+namespace col = store::col;
 
 namespace {
 
@@ -118,14 +120,14 @@ bool nowy_formaModel::openStored()
         return false;
     }
     // Deleted on another workstation since the register listed it: the register's own refusal.
-    const bool deleted = report->statki.isDeleted() || !report->statki.text(u"usuniety").isEmpty();
+    const bool deleted = report->statki.isDeleted() || !report->statki.text(col::statki::usuniety).isEmpty();
     if (deleted && m_mode != Mode::View) {
         m_session.prompter.ask(reportRefusal(commandOf(m_mode), store::ReportChanged::Reason::Deleted, number));
         return false;
     }
     m_state.stored = report->statki;
     m_state.page1 = page1Of(report->statki, m_session.context);
-    const QDate date = report->statki.date(u"data_r");
+    const QDate date = report->statki.date(col::statki::data_r);
     m_page1.setDays(date.isValid() ? date.month() : m_state.page1.mc.toInt(),
                     date.isValid() ? date.year() : m_state.page1.rok.toInt());
     loadWorkRows(*report);
@@ -150,12 +152,12 @@ void nowy_formaModel::loadWorkRows(const store::Report &report)
 
     QList<store::Record> cargo;
     for (const store::Record &row : live(report.przewozy)) {
-        const report::PortEntry port = portOf(row.text(u"id_kod_por"));
+        const report::PortEntry port = portOf(row.text(col::przewozy::id_kod_por));
         store::Record work = m_state.pom_przewozy.blank();
-        work.set(u"port", port.port)
-            .set(u"kraj", port.kraj_pol)
-            .set(u"towar", m_env.lookups.goodsDescription(row.text(u"kod_tow")));
-        for (const report::ColumnPair &column : report::CargoColumns)
+        work.set(col::pom_przewozy::port, port.port)
+            .set(col::pom_przewozy::kraj, port.kraj_pol)
+            .set(col::pom_przewozy::towar, m_env.lookups.goodsDescription(row.text(col::przewozy::kod_tow)));
+        for (const CargoColumn &column : CargoColumns)
             work.set(column.work, row.value(column.stored));
         cargo << work;
     }
@@ -163,21 +165,21 @@ void nowy_formaModel::loadWorkRows(const store::Report &report)
     const auto passengerRow = [&](const QString &id, qint64 count, qint64 returning, bool bal, bool balast) {
         const report::PortEntry port = portOf(id);
         store::Record work = m_state.pom_pasazer.blank();
-        work.set(u"nazwa_port", port.port)
-            .set(u"kraj_p", port.kraj_pol)
-            .set(u"id_kod_p", id)
-            .set(u"kod_portu", id.left(5))
-            .set(u"liczba", count)
-            .set(u"liczba_4a", returning)
-            .set(u"bal", bal)
-            .set(u"balast", balast);
+        work.set(col::pom_pasazer::nazwa_port, port.port)
+            .set(col::pom_pasazer::kraj_p, port.kraj_pol)
+            .set(col::pom_pasazer::id_kod_p, id)
+            .set(col::pom_pasazer::kod_portu, id.left(5))
+            .set(col::pom_pasazer::liczba, count)
+            .set(col::pom_pasazer::liczba_4a, returning)
+            .set(col::pom_pasazer::bal, bal)
+            .set(col::pom_pasazer::balast, balast);
         passengers << work;
     };
     for (const store::Record &row : live(report.pasazero))
-        passengerRow(row.text(u"id_kod_por"), row.integer(u"liczba_pas"), row.integer(u"liczba_4a"), row.flag(u"bal"),
-                     false);
+        passengerRow(row.text(col::pasazero::id_kod_por), row.integer(col::pasazero::liczba_pas),
+                     row.integer(col::pasazero::liczba_4a), row.flag(col::pasazero::bal), false);
     for (const store::Record &row : live(report.balasty))
-        passengerRow(row.text(u"id_kod_por"), row.integer(u"liczba"), 0, true, true);
+        passengerRow(row.text(col::balasty::id_kod_por), row.integer(col::balasty::liczba), 0, true, true);
     m_state.pom_przewozy.load(cargo);
     m_state.pom_pasazer.load(passengers);
     m_state.sums = sumsOf(m_state.pom_pasazer, m_state.pom_przewozy);
@@ -207,12 +209,12 @@ void nowy_formaModel::switchLanguage(Language language)
     };
     for (int i = 0; i < m_state.pom_przewozy.size(); ++i) {
         store::Record row = m_state.pom_przewozy.at(i);
-        row.set(u"kraj", country(row.text(u"port_id")));
+        row.set(col::pom_przewozy::kraj, country(row.text(col::pom_przewozy::port_id)));
         m_state.pom_przewozy.replace(i, row);
     }
     for (int i = 0; i < m_state.pom_pasazer.size(); ++i) {
         store::Record row = m_state.pom_pasazer.at(i);
-        row.set(u"kraj_p", country(row.text(u"id_kod_p")));
+        row.set(col::pom_pasazer::kraj_p, country(row.text(col::pom_pasazer::id_kod_p)));
         m_state.pom_pasazer.replace(i, row);
     }
 }
@@ -484,7 +486,7 @@ QString nowy_formaModel::caption() const
         kind = QStringLiteral("- korekta");
         break;
     case Mode::View:
-        kind = m_state.stored && !m_state.stored->text(u"usuniety").isEmpty()
+        kind = m_state.stored && !m_state.stored->text(col::statki::usuniety).isEmpty()
             ? QStringLiteral("- USUNIĘTY  przeglądanie")
             : QStringLiteral("- przeglądanie");
         break;

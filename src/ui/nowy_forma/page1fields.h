@@ -45,8 +45,9 @@ struct GridPlace
 };
 
 // One field of page 1, in tab order: its control, labels and place on the page, the `statki`
-// column it edits (`dzien`: the day of `data_r`) and the buffer member that holds it (a stored column without one goes
-// in the buffer's `more`), its input rules beside the column's width, its guard, entry rule and exit check.
+// column it edits (a constant of store::col::statki; `dzien`, the day of `data_r`, is the page's
+// own name) and the buffer member that holds it (a stored column without one goes in the buffer's
+// `more`), its input rules beside the column's width, its guard, entry rule and exit check.
 struct Page1Field
 {
     const QString &name;
@@ -54,7 +55,7 @@ struct Page1Field
     QList<FieldLabel> labels{};
     std::optional<GridPlace> place{}; // none: the page lays the control out itself
     QStringList captions{}; // the options', the tick's or the button's texts
-    const char16_t *column = nullptr;
+    QStringView column{};
     bool stored = true; // the column is stored as the field holds it (the date is the page's own)
     QString report::Page1::*text = nullptr;
     qint64 report::Page1::*number = nullptr;

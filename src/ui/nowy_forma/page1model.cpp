@@ -2,6 +2,7 @@
 
 #include "core/report/page1rules.h"
 #include "core/routines.h"
+#include "store/columns.h"
 #include "store/inputrules.h"
 #include "ui/nowy_forma/editornames.h"
 
@@ -15,6 +16,7 @@ using report::Direction;
 using report::Kind;
 using report::Language;
 using report::ShipKey;
+namespace col = store::col;
 
 namespace {
 
@@ -85,7 +87,7 @@ fieldflow::Field Page1Model::field(const Page1Field &entry)
     case Control::Edit:
     case Control::Display:
         declared.value = entry.number ? Zero : QString();
-        if (entry.column)
+        if (!entry.column.isNull())
             declared.input = store::inputRules(u"statki", entry.column, entry.input);
         break;
     case Control::List:
@@ -100,7 +102,7 @@ fieldflow::Field Page1Model::field(const Page1Field &entry)
     case Control::Button:
         break;
     }
-    const report::Page1Rules rules = entry.column ? report::page1Rules(entry.column) : report::Page1Rules{};
+    const report::Page1Rules rules = !entry.column.isNull() ? report::page1Rules(entry.column) : report::Page1Rules{};
     if (rules.entered)
         declared.entered = [this, &entry, rule = rules.entered] { return decide(entry, rule); };
     if (rules.check)
@@ -191,7 +193,8 @@ report::Page1Facts Page1Model::facts(const report::Page1 &page) const
 {
     // A correction, and an edit of a correcting report, may belong to another month.
     const bool correcting = m_state.mode == Mode::Correction
-        || (m_state.mode == Mode::Edit && m_state.stored && !m_state.stored->text(u"nr_forkor").trimmed().isEmpty());
+        || (m_state.mode == Mode::Edit && m_state.stored
+            && !m_state.stored->text(col::statki::nr_forkor).trimmed().isEmpty());
     return {.page = page,
             .update = isUpdate(m_state.mode),
             .correcting = correcting,
@@ -226,8 +229,8 @@ report::Page1 Page1Model::onPage() const
             page.*entry.number = m_form.number(entry.name);
         else if (entry.tick)
             page.*entry.tick = m_form.value(entry.name).toBool();
-        else if (entry.column && entry.stored)
-            page.more.insert(QString::fromUtf16(entry.column), withoutTrailingBlanks(text(entry.name)));
+        else if (!entry.column.isNull() && entry.stored)
+            page.more.insert(entry.column.toString(), withoutTrailingBlanks(text(entry.name)));
     }
     page.kierunek = directionOf(m_form.value(kier).toInt());
     page.dzien = text(dzien);
@@ -257,8 +260,8 @@ void Page1Model::show()
             m_form.setValue(entry.name, QString::number(page.*entry.number));
         } else if (entry.tick) {
             m_form.setValue(entry.name, page.*entry.tick);
-        } else if (entry.column && entry.stored) {
-            m_form.setValue(entry.name, page.more.value(QString::fromUtf16(entry.column)));
+        } else if (!entry.column.isNull() && entry.stored) {
+            m_form.setValue(entry.name, page.more.value(entry.column.toString()));
         }
     }
     m_form.setValue(kier, int(page.kierunek));

@@ -4,6 +4,7 @@
 #include "core/report/page2rules.h"
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
+#include "store/columns.h"
 #include "ui/nowy_forma/editornames.h"
 
 #include <array>
@@ -23,6 +24,7 @@ using report::replaceQuestion;
 using report::rightAligned;
 using report::shipPortCaption;
 namespace Exit = fieldflow::Exit;
+namespace col = store::col;
 
 namespace {
 
@@ -47,15 +49,17 @@ Page2Model::Page2Model(fieldflow::FormModel &form, EditorState &state, const Edi
 void Page2Model::declare()
 {
     m_state.pom_pasazer.setColumns({
-        {{QStringLiteral("Nazwa portu"), 30}, QStringLiteral("nazwa_port")},
-        {{QStringLiteral("Kraj"), 20}, QStringLiteral("kraj_p")},
-        {{QStringLiteral("Kod portu"), 9}, QStringLiteral("id_kod_p")},
+        {{QStringLiteral("Nazwa portu"), 30}, col::pom_pasazer::nazwa_port},
+        {{QStringLiteral("Kraj"), 20}, col::pom_pasazer::kraj_p},
+        {{QStringLiteral("Kod portu"), 9}, col::pom_pasazer::id_kod_p},
         {{QStringLiteral("Liczba pasażerów rozpoczynających podróż / Liczba wyjść statku"), 14, false, true},
-         QStringLiteral("liczba")},
-        {{QStringLiteral("Turyści"), 8, false, true}, QStringLiteral("liczba_4a")},
+         col::pom_pasazer::liczba},
+        {{QStringLiteral("Turyści"), 8, false, true}, col::pom_pasazer::liczba_4a},
         {{QStringLiteral("Balast"), 6},
          {},
-         [](const store::Record &row) { return row.flag(u"bal") ? QStringLiteral("TAK") : QStringLiteral("NIE"); }},
+         [](const store::Record &row) {
+             return row.flag(col::pom_pasazer::bal) ? QStringLiteral("TAK") : QStringLiteral("NIE");
+         }},
     });
     declareFields();
     declareLabels();
@@ -345,8 +349,8 @@ Exit::Result Page2Model::enterPort()
         at = m_ports.shownRow(m_form.value(Port));
         if (const int index = edited(); index >= 0) {
             const store::Record &row = m_state.pom_pasazer.at(index);
-            if (row.text(u"kraj_p") == m_form.choiceText(kraj)) {
-                if (const int own = m_ports.shownRow(row.text(u"id_kod_p")); own >= 0)
+            if (row.text(col::pom_pasazer::kraj_p) == m_form.choiceText(kraj)) {
+                if (const int own = m_ports.shownRow(row.text(col::pom_pasazer::id_kod_p)); own >= 0)
                     at = own;
             }
         }
@@ -427,8 +431,8 @@ int Page2Model::sameRow(const QString &portId, bool bal, bool balast, int except
     const store::WorkTable &rows = m_state.pom_pasazer;
     for (int i = 0; i < rows.size(); ++i) {
         const store::Record &row = rows.at(i);
-        if (i != except && !row.isDeleted() && row.text(u"id_kod_p") == portId && row.flag(u"bal") == bal
-            && row.flag(u"balast") == balast)
+        if (i != except && !row.isDeleted() && row.text(col::pom_pasazer::id_kod_p) == portId
+            && row.flag(col::pom_pasazer::bal) == bal && row.flag(col::pom_pasazer::balast) == balast)
             return i;
     }
     return -1;

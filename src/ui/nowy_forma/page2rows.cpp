@@ -2,6 +2,7 @@
 #include "core/report/editormessages.h"
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
+#include "store/columns.h"
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/page2model.h"
 
@@ -14,6 +15,7 @@ using report::information;
 using report::PassengersLeft;
 using report::replaceQuestion;
 using report::rightAligned;
+namespace col = store::col;
 
 namespace {
 
@@ -25,7 +27,8 @@ const QString RestoreAbove = QStringLiteral("Nie można przywrócić tej pozycji
 
 void Page2Model::takeOff(const store::Record &row, int sign)
 {
-    (report::isBallastRow(row) ? m_state.sums.sumabal : m_state.sums.sumapas) += sign * row.integer(u"liczba");
+    (report::isBallastRow(row) ? m_state.sums.sumabal : m_state.sums.sumapas)
+        += sign * row.integer(col::pom_pasazer::liczba);
 }
 
 void Page2Model::dopisz()
@@ -78,7 +81,7 @@ void Page2Model::dopisz()
                 m_form.setValue(ilosc, Zero);
                 return;
             }
-            total -= rows.at(same).integer(u"liczba");
+            total -= rows.at(same).integer(col::pom_pasazer::liczba);
             rows.markDeleted(same);
             showSumOf(chosen);
         }
@@ -95,19 +98,22 @@ void Page2Model::dopisz()
     };
     if (portRow) {
         store::Record row = rows.blank();
-        row.set(u"nazwa_port", name)
-            .set(u"kraj_p", countryName())
-            .set(u"kod_portu", m_form.text(kod_portu))
-            .set(u"liczba", count)
-            .set(u"liczba_4a", 0)
-            .set(u"bal", ballastKind)
-            .set(u"balast", ballastKind && ballastBothWays())
-            .set(u"id_kod_p", portId);
+        row.set(col::pom_pasazer::nazwa_port, name)
+            .set(col::pom_pasazer::kraj_p, countryName())
+            .set(col::pom_pasazer::kod_portu, m_form.text(kod_portu))
+            .set(col::pom_pasazer::liczba, count)
+            .set(col::pom_pasazer::liczba_4a, 0)
+            .set(col::pom_pasazer::bal, ballastKind)
+            .set(col::pom_pasazer::balast, ballastKind && ballastBothWays())
+            .set(col::pom_pasazer::id_kod_p, portId);
         write(row, editedRow >= 0 && !editsTourists ? editedRow : -1);
     }
     if (tourists > 0) {
         store::Record row = rows.blank();
-        row.set(u"liczba", 0).set(u"liczba_4a", tourists).set(u"bal", false).set(u"balast", false);
+        row.set(col::pom_pasazer::liczba, 0)
+            .set(col::pom_pasazer::liczba_4a, tourists)
+            .set(col::pom_pasazer::bal, false)
+            .set(col::pom_pasazer::balast, false);
         write(row, editsTourists ? editedRow : -1);
     }
     // 7.
@@ -148,7 +154,8 @@ void Page2Model::usun()
                 setSum(update() ? CallsTotalUpdate : CallsTotal, sums.sumabal);
             }
         } else if (ask(yesNo(report::RestoreQuestion, Dorventa)) == Answer::Yes) {
-            if (const int same = sameRow(row.text(u"id_kod_p"), row.flag(u"bal"), row.flag(u"balast"), index);
+            if (const int same = sameRow(row.text(col::pom_pasazer::id_kod_p), row.flag(col::pom_pasazer::bal),
+                                         row.flag(col::pom_pasazer::balast), index);
                 same >= 0) {
                 ask(exclamation(report::RestoreRefused + rightAligned(same + 1, 4)));
             } else {
@@ -178,15 +185,15 @@ void Page2Model::edycja()
     if (index < 0)
         return;
     const store::Record row = rows.at(index);
-    const QString id = row.text(u"id_kod_p");
+    const QString id = row.text(col::pom_pasazer::id_kod_p);
     if (!id.isEmpty())
         m_ports.showCountry(id.left(2));
     m_form.setValue(Port, id);
     m_form.setValue(port_id, id);
-    m_form.setValue(ilosc, QString::number(row.integer(u"liczba")));
+    m_form.setValue(ilosc, QString::number(row.integer(col::pom_pasazer::liczba)));
     m_form.setValue(kraj, id.left(2));
-    m_form.setValue(kod_portu, row.text(u"kod_portu"));
-    m_form.setValue(liczba_4a, QString::number(row.integer(u"liczba_4a")));
+    m_form.setValue(kod_portu, row.text(col::pom_pasazer::kod_portu));
+    m_form.setValue(liczba_4a, QString::number(row.integer(col::pom_pasazer::liczba_4a)));
     const int chosen = report::isBallastRow(row) ? 2 : 1;
     m_form.setValue(wprowadza, chosen);
     showOption(chosen);

@@ -5,6 +5,7 @@
 #include "core/report/page3rules.h"
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
+#include "store/columns.h"
 #include "ui/nowy_forma/editornames.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@ namespace kalvestra::ui::editor {
 using report::CargoClass;
 using report::Direction;
 namespace Exit = fieldflow::Exit;
+namespace col = store::col;
 
 namespace {
 
@@ -41,17 +43,17 @@ void Page3Model::declare()
 {
     const bool updating = update();
     m_state.pom_przewozy.setColumns({
-        {{QStringLiteral("Port"), 18}, QStringLiteral("port")},
-        {{QStringLiteral("Kraj"), 12}, QStringLiteral("kraj")},
-        {{QStringLiteral("Kod MCA"), 9}, QStringLiteral("port_id")},
-        {{QStringLiteral("Nazwa towaru"), 18}, QStringLiteral("towar")},
-        {{updating ? QStringLiteral("Kod   towaru") : QStringLiteral("Kod    towaru"), 3}, QStringLiteral("kod_tow")},
+        {{QStringLiteral("Port"), 18}, col::pom_przewozy::port},
+        {{QStringLiteral("Kraj"), 12}, col::pom_przewozy::kraj},
+        {{QStringLiteral("Kod MCA"), 9}, col::pom_przewozy::port_id},
+        {{QStringLiteral("Nazwa towaru"), 18}, col::pom_przewozy::towar},
+        {{updating ? QStringLiteral("Kod   towaru") : QStringLiteral("Kod    towaru"), 3}, col::pom_przewozy::kod_tow},
         {{updating ? QStringLiteral(" Waga  brutto") : QStringLiteral("Waga   brutto"), 6, false, true},
-         QStringLiteral("waga_tow")},
-        {{updating ? QStringLiteral(" Kod  grupy") : QStringLiteral("Kod    grupy"), 2}, QStringLiteral("kod_lad")},
-        {{QStringLiteral("Jednostki ogółem"), 6, false, true}, QStringLiteral("licz_o")},
-        {{QStringLiteral("Jednostki puste"), 6, false, true}, QStringLiteral("licz_p")},
-        {{QStringLiteral("Jednostki z ładunkiem"), 6, false, true}, QStringLiteral("licz_w")},
+         col::pom_przewozy::waga_tow},
+        {{updating ? QStringLiteral(" Kod  grupy") : QStringLiteral("Kod    grupy"), 2}, col::pom_przewozy::kod_lad},
+        {{QStringLiteral("Jednostki ogółem"), 6, false, true}, col::pom_przewozy::licz_o},
+        {{QStringLiteral("Jednostki puste"), 6, false, true}, col::pom_przewozy::licz_p},
+        {{QStringLiteral("Jednostki z ładunkiem"), 6, false, true}, col::pom_przewozy::licz_w},
     });
     declareFields();
     declareLabels();
@@ -257,8 +259,8 @@ Exit::Result Page3Model::enterPort()
     const int edited = m_state.rekp - 1;
     if (edited >= 0 && edited < m_state.pom_przewozy.size()) {
         const store::Record &row = m_state.pom_przewozy.at(edited);
-        if (row.text(u"kraj") == m_form.choiceText(kraj3)) {
-            m_form.setValue(Port3, row.text(u"port_id"));
+        if (row.text(col::pom_przewozy::kraj) == m_form.choiceText(kraj3)) {
+            m_form.setValue(Port3, row.text(col::pom_przewozy::port_id));
             return Exit::Accept{};
         }
     }
@@ -394,10 +396,10 @@ bool Page3Model::duplicateKept()
     if (ask(yesNo(report::CargoSetExists, Dorventa)) == Answer::No)
         return false;
     const store::Record &row = rows.at(same);
-    const qint64 weight = row.integer(u"waga_tow");
-    const qint64 total = row.integer(u"licz_o");
-    const qint64 empty = row.integer(u"licz_p");
-    const qint64 loaded = row.integer(u"licz_w");
+    const qint64 weight = row.integer(col::pom_przewozy::waga_tow);
+    const qint64 total = row.integer(col::pom_przewozy::licz_o);
+    const qint64 empty = row.integer(col::pom_przewozy::licz_p);
+    const qint64 loaded = row.integer(col::pom_przewozy::licz_w);
     setNumber(waga_tow, weight);
     setNumber(liczba_o, total);
     setNumber(liczba_p, empty);
@@ -465,10 +467,10 @@ report::Page3Facts Page3Model::facts() const
 VerdictBinding Page3Model::binding() const
 {
     static const QHash<QString, QString> controls{
-        {QStringLiteral("port_id"), Port3},   {QStringLiteral("kod_tow"), Towar},
-        {QStringLiteral("kod_lad"), kod_lad}, {QStringLiteral("waga_tow"), waga_tow},
-        {QStringLiteral("licz_o"), liczba_o}, {QStringLiteral("licz_p"), liczba_p},
-        {QStringLiteral("licz_w"), liczba_w}, {QStringLiteral("end"), Zakoncz}};
+        {col::pom_przewozy::port_id, Port3},   {col::pom_przewozy::kod_tow, Towar},
+        {col::pom_przewozy::kod_lad, kod_lad}, {col::pom_przewozy::waga_tow, waga_tow},
+        {col::pom_przewozy::licz_o, liczba_o}, {col::pom_przewozy::licz_p, liczba_p},
+        {col::pom_przewozy::licz_w, liczba_w}, {QStringLiteral("end"), Zakoncz}};
     return {.form = m_form, .state = m_state, .prompter = m_env.prompter, .control = [](const QString &field) {
                 return controls.value(field);
             }};

@@ -3,6 +3,7 @@
 #include "core/report/editormessages.h"
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
+#include "store/columns.h"
 #include "ui/nowy_forma/editornames.h"
 #include "ui/nowy_forma/page3model.h"
 
@@ -12,6 +13,7 @@
 namespace kalvestra::ui::editor {
 
 using report::CargoClass;
+namespace col = store::col;
 
 namespace {
 
@@ -58,7 +60,8 @@ struct Amounts
 
 Amounts amountsOf(const store::Record &row)
 {
-    return {row.integer(u"waga_tow"), row.integer(u"licz_o"), row.integer(u"licz_p"), row.integer(u"licz_w")};
+    return {row.integer(col::pom_przewozy::waga_tow), row.integer(col::pom_przewozy::licz_o),
+            row.integer(col::pom_przewozy::licz_p), row.integer(col::pom_przewozy::licz_w)};
 }
 
 void add(Sums &sums, const Amounts &amounts, int sign)
@@ -204,10 +207,10 @@ private:
     {
         const store::WorkTable &rows = m_state.pom_przewozy;
         Sums &sums = m_state.sums;
-        sums.sumawag = qint64(rows.sum(u"waga_tow"));
-        sums.sumaog = qint64(rows.sum(u"licz_o"));
-        sums.sumapus = qint64(rows.sum(u"licz_p"));
-        sums.sumawyp = qint64(rows.sum(u"licz_w"));
+        sums.sumawag = qint64(rows.sum(col::pom_przewozy::waga_tow));
+        sums.sumaog = qint64(rows.sum(col::pom_przewozy::licz_o));
+        sums.sumapus = qint64(rows.sum(col::pom_przewozy::licz_p));
+        sums.sumawyp = qint64(rows.sum(col::pom_przewozy::licz_w));
         if (m_edited >= 0 && !rows.at(m_edited).isDeleted())
             add(sums, amountsOf(rows.at(m_edited)), -1);
     }
@@ -378,17 +381,17 @@ private:
     {
         store::WorkTable &rows = m_state.pom_przewozy;
         store::Record row = rows.blank();
-        row.set(u"port", m_form.choiceText(Port3))
-            .set(u"kraj", country())
-            .set(u"port_id", m_portId)
-            .set(u"towar", m_form.choiceText(Towar))
-            .set(u"kod_tow", m_goods)
-            .set(u"waga_tow", m_amounts.weight)
-            .set(u"kod_lad", m_group)
-            .set(u"licz_o", m_amounts.total)
-            .set(u"licz_p", m_amounts.empty)
-            .set(u"licz_w", m_amounts.loaded)
-            .set(u"kod_portu", m_form.text(kod_portu3).trimmed());
+        row.set(col::pom_przewozy::port, m_form.choiceText(Port3))
+            .set(col::pom_przewozy::kraj, country())
+            .set(col::pom_przewozy::port_id, m_portId)
+            .set(col::pom_przewozy::towar, m_form.choiceText(Towar))
+            .set(col::pom_przewozy::kod_tow, m_goods)
+            .set(col::pom_przewozy::waga_tow, m_amounts.weight)
+            .set(col::pom_przewozy::kod_lad, m_group)
+            .set(col::pom_przewozy::licz_o, m_amounts.total)
+            .set(col::pom_przewozy::licz_p, m_amounts.empty)
+            .set(col::pom_przewozy::licz_w, m_amounts.loaded)
+            .set(col::pom_przewozy::kod_portu, m_form.text(kod_portu3).trimmed());
         if (m_edited < 0) {
             rows.append(row);
             return;
@@ -465,7 +468,8 @@ void Page3Model::usun()
             add(m_state.sums, amountsOf(row), -1);
         } else if (m_env.prompter.ask(yesNo(report::RestoreQuestion, Dorventa)) == Answer::Yes) {
             const int same
-                = report::sameCargoSet(rows, row.text(u"port_id"), row.text(u"kod_tow"), row.text(u"kod_lad"), index);
+                = report::sameCargoSet(rows, row.text(col::pom_przewozy::port_id), row.text(col::pom_przewozy::kod_tow),
+                                       row.text(col::pom_przewozy::kod_lad), index);
             if (same >= 0) {
                 m_env.prompter.ask(exclamation(report::RestoreRefused + report::rightAligned(same + 1, 4)));
             } else {
@@ -485,19 +489,19 @@ void Page3Model::edycja()
     if (index < 0)
         return;
     const store::Record row = rows.at(index);
-    const QString portId = row.text(u"port_id");
+    const QString portId = row.text(col::pom_przewozy::port_id);
     m_ports.showCountry(portId.left(2));
     m_form.setValue(kraj3, portId.left(2));
     m_form.setValue(Port3, portId);
     m_form.setValue(port_id3, portId);
-    m_form.setValue(Towar, row.text(u"kod_tow"));
-    m_form.setValue(kod_tow, row.text(u"kod_tow"));
-    m_form.setValue(kod_lad, row.text(u"kod_lad"));
-    m_form.setValue(waga_tow, QString::number(row.integer(u"waga_tow")));
-    m_form.setValue(liczba_o, QString::number(row.integer(u"licz_o")));
-    m_form.setValue(liczba_p, QString::number(row.integer(u"licz_p")));
-    m_form.setValue(liczba_w, QString::number(row.integer(u"licz_w")));
-    m_form.setValue(kod_portu3, row.text(u"kod_portu"));
+    m_form.setValue(Towar, row.text(col::pom_przewozy::kod_tow));
+    m_form.setValue(kod_tow, row.text(col::pom_przewozy::kod_tow));
+    m_form.setValue(kod_lad, row.text(col::pom_przewozy::kod_lad));
+    m_form.setValue(waga_tow, QString::number(row.integer(col::pom_przewozy::waga_tow)));
+    m_form.setValue(liczba_o, QString::number(row.integer(col::pom_przewozy::licz_o)));
+    m_form.setValue(liczba_p, QString::number(row.integer(col::pom_przewozy::licz_p)));
+    m_form.setValue(liczba_w, QString::number(row.integer(col::pom_przewozy::licz_w)));
+    m_form.setValue(kod_portu3, row.text(col::pom_przewozy::kod_portu));
     m_state.edy = true;
     m_state.rekp = index + 1;
     m_form.focus(Port3);

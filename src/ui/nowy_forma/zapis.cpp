@@ -2,12 +2,14 @@
 
 #include "core/report/portlimits.h"
 #include "core/report/workrows.h"
+#include "store/columns.h"
 #include "store/schema.h"
 #include "ui/nowy_forma/editornames.h"
 
 namespace kalvestra::ui::editor {
 
 using report::Direction;
+namespace col = store::col;
 
 namespace {
 
@@ -230,7 +232,7 @@ private:
     bool anyReturning() const
     {
         for (const store::Record &row : m_state.pom_pasazer.live()) {
-            if (row.integer(u"liczba_4a") > 0)
+            if (row.integer(col::pom_pasazer::liczba_4a) > 0)
                 return true;
         }
         return false;
@@ -264,17 +266,18 @@ private:
         store::Report report;
         report.statki = statkiRow(m_state, m_env, date);
         const QString ownNumber = m_state.mode == Mode::Edit ? m_state.ownNumber().value_or(QString()) : QString();
-        const auto child = [&](QStringView table) {
-            store::Record row(store::schema::table(table));
-            row.set(u"kod_portu", port).set(u"nr_form", ownNumber);
+        // A row of the report's table of `portColumn`, with the report's port and number.
+        const auto child = [&](store::Column portColumn, store::Column numberColumn) {
+            store::Record row(store::schema::table(portColumn.table()));
+            row.set(portColumn, port).set(numberColumn, ownNumber);
             return row;
         };
         const auto passengerRow = [&](const store::Record &work) {
-            store::Record row = child(u"pasazero");
-            row.set(u"bal", work.flag(u"bal"))
-                .set(u"id_kod_por", work.text(u"id_kod_p"))
-                .set(u"liczba_pas", work.integer(u"liczba"))
-                .set(u"liczba_4a", work.integer(u"liczba_4a"));
+            store::Record row = child(col::pasazero::kod_portu, col::pasazero::nr_form);
+            row.set(col::pasazero::bal, work.flag(col::pom_pasazer::bal))
+                .set(col::pasazero::id_kod_por, work.text(col::pom_pasazer::id_kod_p))
+                .set(col::pasazero::liczba_pas, work.integer(col::pom_pasazer::liczba))
+                .set(col::pasazero::liczba_4a, work.integer(col::pom_pasazer::liczba_4a));
             return row;
         };
         for (const store::Record &work : m_state.pom_pasazer.live()) {
@@ -284,17 +287,18 @@ private:
             }
             // Only a voyage in ballast both ways keeps its calls in ballast apart from the passengers.
             if (report::isBallastRow(work)) {
-                store::Record row = child(u"balasty");
-                row.set(u"id_kod_por", work.text(u"id_kod_p")).set(u"liczba", work.integer(u"liczba"));
+                store::Record row = child(col::balasty::kod_portu, col::balasty::nr_form);
+                row.set(col::balasty::id_kod_por, work.text(col::pom_pasazer::id_kod_p))
+                    .set(col::balasty::liczba, work.integer(col::pom_pasazer::liczba));
                 report.balasty.append(row);
             }
-            if (work.integer(u"liczba_4a") > 0)
+            if (work.integer(col::pom_pasazer::liczba_4a) > 0)
                 report.pasazero.append(passengerRow(work));
         }
         if (!m_page.bal_bal && !report::isPassengerShip(m_page.typ_statku)) {
             for (const store::Record &work : m_state.pom_przewozy.live()) {
-                store::Record row = child(u"przewozy");
-                for (const report::ColumnPair &column : report::CargoColumns)
+                store::Record row = child(col::przewozy::kod_portu, col::przewozy::nr_form);
+                for (const CargoColumn &column : CargoColumns)
                     row.set(column.stored, work.value(column.work));
                 report.przewozy.append(row);
             }
@@ -312,13 +316,15 @@ private:
             for (int i = 0; i < m_state.pom_przewozy.size(); ++i)
                 m_state.pom_przewozy.markDeleted(i);
         }
-        for (store::WorkTable *table : {&m_state.pom_pasazer, &m_state.pom_przewozy}) {
-            for (int i = 0; i < table->size(); ++i) {
-                store::Record row = table->at(i);
-                row.set(u"kod_portu", port).set(u"nr_form", number);
-                table->replace(i, row);
+        const auto stamp = [&](store::WorkTable &table, store::Column portColumn, store::Column numberColumn) {
+            for (int i = 0; i < table.size(); ++i) {
+                store::Record row = table.at(i);
+                row.set(portColumn, port).set(numberColumn, number);
+                table.replace(i, row);
             }
-        }
+        };
+        stamp(m_state.pom_pasazer, col::pom_pasazer::kod_portu, col::pom_pasazer::nr_form);
+        stamp(m_state.pom_przewozy, col::pom_przewozy::kod_portu, col::pom_przewozy::nr_form);
         m_state.sums = sumsOf(m_state.pom_pasazer, m_state.pom_przewozy);
         m_out.kind = Outcome::Kind::Passed;
         m_out.number = number;
@@ -372,19 +378,20 @@ store::Record statkiRow(const EditorState &state, const EditorEnv &env, const QD
     // Edit mode keeps the stored row's number, status and links; a new row starts blank.
     store::Record row = edit ? state.stored.value() : store::Record(store::schema::table(u"statki"));
     writePage1(state.page1, row);
-    row.set(u"kod_portu", context.pelport)
-        .set(u"rok", context.pelrok)
-        .set(u"mc", state.mode == Mode::New ? context.pelmies : state.page1.mc)
-        .set(u"id_a", env.lookups.agentId())
-        .set(u"nazwa_spr", QString())
-        .set(u"miasto_spr", QString())
-        .set(u"data_r", callDate)
-        .set(u"il_kor", 0)
-        .set(u"nip_a", context.pel_nipag);
+    row.set(col::statki::kod_portu, context.pelport)
+        .set(col::statki::rok, context.pelrok)
+        .set(col::statki::mc, state.mode == Mode::New ? context.pelmies : state.page1.mc)
+        .set(col::statki::id_a, env.lookups.agentId())
+        .set(col::statki::nazwa_spr, QString())
+        .set(col::statki::miasto_spr, QString())
+        .set(col::statki::data_r, callDate)
+        .set(col::statki::il_kor, 0)
+        .set(col::statki::nip_a, context.pel_nipag);
     if (!edit) {
-        for (const char16_t *status : {u"wyslany", u"usuniety", u"bledny", u"uznany_k", u"nr_for_spr"})
+        for (const store::Column &status : {col::statki::wyslany, col::statki::usuniety, col::statki::bledny,
+                                            col::statki::uznany_k, col::statki::nr_for_spr})
             row.set(status, QString());
-        row.set(u"nr_forkor", state.mode == Mode::Correction ? context.pel_nrform : QString());
+        row.set(col::statki::nr_forkor, state.mode == Mode::Correction ? context.pel_nrform : QString());
     }
     return row;
 }

@@ -1,0 +1,342 @@
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "keyboarduser.h"
+#include "ui/dane_sszua/dane_sszua.h"
+#include "ui/dane_sszua/dane_sszuanames.h"
+#include "ui/errors/guardedapplication.h"
+#include "ui/info/info.h"
+#include "ui/kontrol_weja/kontrol_weja.h"
+#include "ui/listow/listow.h"
+#include "ui/logow/logow.h"
+#include "ui/nowy_forma/editornames.h"
+#include "ui/nowy_forma/nowy_forma.h"
+#include "ui/okresy/okresy.h"
+#include "ui/uzytkow/uzytkow.h"
+#include "ui/wyb_portu/wyb_portu.h"
+#include "ui/zmhasla/zmhasla.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace kalvestra;
+using namespace kalvestra::test;
+
+namespace Names = kalvestra::ui::names::dane_sszua;
+
+namespace {
+
+// The smallest screen the agents' offices use, less a desktop panel along one edge.
+const QSize Room(1366, 768 - 48);
+
+// A window as it came on screen, in the pixels of a screen at a scale of 100 % (Qt scales the
+// program by the text size too): its size, the least size its layout allows, the push buttons
+// not wholly inside it, and the pages (of the editor) whose controls do not fit the room they have.
+struct Measure
+{
+    QSize size;
+    QSize least;
+    bool maximised = false; // the main window, which takes what the desktop leaves it
+    bool screenHoldsRoom = false; // the screen is at least the room: the pages must fit it
+    QStringList outside;
+    QStringList overflowing;
+    QStringList cutCaptions; // grid captions taller than their header
+};
+
+QMap<QString, Measure> measured;
+
+QWidget *windowOnTop()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// The picture of the window, saved when KALVESTRA_SCREENSHOTS names a folder: the whole screen
+// under a real X server, the window alone offscreen.
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window->repaint();
+    QTest::qWait(200);
+    const QPixmap picture
+        = QGuiApplication::platformName() == u"xcb" ? window->screen()->grabWindow(0) : window->grab();
+    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The captions of a header that need more lines than it has: each wrapped in its column, in
+// bold where the columns of a selected row are drawn so.
+QStringList cutCaptions(const QHeaderView *header)
+{
+    QStringList cut;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QFont font = header->font();
+    font.setBold(header->highlightSections());
+    const QFontMetrics metrics(font);
+    for (int i = 0; i < header->count(); ++i) {
+        const QString caption = header->model()->headerData(i, Qt::Horizontal).toString();
+        const QRect room(0, 0, header->sectionSize(i) - 2 * margin, 1000);
+        if (metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, caption).height()
+            > header->height() - 2 * margin)
+            cut << caption;
+    }
+    return cut;
+}
+
+// The window on top measured under `name`; the editor's pages each photographed.
+void measure(const QString &name)
+{
+    QWidget *window = windowOnTop();
+    const qreal scale = window->devicePixelRatioF() / qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+    const QSize screen = window->screen()->availableSize() * scale;
+    Measure m{.size = window->size() * scale,
+              .least = window->minimumSizeHint() * scale,
+              .maximised = window->isMaximized(),
+              .screenHoldsRoom = screen.width() >= Room.width() && screen.height() >= Room.height(),
+              .outside = {},
+              .overflowing = {},
+              .cutCaptions = {}};
+    const QRect inside = window->rect();
+    // A button in a scroll area is brought into view by scrolling; any other must be in sight.
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        bool scrolled = false;
+        for (QWidget *above = button->parentWidget(); above != window; above = above->parentWidget())
+            scrolled = scrolled || qobject_cast<QScrollArea *>(above);
+        const QRect shown(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (!scrolled && button->isVisibleTo(window) && !inside.contains(shown))
+            m.outside << button->text();
+    }
+    auto *pages = window->findChild<QTabWidget *>(ui::editor::Strony);
+    if (!pages) {
+        measured.insert(name, m);
+        screenshot(window, name);
+        return;
+    }
+    // The pages shown one by one past the editor's own page rules, for the look alone: each laid
+    // out as the user would see it.
+    const QSignalBlocker quiet(pages);
+    const int current = pages->currentIndex();
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QTest::qWait(50);
+        // A page scrolls where its controls need more than its viewport; a page without a scroll
+        // area cuts them.
+        const auto *area = qobject_cast<QScrollArea *>(pages->widget(page));
+        const QWidget *content = area ? area->widget() : pages->widget(page);
+        const QSize room = area ? area->viewport()->size() : content->size();
+        const QSize needed = content->minimumSizeHint();
+        if (needed.width() > room.width() || needed.height() > room.height())
+            m.overflowing << pages->widget(page)->objectName();
+        qInfo().noquote() << name << "window" << window->size() << "at least" << window->minimumSizeHint() << "scale"
+                          << scale << "page" << page + 1 << "needs" << needed << "has" << room;
+        // The page's grids; the lists' tables of columns show no header.
+        for (const QTableView *grid : content->findChildren<QTableView *>()) {
+            if (!grid->horizontalHeader()->isHidden())
+                m.cutCaptions << cutCaptions(grid->horizontalHeader());
+        }
+        screenshot(window, name + QStringLiteral("_strona") + QString::number(page + 1));
+    }
+    measured.insert(name, m);
+    pages->setCurrentIndex(current);
+}
+
+// The steps that open a window from the main menu by its pad's and item's access keys, measure
+// it and close it again with Esc.
+template <typename Window> QList<User::Step> openMeasureClose(const QString &name, Qt::Key pad, Qt::Key item)
+{
+    return {
+        {name + QStringLiteral(": pad"),
+         [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
+         [pad] { press(pad, Qt::AltModifier); }},
+        {name + QStringLiteral(": item"), [] { return QApplication::activePopupWidget() != nullptr; },
+         [item] { press(item); }},
+        {name, [] { return shown<Window>(); },
+         [name] {
+             measure(name);
+             press(Qt::Key_Escape);
+         }},
+    };
+}
+
+ui::dane_sszua *registerWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ui::dane_sszua *>(w); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// Tab until the register's focus is on the field (at most once round the window).
+void registerTabTo(const QString &field)
+{
+    fieldflow::FormModel &form = registerWindow()->model().form();
+    for (int i = 0; i < 40 && form.current() != field; ++i)
+        press(Qt::Key_Tab);
+}
+
+// The register's search with nothing asked, and its command on the report listed first.
+void viewFirstReport()
+{
+    registerTabTo(Names::Szukaj);
+    press(Qt::Key_Space);
+}
+
+void command(int option)
+{
+    fieldflow::FormModel &form = registerWindow()->model().form();
+    registerTabTo(Names::polecenie);
+    for (int i = 0; i < 8 && form.value(Names::polecenie).toInt() != option; ++i)
+        press(form.value(Names::polecenie).toInt() < option ? Qt::Key_Right : Qt::Key_Left);
+    registerTabTo(Names::wykonaj);
+    press(Qt::Key_Space);
+}
+
+bool registerListsAReport()
+{
+    ui::dane_sszua *window = registerWindow();
+    return window && shown<ui::dane_sszua>() && window->model().form().current() == Names::lista
+        && window->model().list().rowCount() > 0;
+}
+
+bool editorViewing()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ui::form_aktu *>(w) && w->isVisible() && w->isActiveWindow() && !messageBox())
+            return w->windowTitle().contains(QStringLiteral("- przeglądanie"));
+    }
+    return false;
+}
+
+} // namespace
+
+// Every window the tests open from the main menu, at a text size of 125 % (QT_FONT_DPI=120),
+// fits the smallest screen of the offices: 1366 x 768 less a panel of 48 pixels, both the size
+// it opens at and the least size its layout allows. Its buttons are whole (those on a page that
+// scrolls come into view by scrolling), its grids' captions whole, and on a screen of that size
+// the report editor's pages, new and viewed, hold their controls without scrolling.
+class TstScreenFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void windowFits_data();
+    void windowFits();
+
+private:
+    QTemporaryDir m_root;
+};
+
+void TstScreenFit::initTestCase()
+{
+    const store::Installation installation(m_root.path());
+    makeDemoInstallation(installation);
+    {
+        auto db = installation.openDatabase();
+        store::Report report = demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("1"));
+        store::Record passengers(store::schema::table(u"pasazero"));
+        passengers.set(u"id_kod_por", QStringLiteral("DEHAM0000")).set(u"liczba_pas", 12);
+        report.pasazero = {passengers};
+        store::ReportRepository(*db).append(report, QStringLiteral("2026"));
+    }
+    app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
+    User user;
+    QList<User::Step> steps{
+        {QStringLiteral("logow"), [] { return shown<ui::logow>(); }, [] { measure(QStringLiteral("logow")); }}};
+    steps << loginSteps();
+    steps.append({QStringLiteral("mform"),
+                  [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
+                  [] { measure(QStringLiteral("mform")); }});
+    steps << openMeasureClose<ui::wyb_portu>(QStringLiteral("wyb_portu"), Qt::Key_A, Qt::Key_P)
+          << openMeasureClose<ui::zmhasla>(QStringLiteral("zmhasla"), Qt::Key_A, Qt::Key_Z)
+          << openMeasureClose<ui::okresy>(QStringLiteral("okresy"), Qt::Key_A, Qt::Key_M)
+          << openMeasureClose<ui::uzytkow>(QStringLiteral("uzytkow"), Qt::Key_A, Qt::Key_N)
+          << openMeasureClose<ui::info>(QStringLiteral("info"), Qt::Key_M, Qt::Key_I)
+          << openMeasureClose<ui::nowy_forma>(QStringLiteral("nowy_forma"), Qt::Key_F, Qt::Key_N);
+    steps.append({QStringLiteral("nowy_forma: leave without saving"),
+                  [] { return boxSays(QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ")); },
+                  [] { press(Qt::Key_Return); }});
+    steps << openMeasureClose<ui::listow>(QStringLiteral("listow"), Qt::Key_F, Qt::Key_Z)
+          << openMeasureClose<ui::kontrol_weja>(QStringLiteral("kontrol_weja"), Qt::Key_D, Qt::Key_K);
+    steps << QList<User::Step>{
+        {QStringLiteral("dane_sszua: pad"),
+         [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
+         [] { press(Qt::Key_F, Qt::AltModifier); }},
+        {QStringLiteral("dane_sszua: item"), [] { return QApplication::activePopupWidget() != nullptr; },
+         [] { press(Qt::Key_A); }},
+        {QStringLiteral("dane_sszua"), [] { return shown<ui::dane_sszua>(); },
+         [] {
+             measure(QStringLiteral("dane_sszua"));
+             viewFirstReport();
+         }},
+        {QStringLiteral("view"), [] { return registerListsAReport(); }, [] { command(4); }},
+        {QStringLiteral("form_aktu"), [] { return editorViewing(); },
+         [] {
+             measure(QStringLiteral("form_aktu"));
+             press(Qt::Key_Escape);
+         }},
+        {QStringLiteral("close the register"), [] { return registerListsAReport(); }, [] { press(Qt::Key_Escape); }},
+    };
+    const int count = int(steps.size());
+    user.play(steps);
+    QVERIFY(application.start());
+    QTRY_VERIFY2_WITH_TIMEOUT(user.done.size() == count, qPrintable(user.done.join(QLatin1String(", "))), 30000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TstScreenFit::windowFits_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("tooLarge"); // why the window does not fit yet; empty: it fits
+    for (const char *window : {"logow", "mform", "wyb_portu", "zmhasla", "okresy", "uzytkow", "info", "nowy_forma",
+                               "listow", "kontrol_weja", "form_aktu"})
+        QTest::newRow(window) << QString::fromLatin1(window) << QString();
+    QTest::newRow("dane_sszua") << QStringLiteral("dane_sszua")
+                                << QStringLiteral("the register's search conditions and list need 1595 x 643 pixels "
+                                                  "at 125 %: its layout is not yet made to fit");
+}
+
+void TstScreenFit::windowFits()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, tooLarge);
+    QVERIFY2(measured.contains(window), "the window was not opened");
+    const Measure m = measured.value(window);
+    const auto fits = [](QSize size) { return size.width() <= Room.width() && size.height() <= Room.height(); };
+    const QString seen = QStringLiteral("%1 x %2, at least %3 x %4")
+                             .arg(m.size.width())
+                             .arg(m.size.height())
+                             .arg(m.least.width())
+                             .arg(m.least.height());
+    if (!tooLarge.isEmpty())
+        QEXPECT_FAIL("", qPrintable(tooLarge), Abort);
+    QVERIFY2((m.maximised || fits(m.size)) && fits(m.least), qPrintable(seen));
+    QVERIFY2(m.outside.isEmpty(), qPrintable(QStringLiteral("cut: ") + m.outside.join(u", ")));
+    QVERIFY2(m.cutCaptions.isEmpty(), qPrintable(QStringLiteral("captions cut: ") + m.cutCaptions.join(u", ")));
+    // On a screen of the room's size the editor's pages hold their controls without scrolling.
+    if (m.screenHoldsRoom)
+        QVERIFY2(m.overflowing.isEmpty(), qPrintable(QStringLiteral("scrolled: ") + m.overflowing.join(u", ")));
+}
+
+int main(int argc, char **argv)
+{
+    // The text size of 125 %, which the program must fit the screen at, before the fonts are made
+    // (another size can be asked for by hand).
+    if (!qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "120");
+    ui::GuardedApplication qapp(argc, argv);
+    TstScreenFit test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_screenfit.moc"
