@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +31,17 @@ QLineEdit *namedEdit(const QString &name, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
+}
+
+QComboBox *namedList(const QString &name, QWidget *parent)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setMaxVisibleItems(15);
+    // Styles that open the list as a menu (Fusion among them) ignore the limit and drop it down
+    // the whole screen; this property asks for a list that keeps it.
+    list->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
+    return list;
 }
 
 QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QBoxLayout *layout)
