@@ -1,7 +1,18 @@
 #include "ui/dane_sszua/registerlist.h"
 
+#include "store/columns.h"
+#include "store/schema.h"
+
 namespace kalvestra::ui {
 namespace {
+
+namespace col = store::col;
+
+// A column as wide as the report's field it shows, so that no stored value is cut.
+int widthOf(store::Column field)
+{
+    return store::schema::table(field.table()).field(field).width;
+}
 
 QString yesNo(bool set)
 {
@@ -62,19 +73,19 @@ QList<fieldflow::GridColumn> RegisterList::columns() const
 {
     return {{QStringLiteral("U"), 1},
             {QStringLiteral("W"), 1},
-            {QStringLiteral("nrForm"), 7},
-            {QStringLiteral("Nr statku"), 7},
-            {QStringLiteral("Sygnał"), 9},
+            {QStringLiteral("nrForm"), widthOf(col::statki::nr_form)},
+            {QStringLiteral("Nr statku"), widthOf(col::statki::nr_statku)},
+            {QStringLiteral("Sygnał"), widthOf(col::statki::nr_wywolaw)},
             {QStringLiteral("Bandera"), 14},
-            {QStringLiteral("Nazwa statku"), 24},
-            {QStringLiteral("Typ "), 2},
-            {QStringLiteral("Kier."), 1},
+            {QStringLiteral("Nazwa statku"), widthOf(col::statki::nazwa_stat)},
+            {QStringLiteral("Typ "), widthOf(col::statki::typ_statku)},
+            {QStringLiteral("Kier."), widthOf(col::statki::kierunek)},
             {QStringLiteral("Bal/Ład"), 3},
             {QStringLiteral("Ład/Bal"), 3},
             {QStringLiteral("Ład/Ład"), 3},
             {QStringLiteral("Bal/Bal"), 3},
             {QStringLiteral("Data"), 10},
-            {QStringLiteral("Korekta"), 7}};
+            {QStringLiteral("Korekta"), widthOf(col::statki::nr_forkor)}};
 }
 
 QVariant RegisterList::cell(int row, int column) const
