@@ -31,6 +31,8 @@
 #include "ui/zmhasla/zmhasla.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -68,6 +70,9 @@ Application::~Application()
 
 bool Application::start()
 {
+    // The desktop entry's icon and name: Wayland matches the windows to the entry by that name.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kalvestra.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvestra"));
     m_mainWindow->setWindowTitle(startupCaption());
     // The whole screen also where no window manager maximises windows.
     if (const QScreen *screen = m_mainWindow->screen())
