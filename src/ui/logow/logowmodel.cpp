@@ -268,7 +268,7 @@ void logowModel::resumeDispatches()
     store::DispatchJournal journal(m_session.db, m_session.context.peluser, store::DispatchJournal::thisWorkstation());
     try {
         for (const store::DispatchJournal::Resumed &resumed : journal.resume()) {
-            const QString package = QDir::toNativeSeparators(resumed.package).toUpper();
+            const QString package = QDir::toNativeSeparators(resumed.package);
             switch (resumed.outcome) {
             case store::DispatchJournal::Outcome::Finished:
                 m_session.prompter.ask(plainMessage(Interrupted + QStringLiteral("Powstał plik do wysyłki ") + package,

@@ -305,7 +305,7 @@ void wyk_expaModel::wykonaj()
     m_sent = day;
     m_czy_sa_dane = listed > 0;
     Q_EMIT progressChanged(99);
-    const QString shown = native(path).toUpper();
+    const QString shown = native(path);
     if (listed == 0) {
         tell(package::NoData + u'.' + u'\r' + QStringLiteral("Można jednak powstały plik ") + shown
              + QStringLiteral(" wysłać w celach kontrolnych."));

@@ -189,7 +189,7 @@ QString wyk_staModel::list(const QString &name, const package::Reading &reading)
         ships = shipList(wykExp, statki);
     } catch (const dbf::Error &) {
         // Of the size the package lists, yet no table: the package is refused as no proper one.
-        return QStringLiteral("Podany plik ") + QDir::toNativeSeparators(name).toUpper()
+        return QStringLiteral("Podany plik ") + QDir::toNativeSeparators(name)
             + QStringLiteral(" nie jest właściwym plikiem archiwum.") + u'\r'
             + QStringLiteral("Proszę spróbować ponownie, albo wybrać inny plik.");
     }
