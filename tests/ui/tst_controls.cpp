@@ -3,7 +3,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 
 using namespace kalvestra;
 
@@ -15,6 +19,8 @@ class TstControls : public QObject
 private Q_SLOTS:
     void listDropsDownFifteenRowsAtMost_data();
     void listDropsDownFifteenRowsAtMost();
+    void pathBoxShowsThePathWhole_data();
+    void pathBoxShowsThePathWhole();
 };
 
 void TstControls::listDropsDownFifteenRowsAtMost_data()
@@ -47,6 +53,36 @@ void TstControls::listDropsDownFifteenRowsAtMost()
     QCOMPARE(visibleRows, shown);
     QCOMPARE(list->objectName(), QStringLiteral("bandera"));
     list->hidePopup();
+}
+
+void TstControls::pathBoxShowsThePathWhole_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("short") << QStringLiteral("/tmp/a.pak");
+    QTest::newRow("the dispatch's own") << QStringLiteral(
+        "/home/agent/KALVESTRA/Wyslij/12345678500000_plgdy_20261231_14-05-09.pak");
+    QTest::newRow("deep folders") << QStringLiteral("/srv/biuro/agencja morska/wysyłki do kapitanatu/2026/grudzień/"
+                                                    "poprawione po kontroli/12345678500000_plgdy_20261231.pak");
+}
+
+void TstControls::pathBoxShowsThePathWhole()
+{
+    QFETCH(QString, path);
+
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    QLineEdit *box = ui::pathEdit(QStringLiteral("nazwa"), &window);
+    layout->addWidget(box);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->setText(path);
+    // The whole path, unless it would pass three quarters of the screen.
+    const int screen = box->screen()->availableGeometry().width();
+    const int whole = box->fontMetrics().horizontalAdvance(path) + box->fontMetrics().averageCharWidth();
+    QTRY_VERIFY(box->width() >= std::min(whole, screen * 3 / 4));
+    QVERIFY(box->width() >= 60 * box->fontMetrics().averageCharWidth());
+    QVERIFY(box->width() <= screen);
 }
 
 QTEST_MAIN(TstControls)

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 namespace kalvestra::ui {
 
@@ -30,6 +33,24 @@ QLineEdit *namedEdit(const QString &name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    return edit;
+}
+
+QLineEdit *pathEdit(const QString &name, QWidget *parent)
+{
+    QLineEdit *edit = namedEdit(name, parent);
+    const auto fit = [edit] {
+        const QFontMetrics metrics = edit->fontMetrics();
+        // The frame, the box's own margins and a character's room for the cursor.
+        const int margins = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) + 8
+            + metrics.averageCharWidth();
+        int width = std::max(60 * metrics.averageCharWidth(), metrics.horizontalAdvance(edit->text()) + margins);
+        if (const QScreen *screen = edit->screen())
+            width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+        edit->setMinimumWidth(width);
+    };
+    fit();
+    QObject::connect(edit, &QLineEdit::textChanged, edit, fit);
     return edit;
 }
 

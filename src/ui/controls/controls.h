@@ -27,6 +27,10 @@ QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent);
 // A text box of a window, named after its field.
 QLineEdit *namedEdit(const QString &name, QWidget *parent);
 
+// A text box for a file's path, named after its field: as wide as the path it holds (60
+// characters at least, three quarters of the screen at most), so that a path is shown whole.
+QLineEdit *pathEdit(const QString &name, QWidget *parent);
+
 // A drop-down list of a window, named after its field. Its list shows at most 15 rows and
 // scrolls for the others, however long the dictionary behind it.
 QComboBox *namedList(const QString &name, QWidget *parent);
