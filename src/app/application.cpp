@@ -48,7 +48,7 @@ void mirrorContext(const Context &context, Prompter &prompter)
     try {
         save_pele(context);
     } catch (const IniFileError &e) {
-        prompter.ask({e.message(), QStringLiteral("DORVENTA"), Buttons::Ok, Icon::Exclamation, 0});
+        prompter.ask(dorventa(e.message(), Buttons::Ok, Icon::Exclamation));
     }
 }
 
@@ -178,7 +178,7 @@ void Application::koniec()
         store::backupAtExit(m_installation, *m_db);
     } catch (const store::StoreError &e) {
         // The live data are untouched: tell the user, and end all the same.
-        m_prompter.ask({e.message(), QStringLiteral("DORVENTA"), Buttons::Ok, Icon::Exclamation, 0});
+        m_prompter.ask(dorventa(e.message(), Buttons::Ok, Icon::Exclamation));
     }
     Q_EMIT finished();
 }

@@ -256,6 +256,7 @@ void logowModel::showProcessedMonth()
             + QStringLiteral("\rZmiana miesiąca i portu dostępna jest w opcji ADMINISTRACJA")
                                                                   : QStringLiteral("Port meldunkowy - ")
             + context.pelport_naz + QStringLiteral("\rZmiana przetwarzanego portu dostępna jest w opcji ADMINISTRACJA");
+    // Titled in mixed case, unlike the program's other messages.
     m_session.prompter.ask(plainMessage(text, QStringLiteral("Dorventa"), Icon::Information));
 }
 

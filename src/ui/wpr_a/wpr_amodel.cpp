@@ -199,6 +199,7 @@ bool wpr_aModel::save()
     m_session.context.pel_agent = text(imie_a).trimmed() + u' ' + text(nazwisko_a).trimmed();
     m_session.context.pel_nipag = nis;
     m_session.refreshCaption();
+    // Titled in mixed case, unlike the program's other messages.
     m_session.prompter.ask(
         plainMessage(QStringLiteral("Numer NIS (nr identyfikacji statystycznej) został wygenerowany automatycznie.\r"
                                     "UWAGA:\r"
