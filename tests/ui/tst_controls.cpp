@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using namespace kalvestra;
@@ -17,11 +19,40 @@ class TstControls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void buttonCaptionKeepsItsRoom_data();
+    void buttonCaptionKeepsItsRoom();
     void listDropsDownFifteenRowsAtMost_data();
     void listDropsDownFifteenRowsAtMost();
     void pathBoxShowsThePathWhole_data();
     void pathBoxShowsThePathWhole();
 };
+
+void TstControls::buttonCaptionKeepsItsRoom_data()
+{
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("short") << QStringLiteral("OK");
+    QTest::newRow("the control's printout") << QStringLiteral("Wydruk po kontroli");
+    QTest::newRow("the dispatch") << QStringLiteral("Wykonaj wysyłkę danych");
+    QTest::newRow("the package listing") << QStringLiteral("Otwórz plik i  utwórz listę statków ");
+}
+
+// Laid out in a row as the windows lay out their buttons, however narrow the window is made.
+void TstControls::buttonCaptionKeepsItsRoom()
+{
+    QFETCH(QString, caption);
+
+    QWidget window;
+    QPushButton *button = ui::namedButton(caption, QStringLiteral("Wydruk"), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addLayout(ui::buttonRow({button}));
+    window.resize(10, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QFontMetrics metrics = button->fontMetrics();
+    QVERIFY(button->width() >= metrics.horizontalAdvance(caption) + 4 * metrics.averageCharWidth());
+    QCOMPARE(button->objectName(), QStringLiteral("Wydruk"));
+}
 
 void TstControls::listDropsDownFifteenRowsAtMost_data()
 {

@@ -14,9 +14,30 @@
 
 namespace kalvestra::ui {
 
+namespace {
+
+// A button whose caption keeps two characters' room on either side, however long: the style's
+// own margins leave a long caption touching the frame, as if it were cut.
+class RoomyButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        QString caption = text();
+        caption.remove(u'&');
+        return QPushButton::sizeHint().expandedTo(
+            QSize(metrics.horizontalAdvance(caption) + 4 * metrics.averageCharWidth(), 0));
+    }
+};
+
+} // namespace
+
 QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new RoomyButton(text, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
