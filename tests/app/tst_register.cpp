@@ -9,6 +9,7 @@
 #include "ui/wyb_rap/wyb_rap.h"
 
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -30,7 +31,7 @@ ui::dane_sszua *registerWindow()
 const QString LongName = QStringLiteral("BALTIC WIND OF ŚWINOUJŚCIE NUMBER 2");
 
 // Whether the register's list shows the ship's name whole: its column wider than the name's text
-// and the margins a cell keeps around it.
+// and the margins a cell keeps around it, and every other column in view too.
 bool nameShownWhole(const QString &name)
 {
     const auto *list = registerWindow()->findChild<QTableView *>(QStringLiteral("lista"));
@@ -41,7 +42,9 @@ bool nameShownWhole(const QString &name)
         for (int row = 0; row < rows->rowCount(); ++row) {
             if (rows->index(row, column).data().toString() == name) {
                 const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-                return list->columnWidth(column) >= list->fontMetrics().horizontalAdvance(name) + margins;
+                // The other columns in view beside it.
+                return list->columnWidth(column) >= list->fontMetrics().horizontalAdvance(name) + margins
+                    && !list->horizontalScrollBar()->isVisible();
             }
         }
     }

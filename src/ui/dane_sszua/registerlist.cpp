@@ -14,6 +14,13 @@ int widthOf(store::Column field)
     return store::schema::table(field.table()).field(field).width;
 }
 
+// The same for a field of digits. Columns are measured in capitals, and a digit takes about two
+// thirds of a capital's room: the room left over goes to the ship's name.
+int digitsWidthOf(store::Column field)
+{
+    return (2 * widthOf(field) + 2) / 3;
+}
+
 QString yesNo(bool set)
 {
     return set ? QStringLiteral("TAK") : QStringLiteral("NIE");
@@ -73,8 +80,8 @@ QList<fieldflow::GridColumn> RegisterList::columns() const
 {
     return {{QStringLiteral("U"), 1},
             {QStringLiteral("W"), 1},
-            {QStringLiteral("nrForm"), widthOf(col::statki::nr_form)},
-            {QStringLiteral("Nr statku"), widthOf(col::statki::nr_statku)},
+            {QStringLiteral("nrForm"), digitsWidthOf(col::statki::nr_form)},
+            {QStringLiteral("Nr statku"), digitsWidthOf(col::statki::nr_statku)},
             {QStringLiteral("Sygnał"), widthOf(col::statki::nr_wywolaw)},
             {QStringLiteral("Bandera"), 14},
             {QStringLiteral("Nazwa statku"), widthOf(col::statki::nazwa_stat)},
@@ -84,8 +91,8 @@ QList<fieldflow::GridColumn> RegisterList::columns() const
             {QStringLiteral("Ład/Bal"), 3},
             {QStringLiteral("Ład/Ład"), 3},
             {QStringLiteral("Bal/Bal"), 3},
-            {QStringLiteral("Data"), 10},
-            {QStringLiteral("Korekta"), widthOf(col::statki::nr_forkor)}};
+            {QStringLiteral("Data"), 7}, // dd.MM.yyyy: eight digits and two points
+            {QStringLiteral("Korekta"), digitsWidthOf(col::statki::nr_forkor)}};
 }
 
 QVariant RegisterList::cell(int row, int column) const
