@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 libgl-dev
     libgcab-dev libsodium-dev libboost-dev libpq-dev libsqlite3-dev
     postgresql iso-codes qt6-translations-l10n
     gdal-bin cabextract gcab dbview poppler-utils xvfb xauth sqlite3

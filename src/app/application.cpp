@@ -31,6 +31,8 @@
 #include "ui/zmhasla/zmhasla.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMenuBar>
 #include <QScreen>
@@ -48,7 +50,7 @@ void mirrorContext(const Context &context, Prompter &prompter)
     try {
         save_pele(context);
     } catch (const IniFileError &e) {
-        prompter.ask({e.message(), QStringLiteral("DORVENTA"), Buttons::Ok, Icon::Exclamation, 0});
+        prompter.ask(dorventa(e.message(), Buttons::Ok, Icon::Exclamation));
     }
 }
 
@@ -81,6 +83,9 @@ Application::~Application()
 
 bool Application::start()
 {
+    // The desktop entry's icon and name: Wayland matches the windows to the entry by that name.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kalvestra.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvestra"));
     m_mainWindow->setWindowTitle(startupCaption());
     // The whole screen also where no window manager maximises windows.
     if (const QScreen *screen = m_mainWindow->screen())
@@ -186,7 +191,7 @@ void Application::koniec()
         store::backupAtExit(m_installation, *m_db);
     } catch (const store::StoreError &e) {
         // The live data are untouched: tell the user, and end all the same.
-        m_prompter.ask({e.message(), QStringLiteral("DORVENTA"), Buttons::Ok, Icon::Exclamation, 0});
+        m_prompter.ask(dorventa(e.message(), Buttons::Ok, Icon::Exclamation));
     }
     Q_EMIT finished();
 }

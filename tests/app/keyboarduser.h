@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -43,6 +45,24 @@ inline QMessageBox *messageBox()
     return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
 }
 
+// The window in front as the user sees it before a step acts on it, saved as "<test>-<n>-<step>.png"
+// when KALVESTRA_SCREENSHOTS names a folder, so that a run can be looked at afterwards.
+inline void screenshot(int number, const QString &step)
+{
+    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
+    QWidget *window
+        = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (folder.isEmpty() || !window)
+        return;
+    QDir().mkpath(folder);
+    QString name = QString::fromLatin1(QTest::currentTestFunction()) + u'-' + QString::number(number) + u'-' + step;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+    // The whole screen where there is one, what lies around the window included.
+    const QPixmap picture
+        = QGuiApplication::platformName() == u"xcb" ? window->screen()->grabWindow(0) : window->grab();
+    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 // A user at the keyboard: each step waits until its window is on screen, then acts. Modal
 // windows run event loops of their own, so the steps run from a timer rather than in line.
 class User : public QObject
@@ -73,6 +93,7 @@ public:
             const Step step = m_steps.takeFirst();
             if (QMessageBox *box = messageBox())
                 messages << box->text();
+            screenshot(int(done.size()), step.what);
             done << step.what;
             // Outside this timer's slot: a key may open a modal window, whose event loop must
             // still let the next steps run.

@@ -9,6 +9,8 @@
 #include "ui/wyb_rap/wyb_rap.h"
 
 #include <QProcess>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace kalvestra;
@@ -23,6 +25,30 @@ ui::dane_sszua *registerWindow()
             return window;
     }
     return nullptr;
+}
+
+// A ship's name as wide as the register holds it.
+const QString LongName = QStringLiteral("BALTIC WIND OF ŚWINOUJŚCIE NUMBER 2");
+
+// Whether the register's list shows the ship's name whole: its column wider than the name's text
+// and the margins a cell keeps around it, and every other column in view too.
+bool nameShownWhole(const QString &name)
+{
+    const auto *list = registerWindow()->findChild<QTableView *>(QStringLiteral("lista"));
+    const QAbstractItemModel *rows = list->model();
+    for (int column = 0; column < rows->columnCount(); ++column) {
+        if (rows->headerData(column, Qt::Horizontal).toString() != u"Nazwa statku")
+            continue;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, column).data().toString() == name) {
+                const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+                // The other columns in view beside it.
+                return list->columnWidth(column) >= list->fontMetrics().horizontalAdvance(name) + margins
+                    && !list->horizontalScrollBar()->isVisible();
+            }
+        }
+    }
+    return false;
 }
 
 fieldflow::FormModel &registerForm()
@@ -112,7 +138,7 @@ void TstRegister::findViewEditDeletePrint()
         store::ReportRepository reports(*db);
         for (store::Report r : {demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("1")),
                                 demoReport(QStringLiteral("NORD ŻURAW"), QStringLiteral("SPAB"), QStringLiteral("2")),
-                                demoReport(QStringLiteral("BALTIC"), QStringLiteral("SPXY"), QStringLiteral("1"))})
+                                demoReport(LongName, QStringLiteral("SPXY"), QStringLiteral("1"))})
             reports.append(r, QStringLiteral("2026"));
     }
     const QString pdf = root.filePath(QStringLiteral("formularz.pdf"));
@@ -120,6 +146,7 @@ void TstRegister::findViewEditDeletePrint()
 
     app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), installation.programFolder());
     User user;
+    bool longNameWhole = false;
     QList<User::Step> steps = loginSteps();
     steps << QList<User::Step>{
         {QStringLiteral("menu"), [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
@@ -127,7 +154,9 @@ void TstRegister::findViewEditDeletePrint()
         {QStringLiteral("Aktualizacje"), [] { return QApplication::activePopupWidget() != nullptr; },
          [] { press(Qt::Key_A); }},
         {QStringLiteral("search SPAB arriving"), [] { return shown<ui::dane_sszua>(); },
-         [] {
+         [&longNameWhole] {
+             // The register opens on the month's reports, the long name among them.
+             longNameWhole = nameShownWhole(LongName);
              callSign(QStringLiteral("spab"));
              chooseOption(QStringLiteral("kierunek"), 2);
              search();
@@ -178,6 +207,7 @@ void TstRegister::findViewEditDeletePrint()
     QVERIFY(application.start());
     QTRY_VERIFY2_WITH_TIMEOUT(user.done.size() == count && !registerWindow(),
                               qPrintable(user.done.join(QLatin1String(", "))), 30000);
+    QVERIFY(longNameWhole);
 
     {
         auto db = installation.openDatabase();

@@ -3,6 +3,7 @@
 #include "ui/errors/guardedapplication.h"
 #include "ui/messages/transientnotice.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,7 @@ class TstStartup : public QObject
 private Q_SLOTS:
     void noInstallationShowsTheMissingFileNotice();
     void damagedDatabaseNamesTheDatabase();
+    void windowsCarryTheDesktopEntrysIconAndName();
 };
 
 void TstStartup::noInstallationShowsTheMissingFileNotice()
@@ -80,6 +82,22 @@ void TstStartup::damagedDatabaseNamesTheDatabase()
     QVERIFY(!application.start());
     QVERIFY2(answerer.seen.startsWith(QStringLiteral("Nie można otworzyć bazy danych veldoran.")),
              qPrintable(answerer.seen));
+}
+
+// Whatever start-up comes to, the program's windows carry the icon of its desktop entry, and the
+// desktop knows them by the entry's name.
+void TstStartup::windowsCarryTheDesktopEntrysIconAndName()
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath(QStringLiteral("PROG")));
+    app::Application application(*qobject_cast<ui::GuardedApplication *>(qApp), root.filePath(QStringLiteral("PROG")));
+    Answerer answerer;
+    answerer.arm();
+    QVERIFY(!application.start());
+    const QIcon icon = QGuiApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(!icon.pixmap(QSize(48, 48)).isNull());
+    QCOMPARE(QGuiApplication::desktopFileName(), QFileInfo(QStringLiteral(KALVESTRA_DESKTOP_ENTRY)).completeBaseName());
 }
 
 int main(int argc, char **argv)

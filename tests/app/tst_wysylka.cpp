@@ -105,6 +105,10 @@ void TstWysylka::controlThenDispatch()
     QCOMPARE(packages.size(), 1);
     QVERIFY2(packages.first().startsWith(QStringLiteral("1234563218_plgdy_20261231_")), qPrintable(packages.first()));
     const QString package = QDir(installation.sendFolder()).filePath(packages.first());
+    // The user is told the package's path as it is on disk, letter case and all.
+    QVERIFY2(user.messages.last().startsWith(QStringLiteral("Powstał plik do wysyłki ")
+                                             + QDir::toNativeSeparators(package) + u'\n'),
+             qPrintable(user.messages.last()));
 
     // The members as a reader of cabinets lists them.
     const QString listing = run(QStringLiteral("cabextract"), {QStringLiteral("-l"), package});

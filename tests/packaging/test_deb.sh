@@ -26,7 +26,7 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version), not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 # Computed from the binaries, plus the Qt plug-ins loaded at run time and Qt's Polish texts.
-for package in libc6 libqt6widgets6 libqt6sql6 libsodium23 libgcab-1.0-0 libpq5 libqt6sql6-sqlite libqt6sql6-psql \
+for package in libc6 libqt6widgets6 libqt6sql6 libsodium23 libgcab-1.0-0 libpq5 libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 \
     qt6-qpa-plugins qt6-translations-l10n; do
     [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
 done

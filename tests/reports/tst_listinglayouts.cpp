@@ -46,7 +46,9 @@ ReportData monthData(int reports)
     return data;
 }
 
-const QString Signature = u"Sporządził: Jan Kowalski   tel. 58 620 00 00   e-mail: jan.kowalski@baltica.pl"_s;
+// The signature at the foot of every page: the e-mail on a line of its own, so that the longest
+// names, number and e-mail the agent's fields hold all fit in the page's width.
+const QStringList Signature{u"Sporządził: Jan Kowalski   tel. 58 620 00 00"_s, u"e-mail: jan.kowalski@baltica.pl"_s};
 
 QStringList textsOf(const Page &page)
 {
@@ -90,6 +92,8 @@ private Q_SLOTS:
     void packageListingListsItsShips();
     void packageListingShowsTheWholeFileName_data();
     void packageListingShowsTheWholeFileName();
+    void signatureShowsTheLongestFieldsWhole_data();
+    void signatureShowsTheLongestFieldsWhole();
 };
 
 void TstListingLayouts::monthListingRunsOverPages()
@@ -110,7 +114,7 @@ void TstListingLayouts::monthListingRunsOverPages()
                  u"                 Strona:   %1"_s.arg(p + 1));
         QCOMPARE(page[5].text, heads);
         QVERIFY(page[5].bold);
-        QCOMPARE(page[65].text, Signature);
+        QCOMPARE((QStringList{page[64].text, page[65].text}), Signature);
         for (const Line &line : page) {
             if (line.text.startsWith(u"STATEK "_s))
                 rows << line.text;
@@ -122,8 +126,8 @@ void TstListingLayouts::monthListingRunsOverPages()
     QCOMPARE(rows[149], u"STATEK 150                          9300150   PL      11.12.2024 2 - wyjście"_s);
     for (int i = 0; i < 150; ++i)
         QVERIFY(rows[i].startsWith(u"STATEK %1 "_s.arg(i + 1, 3, 10, QChar(u'0'))));
-    // Page 1 holds 57 rows under the heads, page 2 the next 57 from its line 7 on.
-    QCOMPARE(document.pages()[1][7].text.left(10), u"STATEK 058"_s);
+    // Page 1 holds 56 rows under the heads, page 2 the next 56 from its line 7 on.
+    QCOMPARE(document.pages()[1][7].text.left(10), u"STATEK 057"_s);
     const QStringList last = textsOf(document.pages()[2]);
     QCOMPARE(last.count(u"Liczba zgłoszeń: 150"_s), 1);
     QCOMPARE(textsOf(document.pages()[0]).filter(u"Liczba zgłoszeń"_s), QStringList());
@@ -138,7 +142,7 @@ void TstListingLayouts::monthListingWithoutReports()
     QCOMPARE(lines[5], u"Brak zgłoszeń w miesiącu 12/2024."_s);
     QVERIFY(lines.filter(u"Nazwa statku"_s).isEmpty());
     QVERIFY(lines.filter(u"Liczba zgłoszeń"_s).isEmpty());
-    QCOMPARE(lines.last(), Signature);
+    QCOMPARE(lines.mid(lines.size() - 2), Signature);
     checkTextPages(document);
 }
 
@@ -184,7 +188,7 @@ void TstListingLayouts::controlListsTheShipsInError()
     // clang-format on
     QCOMPARE(lines.mid(0, expected.size()), expected);
     QCOMPARE(lines.size(), 66);
-    QCOMPARE(lines.last(), Signature);
+    QCOMPARE(lines.mid(lines.size() - 2), Signature);
     checkTextPages(document);
 
     data.setRows(u"kont_wej"_s, RowSet{columns, {}});
@@ -240,7 +244,7 @@ void TstListingLayouts::packageListingListsItsShips()
     };
     // clang-format on
     QCOMPARE(lines.mid(0, expected.size()), expected);
-    QCOMPARE(lines.last(), Signature);
+    QCOMPARE(lines.mid(lines.size() - 2), Signature);
     checkTextPages(document);
 }
 
@@ -271,6 +275,53 @@ void TstListingLayouts::packageListingShowsTheWholeFileName()
 
     const QStringList lines = textsOf(listing(u"list1"_s).render(data).pages().first());
     QVERIFY2(lines.contains(u"Plik: "_s + name), qPrintable(lines.join(u'\n')));
+}
+
+void TstListingLayouts::signatureShowsTheLongestFieldsWhole_data()
+{
+    QTest::addColumn<QString>("layout");
+
+    QTest::newRow("month listing") << u"zestawik"_s;
+    QTest::newRow("control") << u"kontrol_wej"_s;
+    QTest::newRow("package listing") << u"list1"_s;
+}
+
+// First name 20, surname 35, telephone 15 and e-mail 40 characters: as much as the agent's fields hold.
+void TstListingLayouts::signatureShowsTheLongestFieldsWhole()
+{
+    QFETCH(QString, layout);
+
+    // Each layout's own data, without rows.
+    ReportData data = monthData(0);
+    data.setValue(u"mc"_s, u"12"_s);
+    data.setValue(u"rok"_s, u"2024"_s);
+    const QStringList ships{u"nr_statku"_s, u"nr_wywolaw"_s,   u"nazwa"_s, u"bandera"_s, u"typ_statku"_s,
+                            u"nosnosc"_s,   u"kraj_przewoz"_s, u"suma1"_s, u"suma2"_s};
+    data.setRows(u"kont_wej"_s, RowSet{ships, {}});
+    data.setRows(u"list_wej"_s, RowSet{ships, {}});
+    data.setValue(u"pel_plik"_s, u"PLGDY_20250103.pak"_s);
+    for (const QString &variable : {u"zm__wys1"_s, u"zm__wys2"_s, u"zm__wys5"_s, u"zm__wys6"_s})
+        data.setValue(variable, QString());
+    data.setValue(u"zm__wys3"_s, QDate(2025, 1, 3));
+    data.setValue(u"zm__wys4"_s, 0);
+    data.setRows(u"list1"_s,
+                 RowSet{{u"kod_portu"_s, u"nr_form"_s, u"rok"_s, u"mc"_s, u"id_a"_s, u"nr_statku"_s, u"nr_wywolaw"_s,
+                         u"nazwa_stat"_s, u"kod_ban4"_s, u"kierunek"_s, u"liczba_lad"_s, u"liczba_bal"_s, u"data_r"_s},
+                        {}});
+    const QString firstName = u"KRZYSZTOF-BONAWENTUR"_s;
+    const QString surname = u"SZCZEBRZESZYŃSKI-WIERZBIĘTA-KOWALCZ"_s;
+    const QString phone = u"+48 58 620 0000"_s;
+    const QString email = u"krzysztof.szczebrzeszynski@baltica-gd.pl"_s;
+    QCOMPARE(firstName.size(), 20);
+    QCOMPARE(surname.size(), 35);
+    QCOMPARE(phone.size(), 15);
+    QCOMPARE(email.size(), 40);
+    data.setValues({u"agenci.imie_a"_s, u"agenci.nazwisko_a"_s, u"agenci.telefon"_s, u"agenci.email"_s},
+                   {firstName, surname, phone, email});
+    const QStringList lines = textsOf(listing(layout).render(data).pages().first());
+    QCOMPARE(
+        lines.mid(lines.size() - 2),
+        (QStringList{u"Sporządził: "_s + firstName + u' ' + surname + u"   tel. "_s + phone, u"e-mail: "_s + email}));
 }
 
 QTEST_GUILESS_MAIN(TstListingLayouts)

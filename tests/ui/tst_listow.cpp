@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 using namespace kalvestra;
@@ -120,7 +121,11 @@ void TstListow::showsTheMonthByShipName()
     show();
     QVERIFY(m_window->findChild<ui::FieldFlowController *>()->unbound().isEmpty());
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Listowanie zgłoszeń wejścia/ wyjścia - kwiecień 2027"));
-    QVERIFY(!(m_window->windowFlags() & Qt::WindowCloseButtonHint));
+    // A caption without any button of the frame: the window ends by its own "Wyjście".
+    QCOMPARE(m_window->windowHandle()->flags()
+                 & (Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint
+                    | Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint),
+             Qt::WindowTitleHint);
     QCOMPARE(child<QLabel>(QStringLiteral("lbl_sortuj"))->text(), QStringLiteral("Sortuj według:"));
     QStringList options;
     for (int option = 1; option <= 5; ++option) {
@@ -177,19 +182,23 @@ void TstListow::emptyMonthPrintsNothing()
 
 void TstListow::leaving_data()
 {
-    QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<QString>("way");
 
-    QTest::newRow("Wyjście") << false;
-    QTest::newRow("Esc") << true;
+    QTest::newRow("Wyjście") << QStringLiteral("button");
+    QTest::newRow("Esc") << QStringLiteral("Esc");
+    // What the desktop makes of Alt+F4: a request to close the window.
+    QTest::newRow("Alt+F4") << QStringLiteral("close");
 }
 
 void TstListow::leaving()
 {
-    QFETCH(bool, byEscape);
+    QFETCH(QString, way);
 
     show();
-    if (byEscape)
+    if (way == u"Esc")
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else if (way == u"close")
+        QVERIFY(!m_window->close()); // refused as such: "Wyjście" closes it
     else
         QTest::mouseClick(child<QPushButton>(QStringLiteral("Wyjscie")), Qt::LeftButton);
     QTRY_VERIFY(!m_window->isVisible());

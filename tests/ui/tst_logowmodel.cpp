@@ -679,7 +679,7 @@ void TestLogowModel::interruptedDispatchesResumed()
     const QString lost = interruptedDispatch(db, folder, QStringLiteral("admin"), QStringLiteral("c.pak"), true, false);
     const QString others = interruptedDispatch(db, folder, QStringLiteral("adam"), QStringLiteral("d.pak"), true, true);
 
-    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path).toUpper(); };
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
     m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     m_s->prompter.expect(
         interruptedMessage(QStringLiteral("Powstał plik do wysyłki ") + shown(finished), Icon::Information));
@@ -722,8 +722,8 @@ void TestLogowModel::anInterruptedDispatchThatCannotBeFinishedWaits()
     m_s->prompter.expect(portMessage(QStringLiteral("Gdynia")));
     m_s->prompter.expect(interruptedMessage(
         QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(package), Icon::Exclamation));
-    m_s->prompter.expect(interruptedMessage(
-        QStringLiteral("Powstał plik do wysyłki ") + QDir::toNativeSeparators(next).toUpper(), Icon::Information));
+    m_s->prompter.expect(interruptedMessage(QStringLiteral("Powstał plik do wysyłki ") + QDir::toNativeSeparators(next),
+                                            Icon::Information));
     auto model = makeModel();
     logIn(*model, QStringLiteral("admin"), QStringLiteral("tajne"));
 

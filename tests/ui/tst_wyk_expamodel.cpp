@@ -301,7 +301,8 @@ void TstWykExpaModel::build(const QString &closingText)
 
 QString TstWykExpaModel::closing(const QString &path, int count) const
 {
-    const QString shown = QDir::toNativeSeparators(path).toUpper();
+    // The package's real path, as it can be found on disk.
+    const QString shown = QDir::toNativeSeparators(path);
     if (count == 0)
         return QStringLiteral("BRAK DANYCH.\rMożna jednak powstały plik ") + shown
             + QStringLiteral(" wysłać w celach kontrolnych.");

@@ -196,6 +196,7 @@ private Q_SLOTS:
     void damagedTableIsReported();
     void emptyDispatchListHasNothingToList();
     void leaveGoesHome();
+    void window_data();
     void window();
 
 private:
@@ -663,7 +664,7 @@ void TstWykStaModel::damagedTableIsReported()
     }};
     const QString path = buildPackage(change);
     list(path,
-         {veldoran(QStringLiteral("Podany plik ") + path.toUpper()
+         {veldoran(QStringLiteral("Podany plik ") + path
                    + QStringLiteral(" nie jest właściwym plikiem archiwum.\rProszę spróbować ponownie, albo wybrać "
                                     "inny plik."))});
     refusedWithFocusOnTheBox(path);
@@ -693,8 +694,19 @@ void TstWykStaModel::leaveGoesHome()
     QCOMPARE(QDir::currentPath(), m_s->context.kat_glow);
 }
 
+void TstWykStaModel::window_data()
+{
+    QTest::addColumn<bool>("byCloseRequest");
+
+    QTest::newRow("Esc") << false;
+    // What the desktop makes of Alt+F4.
+    QTest::newRow("Alt+F4") << true;
+}
+
 void TstWykStaModel::window()
 {
+    QFETCH(bool, byCloseRequest);
+
     ui::wyk_sta window(m_s->session);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -715,11 +727,13 @@ void TstWykStaModel::window()
     QCOMPARE(caption(Leave), QStringLiteral("Wyjście"));
     QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QLineEdit *>(NameBox));
 
-    // The close box's request is refused; Esc leaves.
-    window.close();
-    QVERIFY(window.isVisible());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    // There is no close box: Esc and a request to close leave as "Wyjście" does.
+    if (byCloseRequest)
+        window.close();
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(window.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TstWykStaModel)

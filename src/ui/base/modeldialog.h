@@ -59,12 +59,16 @@ protected:
         new FieldFlowController(this, form, &m_handler);
     }
 
+    // A request to close from outside (Alt+F4, the window manager) ends the window as its button
+    // would, which may ask first or refuse.
     void closeEvent(QCloseEvent *event) override
     {
-        if (!m_frame.leave.isEmpty() && !m_form->isClosed())
+        if (!m_frame.leave.isEmpty() && !m_form->isClosed()) {
             event->ignore();
-        else
+            runAtBoundary(m_handler, [this] { m_form->click(m_frame.leave); });
+        } else {
             Window::closeEvent(event);
+        }
     }
 
     Blad_prog m_handler;

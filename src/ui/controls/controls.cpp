@@ -1,18 +1,43 @@
 #include "controls.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 namespace kalvestra::ui {
 
+namespace {
+
+// A button whose caption keeps two characters' room on either side, however long: the style's
+// own margins leave a long caption touching the frame, as if it were cut.
+class RoomyButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        QString caption = text();
+        caption.remove(u'&');
+        return QPushButton::sizeHint().expandedTo(
+            QSize(metrics.horizontalAdvance(caption) + 4 * metrics.averageCharWidth(), 0));
+    }
+};
+
+} // namespace
+
 QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new RoomyButton(text, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
@@ -30,6 +55,35 @@ QLineEdit *namedEdit(const QString &name, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
+}
+
+QLineEdit *pathEdit(const QString &name, QWidget *parent)
+{
+    QLineEdit *edit = namedEdit(name, parent);
+    const auto fit = [edit] {
+        const QFontMetrics metrics = edit->fontMetrics();
+        // The frame, the box's own margins and a character's room for the cursor.
+        const int margins = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) + 8
+            + metrics.averageCharWidth();
+        int width = std::max(60 * metrics.averageCharWidth(), metrics.horizontalAdvance(edit->text()) + margins);
+        if (const QScreen *screen = edit->screen())
+            width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+        edit->setMinimumWidth(width);
+    };
+    fit();
+    QObject::connect(edit, &QLineEdit::textChanged, edit, fit);
+    return edit;
+}
+
+QComboBox *namedList(const QString &name, QWidget *parent)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setMaxVisibleItems(15);
+    // Styles that open the list as a menu (Fusion among them) ignore the limit and drop it down
+    // the whole screen; this property asks for a list that keeps it.
+    list->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
+    return list;
 }
 
 QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QBoxLayout *layout)

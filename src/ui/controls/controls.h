@@ -7,6 +7,7 @@
 
 class QBoxLayout;
 class QButtonGroup;
+class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -25,6 +26,14 @@ QLabel *namedLabel(const QString &text, const QString &name, QWidget *parent);
 
 // A text box of a window, named after its field.
 QLineEdit *namedEdit(const QString &name, QWidget *parent);
+
+// A text box for a file's path, named after its field: as wide as the path it holds (60
+// characters at least, three quarters of the screen at most), so that a path is shown whole.
+QLineEdit *pathEdit(const QString &name, QWidget *parent);
+
+// A drop-down list of a window, named after its field. Its list shows at most 15 rows and
+// scrolls for the others, however long the dictionary behind it.
+QComboBox *namedList(const QString &name, QWidget *parent);
 
 // The option buttons of a field, in a group named after it, numbered from 1 and named
 // "<field><n>", added to the layout in order. An empty caption is left to the field's model (a

@@ -49,8 +49,7 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     row(0, lbl_nr_form, namedEdit(nr_form, this));
     row(1, lbl_nr_statku, namedEdit(nr_statku, this));
     row(2, lbl_nr_wywolaw, namedEdit(nr_wywolaw, this));
-    auto *flags = new QComboBox(this);
-    flags->setObjectName(bandera);
+    QComboBox *flags = namedList(bandera, this);
     flags->setMinimumContentsLength(30);
     row(3, lbl_bandera, flags);
     row(4, lbl_nazwa_stat, namedEdit(nazwa_stat, this));

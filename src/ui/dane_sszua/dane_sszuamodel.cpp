@@ -1,5 +1,6 @@
 #include "ui/dane_sszua/dane_sszuamodel.h"
 
+#include "store/columns.h"
 #include "store/inputrules.h"
 #include "store/reportrepository.h"
 #include "store/table.h"
@@ -102,8 +103,9 @@ void dane_sszuaModel::open()
 {
     QList<fieldflow::Choice> flags;
     for (const store::Record &flag :
-         store::Table(m_session.db, u"bandery").select(store::Query().order({QStringLiteral("kraj")}))) {
-        flags.append({flag.text(u"kod_ban4"), {flag.text(u"kraj"), flag.text(u"kod_ban4")}});
+         store::Table(m_session.db, u"bandery").select(store::Query().order({store::col::bandery::kraj}))) {
+        const QString code = flag.text(store::col::bandery::kod_ban4);
+        flags.append({code, {flag.text(store::col::bandery::kraj), code}});
     }
     m_form.setChoices(bandera, flags);
     m_session.context.pelwyb = QStringLiteral("E");

@@ -1,6 +1,7 @@
 #include "formprint.h"
 
 #include "core/report/portlimits.h"
+#include "store/columns.h"
 #include "store/reportrepository.h"
 #include "store/sqlreportlookups.h"
 #include "store/storeerror.h"
@@ -10,19 +11,20 @@ namespace {
 
 using reports::RowSet;
 using store::Record;
+namespace col = store::col;
 
 // The form lists this many ports; a report of more prints its first ones.
 constexpr int PortRows = 9;
 
 const QString EnglishDictionary = QStringLiteral("2");
 
-// A text field of the dictionary row whose `keyField` holds `key`; empty when the key is blank
-// or the dictionary has no such row.
+// A text field of the row of the key column's table whose key holds `key`; empty when the key is
+// blank or the dictionary has no such row.
 class Dictionary
 {
 public:
-    Dictionary(store::Database &db, QStringView table, const QString &keyField)
-        : m_table(db, table)
+    Dictionary(store::Database &db, store::Column keyField)
+        : m_table(db, keyField.table())
         , m_keyField(keyField)
     { }
 
@@ -65,14 +67,15 @@ RowSet portTable(const store::Report &report, const store::SqlReportLookups &loo
             tabm.rows.append(portColumns(lookups, id, language) << count);
     };
     for (const Record &row : report.balasty)
-        add(row.text(u"id_kod_por"), ballastCount(row.integer(u"liczba")));
+        add(row.text(col::balasty::id_kod_por), ballastCount(row.integer(col::balasty::liczba)));
     tourists = 0;
     for (const Record &row : report.pasazero) {
-        tourists += row.integer(u"liczba_4a");
-        if (row.text(u"id_kod_por").isEmpty())
+        tourists += row.integer(col::pasazero::liczba_4a);
+        if (row.text(col::pasazero::id_kod_por).isEmpty())
             continue;
-        const qint64 count = row.integer(u"liczba_pas");
-        add(row.text(u"id_kod_por"), row.flag(u"bal") ? ballastCount(count) : report::rightAligned(count, 10));
+        const qint64 count = row.integer(col::pasazero::liczba_pas);
+        add(row.text(col::pasazero::id_kod_por),
+            row.flag(col::pasazero::bal) ? ballastCount(count) : report::rightAligned(count, 10));
     }
     while (tabm.rows.size() < PortRows)
         tabm.rows.append({QString(), QString(), QString(), QString()});
@@ -82,19 +85,20 @@ RowSet portTable(const store::Report &report, const store::SqlReportLookups &loo
 RowSet cargoTable(store::Database &db, const store::Report &report, const store::SqlReportLookups &lookups,
                   report::Language language)
 {
-    const Dictionary grupylad(db, u"grupylad", QStringLiteral("kod_lad"));
+    const Dictionary grupylad(db, col::grupylad::kod_lad);
     RowSet przewozy;
     przewozy.columns = {QStringLiteral("port"),      QStringLiteral("kraj"),     QStringLiteral("kod_portu"),
                         QStringLiteral("kod_tow"),   QStringLiteral("opis_tow"), QStringLiteral("waga_tow"),
                         QStringLiteral("kod_lad"),   QStringLiteral("opis_lad"), QStringLiteral("l_jed_o"),
                         QStringLiteral("l_jed_pus"), QStringLiteral("l_jed_wyp")};
     for (const Record &row : report.przewozy) {
-        const QString goods = row.text(u"kod_tow");
-        const QString group = row.text(u"kod_lad");
-        przewozy.rows.append(portColumns(lookups, row.text(u"id_kod_por"), language)
-                             << goods << lookups.goodsDescription(goods) << row.integer(u"waga_tow") << group
-                             << grupylad.text(group, u"opis") << row.integer(u"l_jed_o") << row.integer(u"l_jed_pus")
-                             << row.integer(u"l_jed_wyp"));
+        const QString goods = row.text(col::przewozy::kod_tow);
+        const QString group = row.text(col::przewozy::kod_lad);
+        przewozy.rows.append(portColumns(lookups, row.text(col::przewozy::id_kod_por), language)
+                             << goods << lookups.goodsDescription(goods) << row.integer(col::przewozy::waga_tow)
+                             << group << grupylad.text(group, col::grupylad::opis)
+                             << row.integer(col::przewozy::l_jed_o) << row.integer(col::przewozy::l_jed_pus)
+                             << row.integer(col::przewozy::l_jed_wyp));
     }
     return przewozy;
 }
@@ -110,7 +114,7 @@ ReportJob formPrint(store::Database &db, const QString &port, const QString &num
                                 store::StoreError::Kind::NotFound);
     const Record &statki = report->statki;
     const report::Language language
-        = statki.text(u"slownik") == EnglishDictionary ? report::Language::English : report::Language::Polish;
+        = statki.text(col::statki::slownik) == EnglishDictionary ? report::Language::English : report::Language::Polish;
 
     ReportJob job;
     reports::ReportData &data = job.data;
@@ -119,20 +123,21 @@ ReportJob formPrint(store::Database &db, const QString &port, const QString &num
         fields.append(field.name);
     data.setValues(fields, statki.values());
 
-    data.setValue(QStringLiteral("pnr_form"), statki.text(u"nr_form"));
-    data.setValue(QStringLiteral("pkod_portu"), statki.text(u"kod_portu"));
+    data.setValue(QStringLiteral("pnr_form"), statki.text(col::statki::nr_form));
+    data.setValue(QStringLiteral("pkod_portu"), statki.text(col::statki::kod_portu));
     data.setValue(
         QStringLiteral("pnazwa_portum"),
-        Dictionary(db, u"pl_porty", QStringLiteral("kod_portu")).text(statki.text(u"kod_portu"), u"nazwa_port"));
+        Dictionary(db, col::pl_porty::kod_portu).text(statki.text(col::statki::kod_portu), col::pl_porty::nazwa_port));
     data.setValue(QStringLiteral("pkraj1"),
-                  Dictionary(db, u"bandery", QStringLiteral("kod_ban4")).text(statki.text(u"kod_ban4"), u"kraj"));
-    data.setValue(QStringLiteral("popis"),
-                  Dictionary(db, u"typystat", QStringLiteral("typ_statku")).text(statki.text(u"typ_statku"), u"opis"));
+                  Dictionary(db, col::bandery::kod_ban4).text(statki.text(col::statki::kod_ban4), col::bandery::kraj));
     data.setValue(
-        QStringLiteral("pkraj"),
-        Dictionary(db, u"kraje", QStringLiteral("kod_ban2"))
-            .text(statki.text(u"kod_ban2"), language == report::Language::English ? u"kraj_ang" : u"kraj_pol"));
-    data.setValue(QStringLiteral("pslownik"), statki.text(u"slownik"));
+        QStringLiteral("popis"),
+        Dictionary(db, col::typystat::typ_statku).text(statki.text(col::statki::typ_statku), col::typystat::opis));
+    data.setValue(QStringLiteral("pkraj"),
+                  Dictionary(db, col::kraje::kod_ban2)
+                      .text(statki.text(col::statki::kod_ban2),
+                            language == report::Language::English ? col::kraje::kraj_ang : col::kraje::kraj_pol));
+    data.setValue(QStringLiteral("pslownik"), statki.text(col::statki::slownik));
     data.setValue(QStringLiteral("pnazs1"), QString());
 
     const store::SqlReportLookups lookups(db);

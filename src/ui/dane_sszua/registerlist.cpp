@@ -1,7 +1,25 @@
 #include "ui/dane_sszua/registerlist.h"
 
+#include "store/columns.h"
+#include "store/schema.h"
+
 namespace kalvestra::ui {
 namespace {
+
+namespace col = store::col;
+
+// A column as wide as the report's field it shows, so that no stored value is cut.
+int widthOf(store::Column field)
+{
+    return store::schema::table(field.table()).field(field).width;
+}
+
+// The same for a field of digits. Columns are measured in capitals, and a digit takes about two
+// thirds of a capital's room: the room left over goes to the ship's name.
+int digitsWidthOf(store::Column field)
+{
+    return (2 * widthOf(field) + 2) / 3;
+}
 
 QString yesNo(bool set)
 {
@@ -67,19 +85,19 @@ QList<fieldflow::GridColumn> RegisterList::columns() const
 {
     return {{QStringLiteral("U"), 1},
             {QStringLiteral("W"), 1},
-            {QStringLiteral("nrForm"), 7},
-            {QStringLiteral("Nr statku"), 7},
-            {QStringLiteral("Sygnał"), 9},
+            {QStringLiteral("nrForm"), digitsWidthOf(col::statki::nr_form)},
+            {QStringLiteral("Nr statku"), digitsWidthOf(col::statki::nr_statku)},
+            {QStringLiteral("Sygnał"), widthOf(col::statki::nr_wywolaw)},
             {QStringLiteral("Bandera"), 14},
-            {QStringLiteral("Nazwa statku"), 24},
-            {QStringLiteral("Typ "), 2},
-            {QStringLiteral("Kier."), 1},
+            {QStringLiteral("Nazwa statku"), widthOf(col::statki::nazwa_stat)},
+            {QStringLiteral("Typ "), widthOf(col::statki::typ_statku)},
+            {QStringLiteral("Kier."), widthOf(col::statki::kierunek)},
             {QStringLiteral("Bal/Ład"), 3},
             {QStringLiteral("Ład/Bal"), 3},
             {QStringLiteral("Ład/Ład"), 3},
             {QStringLiteral("Bal/Bal"), 3},
-            {QStringLiteral("Data"), 10},
-            {QStringLiteral("Korekta"), 7}};
+            {QStringLiteral("Data"), 7}, // dd.MM.yyyy: eight digits and two points
+            {QStringLiteral("Korekta"), digitsWidthOf(col::statki::nr_forkor)}};
 }
 
 QVariant RegisterList::cell(int row, int column) const

@@ -39,8 +39,7 @@ do_konfig::do_konfig(Session &session, QWidget *parent)
     auto *confirm = namedButton(QStringLiteral("Z a t w i e r d ź"), Zatwierdz, this);
     auto *defaultLabel = namedLabel(QString(), lbl_kod_portu, this);
     auto *firstLabel = namedLabel(QString(), lbl_pierwszy, this);
-    auto *defaultPort = new QComboBox(this);
-    defaultPort->setObjectName(kod_portu);
+    QComboBox *defaultPort = namedList(kod_portu, this);
     auto *ok = namedButton(QStringLiteral("OK"), OK, this);
     auto *cancel = namedButton(QStringLiteral("Anuluj"), Anuluj, this);
 

@@ -1,5 +1,6 @@
 #include "ui/do_konfig/do_konfigmodel.h"
 
+#include "store/columns.h"
 #include "store/inputrules.h"
 #include "store/schema.h"
 #include "store/table.h"
@@ -13,14 +14,9 @@ namespace kalvestra::ui {
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
 using namespace names::do_konfig;
+namespace col = store::col;
 
 namespace {
-
-// Columns of the ports offered and of the processed ports; the port code is the default port
-// field's own name.
-KALVESTRA_NAME(nazwa);
-KALVESTRA_NAME(twyb);
-KALVESTRA_NAME(wybrany_port);
 
 const QString NoPortChosen = QStringLiteral("\r      WYBIERZ  PORT (PORTY) DO  PRZETWARZANIA.      \r");
 
@@ -65,14 +61,14 @@ do_konfigModel::do_konfigModel(Session &session, std::function<bool()> runAgentD
 {
     const store::TableDef &ports = m_twybrana.def();
     m_twybrana.setColumns({
-        {{QStringLiteral("Wybór"), ports.field(twyb).width, true}, twyb},
-        {{QStringLiteral("Kod portu"), ports.field(kod_portu).width}, kod_portu},
-        {{QStringLiteral("Nazwa portu"), ports.field(nazwa).width}, nazwa},
+        {{QStringLiteral("Wybór"), ports.field(col::twybrana::twyb).width, true}, col::twybrana::twyb},
+        {{QStringLiteral("Kod portu"), ports.field(col::twybrana::kod_portu).width}, col::twybrana::kod_portu},
+        {{QStringLiteral("Nazwa portu"), ports.field(col::twybrana::nazwa).width}, col::twybrana::nazwa},
     });
 
     m_form.addField({.name = rok,
                      .value = QString(),
-                     .input = store::inputRules(u"konfigur", rok, {.digits = true}),
+                     .input = store::inputRules(u"konfigur", col::konfigur::rok, {.digits = true}),
                      .entered = [this] { return listPorts(); }});
     m_form.addField({.name = names::do_konfig::twybrana, .visible = false, .grid = &m_twybrana});
     m_form.addField({.name = Zatwierdz, .visible = false, .clicked = [this] { confirm(); }});
@@ -111,15 +107,17 @@ Result do_konfigModel::listPorts()
     if (m_listed)
         return Exit::Accept{};
     m_listed = true;
-    const int nameWidth = m_twybrana.def().field(nazwa).width;
+    const int nameWidth = m_twybrana.def().field(col::twybrana::nazwa).width;
     QList<store::Record> rows;
     const store::Table plPorty(m_session.db, u"pl_porty");
-    for (const store::Record &port : plPorty.select(store::Query().order({kod_portu}))) {
-        const QString code = port.text(kod_portu);
+    for (const store::Record &port : plPorty.select(store::Query().order({col::pl_porty::kod_portu}))) {
+        const QString code = port.text(col::pl_porty::kod_portu);
         if (code.startsWith(QStringLiteral("PL88")))
             continue;
         store::Record row = m_twybrana.blank();
-        row.set(nazwa, port.text(u"nazwa_port").left(nameWidth)).set(kod_portu, code).set(twyb, false);
+        row.set(col::twybrana::nazwa, port.text(col::pl_porty::nazwa_port).left(nameWidth))
+            .set(col::twybrana::kod_portu, code)
+            .set(col::twybrana::twyb, false);
         rows.append(row);
     }
     m_twybrana.load(rows);
@@ -137,8 +135,8 @@ void do_konfigModel::confirm()
         return;
     QStringList ticked;
     for (const store::Record &port : m_twybrana.live()) {
-        if (port.flag(twyb))
-            ticked.append(port.text(kod_portu));
+        if (port.flag(col::twybrana::twyb))
+            ticked.append(port.text(col::twybrana::kod_portu));
     }
     if (ticked.isEmpty()) {
         m_session.prompter.ask(dorventa(NoPortChosen));
@@ -150,15 +148,15 @@ void do_konfigModel::confirm()
         store::Transaction transaction(m_session.db);
         for (const QString &code : ticked) {
             store::Record row(portMeld.def());
-            row.set(kod_portu, code).set(wybrany_port, true);
+            row.set(col::port_meld::kod_portu, code).set(col::port_meld::wybrany_port, true);
             portMeld.insert(row);
         }
         transaction.commit();
     }
     m_confirmed = true;
     QList<fieldflow::Choice> codes;
-    for (const store::Record &row : portMeld.select(store::Query().order({kod_portu})))
-        codes.append({row.text(kod_portu), {row.text(kod_portu)}});
+    for (const store::Record &row : portMeld.select(store::Query().order({col::port_meld::kod_portu})))
+        codes.append({row.text(col::port_meld::kod_portu), {row.text(col::port_meld::kod_portu)}});
     m_form.setChoices(kod_portu, codes);
     // The field took each ticked code in turn: it holds the last one.
     m_form.setValue(kod_portu, ticked.last());
@@ -182,9 +180,9 @@ Result do_konfigModel::keepOnlyDefaultSelected()
     store::Table portMeld(m_session.db, u"port_meld");
     const QString chosen = text(kod_portu);
     for (const store::Record &row : portMeld.select()) {
-        if (row.text(kod_portu) != chosen && row.flag(wybrany_port)) {
+        if (row.text(col::port_meld::kod_portu) != chosen && row.flag(col::port_meld::wybrany_port)) {
             store::Record changed = row;
-            changed.set(wybrany_port, false);
+            changed.set(col::port_meld::wybrany_port, false);
             portMeld.update(changed);
         }
     }
@@ -206,14 +204,16 @@ bool do_konfigModel::accept()
     store::Table konfigur(m_session.db, u"konfigur");
     store::Record configuration(konfigur.def());
     // The window offers no maritime office and no selection group: both stay empty (blank).
-    configuration.set(u"rok", year).set(u"mc", QStringLiteral("01")).set(u"kapitanat", QString());
-    configuration.set(u"kod_portu", port).set(u"do_wyboru", QStringLiteral(" "));
+    configuration.set(col::konfigur::rok, year)
+        .set(col::konfigur::mc, QStringLiteral("01"))
+        .set(col::konfigur::kapitanat, QString());
+    configuration.set(col::konfigur::kod_portu, port).set(col::konfigur::do_wyboru, QStringLiteral(" "));
     {
         store::Table uzyt(m_session.db, u"uzyt");
         store::Transaction transaction(m_session.db);
         konfigur.insert(configuration);
-        if (std::optional<store::Record> first = uzyt.first(store::Query().order({QStringLiteral("id")}))) {
-            first->set(kod_portu, port);
+        if (std::optional<store::Record> first = uzyt.first(store::Query().order({col::uzyt::id}))) {
+            first->set(col::uzyt::kod_portu, port);
             uzyt.update(*first);
         }
         transaction.commit();
@@ -226,8 +226,8 @@ bool do_konfigModel::accept()
     context.pelport = port;
     context.peldo_wyboru.clear(); // one blank, held right-trimmed
     const std::optional<store::Record> named
-        = store::Table(m_session.db, u"pl_porty").first(store::Query().eq(kod_portu, port));
-    context.pelport_naz = named ? named->text(u"nazwa_port") : QStringLiteral("brak w wykazie");
+        = store::Table(m_session.db, u"pl_porty").first(store::Query().eq(col::pl_porty::kod_portu, port));
+    context.pelport_naz = named ? named->text(col::pl_porty::nazwa_port) : QStringLiteral("brak w wykazie");
     return true;
 }
 

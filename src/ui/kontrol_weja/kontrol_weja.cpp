@@ -30,7 +30,6 @@ kontrol_weja::kontrol_weja(Session &session, QWidget *parent)
 
     auto *month = new QLineEdit(this);
     month->setObjectName(miesiac);
-    month->setMaximumWidth(month->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     auto *form = new QGridLayout;
     addFormRow(form, namedLabel(QString(), lbl_miesiac, this), month);
     form->addWidget(namedLabel(QString(), lbl_rok, this), 0, 2);

@@ -2,6 +2,7 @@
 
 #include "core/control/controlrules.h"
 #include "core/sharedfiles.h"
+#include "store/columns.h"
 #include "store/controlrepository.h"
 #include "store/dbfexport.h"
 #include "store/dbfimport.h"
@@ -19,6 +20,7 @@ namespace kalvestra::ui {
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
 using namespace names::kontrol_weja;
+namespace col = store::col;
 
 namespace {
 
@@ -28,10 +30,9 @@ KALVESTRA_NAME(list_wej);
 
 const QStringList &shipColumns()
 {
-    static const QStringList columns{
-        QStringLiteral("nr_statku"),    QStringLiteral("nr_wywolaw"), QStringLiteral("nazwa"),
-        QStringLiteral("bandera"),      QStringLiteral("typ_statku"), QStringLiteral("nosnosc"),
-        QStringLiteral("kraj_przewoz"), QStringLiteral("suma1"),      QStringLiteral("suma2")};
+    static const QStringList columns{col::kont_wej::nr_statku,    col::kont_wej::nr_wywolaw, col::kont_wej::nazwa,
+                                     col::kont_wej::bandera,      col::kont_wej::typ_statku, col::kont_wej::nosnosc,
+                                     col::kont_wej::kraj_przewoz, col::kont_wej::suma1,      col::kont_wej::suma2};
     return columns;
 }
 
@@ -65,7 +66,7 @@ kontrol_wejaModel::kontrol_wejaModel(Session &session, Print print, QObject *par
 {
     m_form.addField({.name = miesiac,
                      .value = QString(),
-                     .input = store::inputRules(u"statki", u"mc", {.digits = true, .selectAll = true}),
+                     .input = store::inputRules(u"statki", col::statki::mc, {.digits = true, .selectAll = true}),
                      .check = [this] { return checkMonth(); }});
     m_form.addField({.name = Kontrola, .clicked = [this] { kontrola(); }});
     m_form.addField({.name = Wydruk, .enabled = false, .clicked = [this] { wydruk(); }});

@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "store/columns.h"
 #include "store/reportrepository.h"
 #include "store/schema.h"
 #include "store/table.h"
@@ -15,22 +16,24 @@
 namespace kalvestra::ui {
 
 using namespace names::listow;
+namespace col = store::col;
 
 namespace {
-
-// Columns of the reports the listing sorts by and shows.
-KALVESTRA_NAME(nazwa_stat);
-KALVESTRA_NAME(nr_statku);
-KALVESTRA_NAME(kod_ban4);
-KALVESTRA_NAME(data_r);
-KALVESTRA_NAME(kierunek);
 
 const store::TableDef &statki()
 {
     return store::schema::table(u"statki");
 }
 
-int width(const QString &field)
+// The fields the listing reads, prints and sorts by, in the order of the sort options.
+const QStringList &shownFields()
+{
+    static const QStringList fields{col::statki::nazwa_stat, col::statki::nr_statku, col::statki::kod_ban4,
+                                    col::statki::data_r, col::statki::kierunek};
+    return fields;
+}
+
+int width(QStringView field)
 {
     return statki().field(field).width;
 }
@@ -58,8 +61,8 @@ QList<store::Record> ordered(QList<store::Record> rows, const QString &field)
         qsizetype row;
     };
     const store::TableDef &def = statki();
-    const int name = def.fieldIndex(nazwa_stat);
-    const int date = def.fieldIndex(data_r);
+    const int name = def.fieldIndex(col::statki::nazwa_stat);
+    const int date = def.fieldIndex(col::statki::data_r);
     const int key = field.isEmpty() ? -1 : def.fieldIndex(field);
     const bool byDate = key >= 0 && def.fields.at(key).type == store::FieldType::Date;
     std::vector<Keyed> keys;
@@ -101,13 +104,15 @@ listowModel::listowModel(Session &session, Print print, QObject *parent)
         + FMIES(context.pelmies.toInt(), 1, session.prompter) + u' ' + context.pelrok;
 
     m_list.setColumns({
-        {{QStringLiteral("Nazwa statku"), width(nazwa_stat)}, nazwa_stat},
-        {{QStringLiteral("Nr kodowy"), width(nr_statku)}, nr_statku},
-        {{QStringLiteral("Bandera"), width(kod_ban4)}, kod_ban4},
+        {{QStringLiteral("Nazwa statku"), width(col::statki::nazwa_stat)}, col::statki::nazwa_stat},
+        {{QStringLiteral("Nr kodowy"), width(col::statki::nr_statku)}, col::statki::nr_statku},
+        {{QStringLiteral("Bandera"), width(col::statki::kod_ban4)}, col::statki::kod_ban4},
         {{QStringLiteral("Data"), 10},
          {},
-         [](const store::Record &row) { return QVariant(row.date(data_r).toString(QStringLiteral("dd.MM.yyyy"))); }},
-        {{QStringLiteral("Kierunek: 1-wejście 2-wyjście"), width(kierunek)}, kierunek},
+         [](const store::Record &row) {
+             return QVariant(row.date(col::statki::data_r).toString(QStringLiteral("dd.MM.yyyy")));
+         }},
+        {{QStringLiteral("Kierunek: 1-wejście 2-wyjście"), width(col::statki::kierunek)}, col::statki::kierunek},
     });
 
     m_form.addField({.name = sortuj, .value = int(Unsorted)});
@@ -140,9 +145,8 @@ void listowModel::build(int order)
     QList<store::Record> rows = store::Table(m_session.db, statki())
                                     .select(store::monthReports(context.pelport, context.pel_nipag, context.pelmies)
                                                 .order(monthIndex())
-                                                .only({nazwa_stat, nr_statku, kod_ban4, data_r, kierunek}));
-    const QString fields[] = {nazwa_stat, nr_statku, kod_ban4, data_r, kierunek};
-    const QString field = order >= ByName && order <= ByDirection ? fields[order - ByName] : QString();
+                                                .only(shownFields()));
+    const QString field = order >= ByName && order <= ByDirection ? shownFields().at(order - ByName) : QString();
     m_list.load(ordered(std::move(rows), field));
     m_list.setCurrent(0);
 }
@@ -167,11 +171,13 @@ void listowModel::leave()
 
 reports::RowSet listowModel::rows() const
 {
-    reports::RowSet set{{QStringLiteral("a1"), nazwa_stat, nr_statku, kod_ban4, data_r, kierunek}, {}};
+    reports::RowSet set{QStringList{QStringLiteral("a1")} + shownFields(), {}};
     for (int row = 0; row < m_list.rowCount(); ++row) {
         const store::Record &report = m_list.at(m_list.recordAt(row));
-        set.rows.append({QStringLiteral("1"), report.value(nazwa_stat), report.value(nr_statku), report.value(kod_ban4),
-                         report.value(data_r), report.value(kierunek)});
+        QVariantList values{QStringLiteral("1")};
+        for (const QString &field : shownFields())
+            values.append(report.value(field));
+        set.rows.append(values);
     }
     return set;
 }

@@ -21,8 +21,7 @@ logow::logow(Session &session, std::function<bool()> runFirstConfiguration, QWid
 {
     setWindowTitle(QStringLiteral("Logowanie się do systemu"));
 
-    auto *login = new QComboBox(this);
-    login->setObjectName(Login);
+    QComboBox *login = namedList(Login, this);
     auto *password = new QLineEdit(this);
     password->setObjectName(Haslo);
     password->setEchoMode(QLineEdit::Password);

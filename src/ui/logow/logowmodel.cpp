@@ -3,6 +3,7 @@
 #include "core/checksum.h"
 #include "core/password.h"
 #include "core/routines.h"
+#include "store/columns.h"
 #include "store/dispatchjournal.h"
 #include "store/inputrules.h"
 #include "store/installationrepository.h"
@@ -26,10 +27,10 @@ using fieldflow::Exit::Stay;
 using store::Query;
 using store::Record;
 using store::Table;
+namespace col = store::col;
 
 namespace {
 
-KALVESTRA_NAME(kod_portu); // the user's port column
 const QString LoginTitle = QStringLiteral("L O G O W A N I E ");
 const QString Quirande = QStringLiteral("Quirande");
 
@@ -47,7 +48,7 @@ logowModel::logowModel(Session &session, std::function<bool()> runFirstConfigura
 {
     m_form.addField({.name = Login,
                      .value = QString(),
-                     .input = store::inputRules(u"uzyt", u"id"),
+                     .input = store::inputRules(u"uzyt", col::uzyt::id),
                      .freeText = true,
                      .columnWidths = {80, 100, 80}});
     m_form.addLabel({.name = lbl_Login, .caption = QStringLiteral("Login"), .buddy = Login});
@@ -63,8 +64,8 @@ void logowModel::fillLoginList()
 {
     QList<fieldflow::Choice> rows;
     for (const Record &user : store::InstallationRepository(m_session.db).users()) {
-        const QString id = user.text(u"id");
-        rows.append({id, {id, user.text(u"nazwisko"), user.text(u"imie")}});
+        const QString id = user.text(col::uzyt::id);
+        rows.append({id, {id, user.text(col::uzyt::nazwisko), user.text(col::uzyt::imie)}});
     }
     m_form.setChoices(Login, std::move(rows));
 }
@@ -88,7 +89,7 @@ Result logowModel::login()
         return GoTo{Login};
     }
     const auto found = std::find_if(users.begin(), users.end(), [&](const Record &user) {
-        return user.text(u"id").trimmed().startsWith(typedLogin);
+        return user.text(col::uzyt::id).trimmed().startsWith(typedLogin);
     });
     if (found == users.end()) {
         prompter.ask(plainMessage(QStringLiteral("Błędny login"), LoginTitle, Icon::Exclamation));
@@ -96,9 +97,9 @@ Result logowModel::login()
         return GoTo{Login};
     }
     Record user = *found;
-    const QString id = user.text(u"id").trimmed();
+    const QString id = user.text(col::uzyt::id).trimmed();
 
-    if (!verifyPassword(m_form.value(Haslo).toString(), user.text(u"haslo"))) {
+    if (!verifyPassword(m_form.value(Haslo).toString(), user.text(col::uzyt::haslo))) {
         const Answer again
             = prompter.ask(yesNo(QStringLiteral("Błędne hasło\rCzy chcesz wprowadzić powtórnie ?"), LoginTitle));
         if (again != Answer::Yes) {
@@ -118,10 +119,10 @@ Result logowModel::login()
     }
 
     applyAdministratorRule(user, agentCount);
-    store::InstallationRepository(m_session.db).setLastLogin(user.text(u"id"), m_session.clock.now());
+    store::InstallationRepository(m_session.db).setLastLogin(user.text(col::uzyt::id), m_session.clock.now());
     Context &context = m_session.context;
-    context.peluser = user.text(u"id");
-    context.pelport = user.text(kod_portu);
+    context.peluser = user.text(col::uzyt::id);
+    context.pelport = user.text(col::uzyt::kod_portu);
     store::applyTonnageCorrection(m_session.db);
     takePortName(user);
     if (!takeConfiguration(user) || !bindAgent(user)) {
@@ -160,21 +161,22 @@ void logowModel::applyAdministratorRule(Record &user, qint64 agentCount)
 {
     // An installation with one agent lets its first user, made by the installation as
     // "Administrator", take the agent's name, so that the agent binding below finds the agent.
-    if (agentCount != 1 || !user.text(u"nazwisko").startsWith(QLatin1String("Administrator")))
+    if (agentCount != 1 || !user.text(col::uzyt::nazwisko).startsWith(QLatin1String("Administrator")))
         return;
     const std::optional<Record> agent = store::InstallationRepository(m_session.db).firstAgent();
     if (!agent)
         return; // the one row is marked deleted: there is no name to take
-    user.set(u"imie", agent->text(u"imie_a").left(15)).set(u"nazwisko", agent->text(u"nazwisko_a").left(24));
+    user.set(col::uzyt::imie, agent->text(col::agenci::imie_a).left(15))
+        .set(col::uzyt::nazwisko, agent->text(col::agenci::nazwisko_a).left(24));
     Table(m_session.db, u"uzyt").update(user);
 }
 
 void logowModel::takePortName(const Record &user)
 {
     const std::optional<Record> port
-        = Table(m_session.db, u"pl_porty").first(Query().eq(kod_portu, user.text(kod_portu)));
+        = Table(m_session.db, u"pl_porty").first(Query().eq(col::pl_porty::kod_portu, user.text(col::uzyt::kod_portu)));
     if (port)
-        m_session.context.pelport_naz = port->text(u"nazwa_port");
+        m_session.context.pelport_naz = port->text(col::pl_porty::nazwa_port);
 }
 
 bool logowModel::takeConfiguration(Record &user)
@@ -186,36 +188,38 @@ bool logowModel::takeConfiguration(Record &user)
         // the agent's name: the user is read again so that the agent binding sees that name.
         if (!m_runFirstConfiguration())
             return false;
-        if (std::optional<Record> renamed = installation.user(user.text(u"id")))
+        if (std::optional<Record> renamed = installation.user(user.text(col::uzyt::id)))
             user = *renamed;
         return true;
     }
     Context &context = m_session.context;
-    context.pelrok = configuration->text(u"rok");
-    context.pelmies = configuration->text(u"mc");
-    context.pelkapitanat = configuration->text(u"kapitanat");
+    context.pelrok = configuration->text(col::konfigur::rok);
+    context.pelmies = configuration->text(col::konfigur::mc);
+    context.pelkapitanat = configuration->text(col::konfigur::kapitanat);
     const std::optional<Record> configuredPort
-        = Table(m_session.db, u"pl_porty").first(Query().eq(kod_portu, configuration->text(kod_portu)));
-    context.peldo_wyboru = configuredPort ? configuredPort->text(u"do_wyboru") : QString();
+        = Table(m_session.db, u"pl_porty")
+              .first(Query().eq(col::pl_porty::kod_portu, configuration->text(col::konfigur::kod_portu)));
+    context.peldo_wyboru = configuredPort ? configuredPort->text(col::pl_porty::do_wyboru) : QString();
     takePortName(user);
     return true;
 }
 
 bool logowModel::bindAgent(const Record &user)
 {
-    const int userSum = nameSum(user.text(u"imie"), user.text(u"nazwisko"));
+    const int userSum = nameSum(user.text(col::uzyt::imie), user.text(col::uzyt::nazwisko));
     for (const Record &agent : Table(m_session.db, u"agenci").select()) {
         // The agent's names are compared as wide as the user's fields hold them.
-        if (nameSum(agent.text(u"imie_a").left(15), agent.text(u"nazwisko_a").left(24)) == userSum) {
-            m_session.context.pel_agent
-                = agent.text(u"imie_a").trimmed() + QLatin1Char(' ') + agent.text(u"nazwisko_a").trimmed();
-            m_session.context.pel_nipag = agent.text(u"nip_a");
+        if (nameSum(agent.text(col::agenci::imie_a).left(15), agent.text(col::agenci::nazwisko_a).left(24))
+            == userSum) {
+            m_session.context.pel_agent = agent.text(col::agenci::imie_a).trimmed() + QLatin1Char(' ')
+                + agent.text(col::agenci::nazwisko_a).trimmed();
+            m_session.context.pel_nipag = agent.text(col::agenci::nip_a);
             return true;
         }
     }
-    m_session.prompter.ask(plainMessage(QStringLiteral("Niezgodne dane dla agenta - ") + user.text(u"imie").trimmed()
-                                        + QLatin1Char(' ') + user.text(u"nazwisko").trimmed()
-                                        + QStringLiteral("\rProszę skontaktować się z autorami systemu")));
+    m_session.prompter.ask(plainMessage(
+        QStringLiteral("Niezgodne dane dla agenta - ") + user.text(col::uzyt::imie).trimmed() + QLatin1Char(' ')
+        + user.text(col::uzyt::nazwisko).trimmed() + QStringLiteral("\rProszę skontaktować się z autorami systemu")));
     return false;
 }
 
@@ -226,17 +230,17 @@ void logowModel::warnOfClockBehindReports()
 {
     if (m_session.db.engine() != store::Engine::Sqlite)
         return;
-    const QString DataR = QStringLiteral("data_r");
     const std::optional<Record> latest
-        = Table(m_session.db, u"statki").first(Query().order({DataR}).fromLast().only({DataR}));
+        = Table(m_session.db, u"statki")
+              .first(Query().order({col::statki::data_r}).fromLast().only({col::statki::data_r}));
     const QDate today = m_session.clock.today();
-    if (!latest || latest->date(DataR) <= today)
+    if (!latest || latest->date(col::statki::data_r) <= today)
         return;
     const QString Format = QStringLiteral("dd.MM.yyyy");
     m_session.prompter.ask(dorventa(QStringLiteral("Data ustawiona na tym komputerze (") + today.toString(Format)
                                         + QStringLiteral(") jest wcześniejsza niż data ostatniego zapisanego "
                                                          "formularza (")
-                                        + latest->date(DataR).toString(Format)
+                                        + latest->date(col::statki::data_r).toString(Format)
                                         + QStringLiteral(").\rProszę sprawdzić ustawienie zegara komputera."),
                                     Buttons::Ok, Icon::Exclamation));
 }
@@ -252,6 +256,7 @@ void logowModel::showProcessedMonth()
             + QStringLiteral("\rZmiana miesiąca i portu dostępna jest w opcji ADMINISTRACJA")
                                                                   : QStringLiteral("Port meldunkowy - ")
             + context.pelport_naz + QStringLiteral("\rZmiana przetwarzanego portu dostępna jest w opcji ADMINISTRACJA");
+    // Titled in mixed case, unlike the program's other messages.
     m_session.prompter.ask(plainMessage(text, QStringLiteral("Dorventa"), Icon::Information));
 }
 
@@ -264,7 +269,7 @@ void logowModel::resumeDispatches()
     store::DispatchJournal journal(m_session.db, m_session.context.peluser, store::DispatchJournal::thisWorkstation());
     try {
         for (const store::DispatchJournal::Resumed &resumed : journal.resume()) {
-            const QString package = QDir::toNativeSeparators(resumed.package).toUpper();
+            const QString package = QDir::toNativeSeparators(resumed.package);
             switch (resumed.outcome) {
             case store::DispatchJournal::Outcome::Finished:
                 m_session.prompter.ask(plainMessage(Interrupted + QStringLiteral("Powstał plik do wysyłki ") + package,

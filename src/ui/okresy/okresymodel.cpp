@@ -1,5 +1,6 @@
 #include "ui/okresy/okresymodel.h"
 
+#include "store/columns.h"
 #include "store/inputrules.h"
 #include "store/table.h"
 #include "ui/okresy/okresynames.h"
@@ -26,12 +27,13 @@ okresyModel::okresyModel(Session &session, QObject *parent)
     m_form.addField({.name = rok,
                      .value = QString(),
                      .enabled = false,
-                     .input = store::inputRules(u"konfigur", rok, {.digits = true})});
+                     .input = store::inputRules(u"konfigur", store::col::konfigur::rok, {.digits = true})});
     // The month is typed anew as a whole whenever the field gets the focus.
-    m_form.addField({.name = mc,
-                     .value = QString(),
-                     .input = store::inputRules(u"konfigur", mc, {.digits = true, .selectAll = true}),
-                     .check = [this] { return checkMonth(); }});
+    m_form.addField(
+        {.name = mc,
+         .value = QString(),
+         .input = store::inputRules(u"konfigur", store::col::konfigur::mc, {.digits = true, .selectAll = true}),
+         .check = [this] { return checkMonth(); }});
     m_form.addField({.name = OK, .clicked = [this] {
                          if (accept())
                              m_form.close(true);
@@ -101,7 +103,7 @@ void okresyModel::save(const QString &month)
     store::Table konfigur(m_session.db, u"konfigur");
     // The login has read the configuration, so its row is there.
     if (std::optional<store::Record> configuration = konfigur.first(store::Query())) {
-        configuration->set(u"mc", month);
+        configuration->set(store::col::konfigur::mc, month);
         konfigur.update(*configuration);
     }
 }

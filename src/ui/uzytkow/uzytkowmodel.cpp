@@ -3,6 +3,7 @@
 #include "core/checksum.h"
 #include "core/identifiers.h"
 #include "core/routines.h"
+#include "store/columns.h"
 #include "store/database.h"
 #include "store/inputrules.h"
 #include "store/schema.h"
@@ -20,11 +21,11 @@ using store::Record;
 using store::Table;
 namespace Exit = fieldflow::Exit;
 namespace n = names::uzytkow;
+namespace col = store::col;
 
 namespace {
 
 const QString Warning = QStringLiteral("U W A G A !");
-const QString NipA = QStringLiteral("nip_a");
 
 const QString AnotherNip
     = QStringLiteral("Czy chcesz wprowadzić nowy (jeśli NIE zostanie wygenerowany automatycznie)? ");
@@ -43,7 +44,7 @@ int nameSum(const QString &firstName, const QString &surname)
 
 QString sameNames(const Record &user)
 {
-    return user.text(u"nazwisko").trimmed().toUpper() + u'\n' + user.text(u"imie").trimmed().toUpper();
+    return user.text(col::uzyt::nazwisko).trimmed().toUpper() + u'\n' + user.text(col::uzyt::imie).trimmed().toUpper();
 }
 
 // Gives the deletion mark to the row of the record number as it is stored now, so that what
@@ -65,9 +66,9 @@ uzytkowModel::uzytkowModel(Session &session, QObject *parent)
     , m_users(store::schema::table(u"uzyt"))
 {
     m_users.setColumns({
-        {{QStringLiteral("Login"), userWidth(n::id)}, n::id},
-        {{QStringLiteral("Nazwisko"), userWidth(n::nazwisko)}, n::nazwisko},
-        {{QStringLiteral("Imię"), userWidth(n::imie)}, n::imie},
+        {{QStringLiteral("Login"), userWidth(col::uzyt::id)}, col::uzyt::id},
+        {{QStringLiteral("Nazwisko"), userWidth(col::uzyt::nazwisko)}, col::uzyt::nazwisko},
+        {{QStringLiteral("Imię"), userWidth(col::uzyt::imie)}, col::uzyt::imie},
     });
     connect(&m_users, &store::WorkTable::currentChanged, this, [this] { browse(); });
 
@@ -82,12 +83,13 @@ uzytkowModel::uzytkowModel(Session &session, QObject *parent)
     // Ten digits: the dashes of "999-999-99-99" are written in, never typed.
     addEntry(n::nip, {.width = 10, .digits = true}, [this] { return checkNip(); });
     // The login keeps what is typed; the names and the address are held in capitals.
-    addEntry(n::id, store::inputRules(u"uzyt", n::id), [this] { return checkLogin(); });
-    addEntry(n::nazwisko, store::inputRules(u"uzyt", n::nazwisko, {.capitals = true}), {});
-    addEntry(n::imie, store::inputRules(u"uzyt", n::imie, {.capitals = true}), [this] { return checkNames(); });
-    addEntry(n::telefon, store::inputRules(u"agenci", n::telefon, {.digits = true, .blanks = true}), {});
-    addEntry(n::fax, store::inputRules(u"agenci", n::fax, {.digits = true, .blanks = true}), {});
-    addEntry(n::email, store::inputRules(u"agenci", n::email, {.capitals = true}), [this] { return checkEmail(); });
+    addEntry(n::id, store::inputRules(u"uzyt", col::uzyt::id), [this] { return checkLogin(); });
+    addEntry(n::nazwisko, store::inputRules(u"uzyt", col::uzyt::nazwisko, {.capitals = true}), {});
+    addEntry(n::imie, store::inputRules(u"uzyt", col::uzyt::imie, {.capitals = true}), [this] { return checkNames(); });
+    addEntry(n::telefon, store::inputRules(u"agenci", col::agenci::telefon, {.digits = true, .blanks = true}), {});
+    addEntry(n::fax, store::inputRules(u"agenci", col::agenci::fax, {.digits = true, .blanks = true}), {});
+    addEntry(n::email, store::inputRules(u"agenci", col::agenci::email, {.capitals = true}),
+             [this] { return checkEmail(); });
     m_form.addField({.name = n::NowaPozycja, .clicked = [this] { nowaPozycja(); }});
     m_form.addField({.name = n::Usun, .clicked = [this] { usun(); }});
     m_form.addField({.name = n::Akceptacja, .clicked = [this] { akceptacja(); }});
@@ -115,18 +117,19 @@ void uzytkowModel::open()
 {
     // New agent rows carry the identifier of the first agent in name order.
     const QList<Record> agents = Table(m_session.db, u"agenci").select();
-    const auto key
-        = [](const Record &agent) { return agent.text(u"nazwisko_a").trimmed() + agent.text(u"imie_a").trimmed(); };
+    const auto key = [](const Record &agent) {
+        return agent.text(col::agenci::nazwisko_a).trimmed() + agent.text(col::agenci::imie_a).trimmed();
+    };
     const auto first = std::min_element(agents.begin(), agents.end(),
                                         [&](const Record &a, const Record &b) { return key(a) < key(b); });
-    m_regonek = first == agents.end() ? QString() : first->text(u"id_a");
+    m_regonek = first == agents.end() ? QString() : first->text(col::agenci::id_a);
     list(0);
     m_form.start();
 }
 
 void uzytkowModel::list(qint64 recno)
 {
-    m_users.load(Table(m_session.db, u"uzyt").select(Query().order({n::id})));
+    m_users.load(Table(m_session.db, u"uzyt").select(Query().order({col::uzyt::id})));
     int row = 0;
     for (int index = 0; index < m_users.size(); ++index) {
         if (m_users.at(index).recno() == recno)
@@ -140,9 +143,9 @@ void uzytkowModel::browse()
     m_ctryb = Browsing;
     const int index = m_users.currentRecord();
     const Record *user = index >= 0 ? &m_users.at(index) : nullptr;
-    m_form.setValue(n::id, user ? user->text(u"id") : QString());
-    m_form.setValue(n::nazwisko, user ? user->text(u"nazwisko") : QString());
-    m_form.setValue(n::imie, user ? user->text(u"imie") : QString());
+    m_form.setValue(n::id, user ? user->text(col::uzyt::id) : QString());
+    m_form.setValue(n::nazwisko, user ? user->text(col::uzyt::nazwisko) : QString());
+    m_form.setValue(n::imie, user ? user->text(col::uzyt::imie) : QString());
     for (const QString &field : {n::nip, n::id, n::nazwisko, n::imie, n::telefon, n::fax, n::email})
         m_form.setEnabled(field, false);
     for (const QString &field : {n::nip, n::telefon, n::fax, n::email})
@@ -155,11 +158,13 @@ void uzytkowModel::browse()
 std::optional<Record> uzytkowModel::agentOf(const Record &user) const
 {
     // As the login binds: the agent's names as wide as the user's fields hold them.
-    const int userSum = nameSum(user.text(u"imie"), user.text(u"nazwisko"));
-    const int imieWidth = userWidth(n::imie);
-    const int nazwiskoWidth = userWidth(n::nazwisko);
+    const int userSum = nameSum(user.text(col::uzyt::imie), user.text(col::uzyt::nazwisko));
+    const int imieWidth = userWidth(col::uzyt::imie);
+    const int nazwiskoWidth = userWidth(col::uzyt::nazwisko);
     for (const Record &agent : Table(m_session.db, u"agenci").select()) {
-        if (nameSum(agent.text(u"imie_a").left(imieWidth), agent.text(u"nazwisko_a").left(nazwiskoWidth)) == userSum)
+        if (nameSum(agent.text(col::agenci::imie_a).left(imieWidth),
+                    agent.text(col::agenci::nazwisko_a).left(nazwiskoWidth))
+            == userSum)
             return agent;
     }
     return std::nullopt;
@@ -190,11 +195,11 @@ void uzytkowModel::nowaPozycja()
 Result uzytkowModel::checkNip()
 {
     const std::optional<Record> holder
-        = Table(m_session.db, u"agenci").first(Query().eq(NipA, formatNip(text(n::nip))));
+        = Table(m_session.db, u"agenci").first(Query().eq(col::agenci::nip_a, formatNip(text(n::nip))));
     QString question;
     if (holder) {
-        question = QStringLiteral("Taki symbol NIP/NIS posiada użytkownik: ") + holder->text(u"imie_a") + u' '
-            + holder->text(u"nazwisko_a") + u'\r' + AnotherNip;
+        question = QStringLiteral("Taki symbol NIP/NIS posiada użytkownik: ") + holder->text(col::agenci::imie_a) + u' '
+            + holder->text(col::agenci::nazwisko_a) + u'\r' + AnotherNip;
     } else if (spr_nip(text(n::nip)).endsWith(u'N')) {
         question = QStringLiteral("Błędny symbol NIP/NIS \r") + AnotherNip;
     } else {
@@ -248,7 +253,7 @@ Result uzytkowModel::checkEmail()
 bool uzytkowModel::loginTaken() const
 {
     const QString login = text(n::id).trimmed();
-    return !login.isEmpty() && Table(m_session.db, u"uzyt").count(Query().eq(n::id, login)) > 0;
+    return !login.isEmpty() && Table(m_session.db, u"uzyt").count(Query().eq(col::uzyt::id, login)) > 0;
 }
 
 bool uzytkowModel::namesTaken() const
@@ -316,18 +321,25 @@ void uzytkowModel::storeNewUser()
     }
     // Without a NIP typed by hand the agent gets a NIS made from the names as their fields hold them.
     const QString nip = text(n::nip).trimmed().isEmpty()
-        ? generateNis(m_session.clock.secondsSinceMidnight(), text(n::imie), userWidth(n::imie), text(n::nazwisko),
-                      userWidth(n::nazwisko))
+        ? generateNis(m_session.clock.secondsSinceMidnight(), text(n::imie), userWidth(col::uzyt::imie),
+                      text(n::nazwisko), userWidth(col::uzyt::nazwisko))
         : formatNip(text(n::nip));
 
     Table agenci(m_session.db, u"agenci");
     Record agent(agenci.def());
-    agent.set(u"id_a", m_regonek).set(u"imie_a", text(n::imie)).set(u"nazwisko_a", text(n::nazwisko));
-    agent.set(n::telefon, text(n::telefon)).set(n::fax, text(n::fax)).set(n::email, text(n::email)).set(NipA, nip);
+    agent.set(col::agenci::id_a, m_regonek)
+        .set(col::agenci::imie_a, text(n::imie))
+        .set(col::agenci::nazwisko_a, text(n::nazwisko));
+    agent.set(col::agenci::telefon, text(n::telefon))
+        .set(col::agenci::fax, text(n::fax))
+        .set(col::agenci::email, text(n::email))
+        .set(col::agenci::nip_a, nip);
     Table uzyt(m_session.db, u"uzyt");
     Record user(uzyt.def());
-    user.set(n::id, text(n::id)).set(n::nazwisko, text(n::nazwisko)).set(n::imie, text(n::imie));
-    user.set(u"haslo", initialHash).set(u"kod_portu", m_session.context.pelport);
+    user.set(col::uzyt::id, text(n::id))
+        .set(col::uzyt::nazwisko, text(n::nazwisko))
+        .set(col::uzyt::imie, text(n::imie));
+    user.set(col::uzyt::haslo, initialHash).set(col::uzyt::kod_portu, m_session.context.pelport);
     {
         store::Transaction transaction(m_session.db);
         agenci.insert(agent);
@@ -342,9 +354,9 @@ bool uzytkowModel::hasUnsentReports(const std::optional<Record> &agent) const
     if (!agent)
         return false;
     const Query unsent = Query()
-                             .eq(NipA, agent->text(NipA))
-                             .eq(QStringLiteral("wyslany"), QString())
-                             .eq(QStringLiteral("usuniety"), QString());
+                             .eq(col::statki::nip_a, agent->text(col::agenci::nip_a))
+                             .eq(col::statki::wyslany, QString())
+                             .eq(col::statki::usuniety, QString());
     return Table(m_session.db, u"statki").count(unsent) > 0;
 }
 
@@ -363,7 +375,7 @@ bool uzytkowModel::usun()
         m_session.prompter.ask(message);
         return false;
     };
-    const QString id = user.text(u"id").trimmed();
+    const QString id = user.text(col::uzyt::id).trimmed();
     if (hasUnsentReports(agent))
         return refuse(unsent);
     if (id.startsWith(QLatin1String("admin")))
@@ -371,7 +383,8 @@ bool uzytkowModel::usun()
     if (id.startsWith(m_session.context.peluser.trimmed()))
         return refuse(plainMessage(QStringLiteral("Nie można usunąć samego siebie."), Warning));
     if (m_session.prompter.ask(Message{QStringLiteral("Czy chcesz usunąć użytkownika: ")
-                                           + user.text(u"nazwisko").trimmed() + u' ' + user.text(u"imie").trimmed(),
+                                           + user.text(col::uzyt::nazwisko).trimmed() + u' '
+                                           + user.text(col::uzyt::imie).trimmed(),
                                        Warning, Buttons::OkCancel, Icon::Exclamation, 0})
         != Answer::Ok)
         return false;
@@ -383,10 +396,10 @@ bool uzytkowModel::usun()
         reportedMeanwhile = hasUnsentReports(agent);
         if (!reportedMeanwhile) {
             Table uzyt(m_session.db, u"uzyt");
-            markRowDeleted(uzyt, Query().eq(n::id, user.text(u"id")), user.recno());
+            markRowDeleted(uzyt, Query().eq(col::uzyt::id, user.text(col::uzyt::id)), user.recno());
             if (agent) {
                 Table agenci(m_session.db, u"agenci");
-                markRowDeleted(agenci, Query().eq(NipA, agent->text(NipA)), agent->recno());
+                markRowDeleted(agenci, Query().eq(col::agenci::nip_a, agent->text(col::agenci::nip_a)), agent->recno());
             }
             transaction.commit();
         }

@@ -2,6 +2,7 @@
 
 #include "core/identifiers.h"
 #include "core/routines.h"
+#include "store/columns.h"
 #include "store/inputrules.h"
 #include "store/storeerror.h"
 #include "store/table.h"
@@ -13,6 +14,7 @@ namespace kalvestra::ui {
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
 using namespace names::wpr_a;
+namespace col = store::col;
 
 namespace {
 
@@ -31,7 +33,8 @@ QString nonBlank(const QString &text)
 
 fieldflow::Input regonRules()
 {
-    return store::inputRules(u"agenci", id_a, {.width = RegonWidth, .digits = true, .blanks = true, .selectAll = true});
+    return store::inputRules(u"agenci", col::agenci::id_a,
+                             {.width = RegonWidth, .digits = true, .blanks = true, .selectAll = true});
 }
 
 } // namespace
@@ -58,17 +61,18 @@ wpr_aModel::wpr_aModel(Session &session, QObject *parent)
                          }});
     m_form.addField({.name = imie_a,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", imie_a, {.capitals = true}),
+                     .input = store::inputRules(u"agenci", col::agenci::imie_a, {.capitals = true}),
                      .check = [this] { return checkFilled(imie_a, QStringLiteral("Podaj imię!")); }});
     m_form.addField({.name = nazwisko_a,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", nazwisko_a, {.capitals = true}),
+                     .input = store::inputRules(u"agenci", col::agenci::nazwisko_a, {.capitals = true}),
                      .check = [this] { return checkFilled(nazwisko_a, QStringLiteral("Podaj nazwisko!")); }});
-    m_form.addField({.name = telefon, .value = QString(), .input = store::inputRules(u"agenci", telefon, phone)});
-    m_form.addField({.name = fax, .value = QString(), .input = store::inputRules(u"agenci", fax, phone)});
+    m_form.addField(
+        {.name = telefon, .value = QString(), .input = store::inputRules(u"agenci", col::agenci::telefon, phone)});
+    m_form.addField({.name = fax, .value = QString(), .input = store::inputRules(u"agenci", col::agenci::fax, phone)});
     m_form.addField({.name = email,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", email, {.capitals = true}),
+                     .input = store::inputRules(u"agenci", col::agenci::email, {.capitals = true}),
                      .check = [this] { return checkEmail(); }});
     m_form.addField({.name = nip_a, .value = QString(), .enabled = false, .visible = false});
     m_form.addField({.name = Zapisz, .clicked = [this] {
@@ -186,15 +190,16 @@ bool wpr_aModel::save()
     storeAgent(nis);
 
     store::Table uzyt(m_session.db, u"uzyt");
-    if (std::optional<store::Record> first = uzyt.first(store::Query().order({QStringLiteral("id")}))) {
-        first->set(u"imie", text(imie_a).left(uzyt.def().field(u"imie").width));
-        first->set(u"nazwisko", text(nazwisko_a).left(uzyt.def().field(u"nazwisko").width));
+    if (std::optional<store::Record> first = uzyt.first(store::Query().order({col::uzyt::id}))) {
+        first->set(col::uzyt::imie, text(imie_a).left(uzyt.def().field(col::uzyt::imie).width));
+        first->set(col::uzyt::nazwisko, text(nazwisko_a).left(uzyt.def().field(col::uzyt::nazwisko).width));
         uzyt.update(*first);
     }
 
     m_session.context.pel_agent = text(imie_a).trimmed() + u' ' + text(nazwisko_a).trimmed();
     m_session.context.pel_nipag = nis;
     m_session.refreshCaption();
+    // Titled in mixed case, unlike the program's other messages.
     m_session.prompter.ask(
         plainMessage(QStringLiteral("Numer NIS (nr identyfikacji statystycznej) został wygenerowany automatycznie.\r"
                                     "UWAGA:\r"
@@ -208,8 +213,13 @@ void wpr_aModel::storeAgent(const QString &nis)
 {
     store::Table agenci(m_session.db, u"agenci");
     store::Record agent(agenci.def());
-    agent.set(id_a, text(id_a)).set(imie_a, text(imie_a)).set(nazwisko_a, text(nazwisko_a));
-    agent.set(telefon, text(telefon)).set(fax, text(fax)).set(email, text(email)).set(nip_a, nis);
+    agent.set(col::agenci::id_a, text(id_a))
+        .set(col::agenci::imie_a, text(imie_a))
+        .set(col::agenci::nazwisko_a, text(nazwisko_a));
+    agent.set(col::agenci::telefon, text(telefon))
+        .set(col::agenci::fax, text(fax))
+        .set(col::agenci::email, text(email))
+        .set(col::agenci::nip_a, nis);
     try {
         agenci.insert(agent);
     } catch (const store::StoreError &error) {

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/prompter.h"
+#include "store/columns.h"
 #include "store/inputrules.h"
 #include "store/installationrepository.h"
 #include "store/schema.h"
@@ -17,12 +18,9 @@
 namespace kalvestra::ui {
 
 using namespace names::wyb_portu;
+namespace col = store::col;
 
 namespace {
-
-// Columns of the ports; the port's name is the name box's own name.
-KALVESTRA_NAME(kod_portu);
-KALVESTRA_NAME(wybrany_port);
 
 const QString CurrentCaption = QStringLiteral("Aktualnie przetwarzany port: ");
 const QString Correcting = QStringLiteral("KORYGOWANIE LISTY PRZETWARZANYCH PORTÓW");
@@ -48,21 +46,24 @@ wyb_portuModel::wyb_portuModel(Session &session, QObject *parent)
     , m_additions(store::schema::table(u"pl_porty"))
 {
     m_ports.setColumns({
-        {{QStringLiteral("Kod portu"), portWidth(kod_portu)}, kod_portu},
-        {{QStringLiteral("   Nazwa portu"), portWidth(nazwa_port)},
+        {{QStringLiteral("Kod portu"), portWidth(col::pl_porty::kod_portu)}, col::port_meld::kod_portu},
+        {{QStringLiteral("   Nazwa portu"), portWidth(col::pl_porty::nazwa_port)},
          {},
-         [this](const store::Record &port) { return QVariant(m_names.value(port.text(kod_portu))); }},
+         [this](const store::Record &port) { return QVariant(m_names.value(port.text(col::port_meld::kod_portu))); }},
     });
     m_ports.setRowColour([](const store::Record &port) -> std::optional<quint32> {
-        return port.flag(wybrany_port) ? CurrentColour : OtherColour;
+        return port.flag(col::port_meld::wybrany_port) ? CurrentColour : OtherColour;
     });
     connect(&m_ports, &store::WorkTable::currentChanged, this, &wyb_portuModel::showSelected);
-    m_additions.setColumns({{{QString(), portWidth(kod_portu)}, kod_portu}, {{QString(), ListNameWidth}, nazwa_port}});
+    m_additions.setColumns({{{QString(), portWidth(col::pl_porty::kod_portu)}, col::pl_porty::kod_portu},
+                            {{QString(), ListNameWidth}, col::pl_porty::nazwa_port}});
 
     const auto never = [] { return false; };
     m_form.addField({.name = port_meld, .grid = &m_ports});
-    m_form.addField(
-        {.name = nazwa_port, .value = QString(), .input = store::inputRules(u"pl_porty", nazwa_port), .guard = never});
+    m_form.addField({.name = nazwa_port,
+                     .value = QString(),
+                     .input = store::inputRules(u"pl_porty", col::pl_porty::nazwa_port),
+                     .guard = never});
     m_form.addField({.name = Dodaj, .clicked = [this] { add(); }});
     m_form.addField({.name = lista, .visible = false, .grid = &m_additions});
     m_form.addField({.name = Akceptacja, .visible = false, .clicked = [this] { acceptAddition(); }});
@@ -93,10 +94,11 @@ void wyb_portuModel::open()
     reload();
     m_ports.setCurrent(0);
     const QList<store::Record> ports = m_ports.live();
-    const auto current
-        = std::find_if(ports.cbegin(), ports.cend(), [](const store::Record &port) { return port.flag(wybrany_port); });
+    const auto current = std::find_if(ports.cbegin(), ports.cend(), [](const store::Record &port) {
+        return port.flag(col::port_meld::wybrany_port);
+    });
     if (current != ports.cend()) {
-        m_previousPort = current->text(kod_portu);
+        m_previousPort = current->text(col::port_meld::kod_portu);
         showCurrent(m_names.value(m_previousPort));
     } else {
         m_previousPort.clear();
@@ -110,8 +112,8 @@ void wyb_portuModel::reload()
 {
     m_names.clear();
     for (const store::Record &port : store::Table(m_session.db, u"pl_porty").select()) {
-        if (!m_names.contains(port.text(kod_portu)))
-            m_names.insert(port.text(kod_portu), port.text(nazwa_port));
+        if (!m_names.contains(port.text(col::pl_porty::kod_portu)))
+            m_names.insert(port.text(col::pl_porty::kod_portu), port.text(col::pl_porty::nazwa_port));
     }
     m_ports.load(store::InstallationRepository(m_session.db).processedPorts());
     showSelected();
@@ -121,7 +123,7 @@ void wyb_portuModel::showSelected()
 {
     // An empty grid leaves the name box as it was.
     if (const int index = m_ports.currentRecord(); index >= 0)
-        m_form.setValue(nazwa_port, m_names.value(m_ports.at(index).text(kod_portu)));
+        m_form.setValue(nazwa_port, m_names.value(m_ports.at(index).text(col::port_meld::kod_portu)));
 }
 
 void wyb_portuModel::showCurrent(const QString &name)
@@ -141,11 +143,11 @@ void wyb_portuModel::listAdditions()
 {
     QSet<QString> processed;
     for (const store::Record &row : store::InstallationRepository(m_session.db).processedPorts())
-        processed.insert(row.text(kod_portu));
+        processed.insert(row.text(col::port_meld::kod_portu));
     QList<store::Record> additions;
     for (const store::Record &port :
-         store::Table(m_session.db, u"pl_porty").select(store::Query().order({kod_portu}))) {
-        const QString code = port.text(kod_portu);
+         store::Table(m_session.db, u"pl_porty").select(store::Query().order({col::pl_porty::kod_portu}))) {
+        const QString code = port.text(col::pl_porty::kod_portu);
         if (!code.startsWith(QStringLiteral("PL88")) && !processed.contains(code))
             additions.append(port);
     }
@@ -168,8 +170,8 @@ void wyb_portuModel::acceptAddition()
         return;
     }
     const int chosen = m_additions.currentRecord();
-    const QString code = chosen < 0 ? QString() : m_additions.at(chosen).text(kod_portu);
-    if (code.isEmpty() || portMeld.count(store::Query().eq(kod_portu, code)) > 0) {
+    const QString code = chosen < 0 ? QString() : m_additions.at(chosen).text(col::pl_porty::kod_portu);
+    if (code.isEmpty() || portMeld.count(store::Query().eq(col::port_meld::kod_portu, code)) > 0) {
         m_session.prompter.ask(plainMessage(QStringLiteral("   Wybierz port!   "), QStringLiteral("VELDORAN")));
         return;
     }
@@ -189,8 +191,8 @@ bool wyb_portuModel::remove()
     if (selected < 0)
         return false;
     const store::Record port = m_ports.at(selected);
-    const QString code = port.text(kod_portu);
-    if (port.flag(wybrany_port)) {
+    const QString code = port.text(col::port_meld::kod_portu);
+    if (port.flag(col::port_meld::wybrany_port)) {
         m_session.prompter.ask(plainMessage(QStringLiteral("\rNie można usunąć obecnie przetwarzanego portu!\r"),
                                             QStringLiteral("PRZETWARZANE PORTY")));
         return false;
@@ -201,10 +203,11 @@ bool wyb_portuModel::remove()
         != Answer::Yes)
         return false;
     const std::optional<store::Record> user
-        = store::Table(m_session.db, u"uzyt").first(store::Query().eq(kod_portu, code).order({QStringLiteral("id")}));
+        = store::Table(m_session.db, u"uzyt")
+              .first(store::Query().eq(col::uzyt::kod_portu, code).order({col::uzyt::id}));
     if (user) {
-        m_session.prompter.ask(plainMessage(QStringLiteral("Użytkownik ") + user->text(u"nazwisko").trimmed() + u' '
-                                            + user->text(u"imie").trimmed()
+        m_session.prompter.ask(plainMessage(QStringLiteral("Użytkownik ") + user->text(col::uzyt::nazwisko).trimmed()
+                                            + u' ' + user->text(col::uzyt::imie).trimmed()
                                             + QStringLiteral("\rma przypisany ten port (") + code + u')'));
         return false;
     }
@@ -243,19 +246,21 @@ void wyb_portuModel::change()
                                             + QStringLiteral("? "),
                                         Dorventa))
             == Answer::Yes) {
-        const QString code = m_ports.at(selected).text(kod_portu);
+        const QString code = m_ports.at(selected).text(col::port_meld::kod_portu);
         bool previousFound = false;
         {
             store::Table portMeld(m_session.db, u"port_meld");
             store::Table konfigur(m_session.db, u"konfigur");
             store::Table uzyt(m_session.db, u"uzyt");
             store::Transaction transaction(m_session.db);
-            portMeld.setFields(store::Query().eq(kod_portu, code), {{wybrany_port, true}});
-            previousFound
-                = portMeld.setFields(store::Query().eq(kod_portu, m_previousPort), {{wybrany_port, false}}) > 0;
-            konfigur.setFields(store::Query(), {{kod_portu, code}});
+            portMeld.setFields(store::Query().eq(col::port_meld::kod_portu, code),
+                               {{col::port_meld::wybrany_port, true}});
+            previousFound = portMeld.setFields(store::Query().eq(col::port_meld::kod_portu, m_previousPort),
+                                               {{col::port_meld::wybrany_port, false}})
+                > 0;
+            konfigur.setFields(store::Query(), {{col::konfigur::kod_portu, code}});
             // The user's next login starts on this port.
-            uzyt.setFields(store::Query().eq(QStringLiteral("id"), m_session.context.peluser), {{kod_portu, code}});
+            uzyt.setFields(store::Query().eq(col::uzyt::id, m_session.context.peluser), {{col::uzyt::kod_portu, code}});
             transaction.commit();
         }
         m_session.context.pelport = code;

@@ -34,8 +34,7 @@ wyb_rap::wyb_rap(Session &session, ReportJob job, ReportOutput &output, QWidget 
 
     QLineEdit *name = namedEdit(nazwa_pliku, this);
     auto *choose = namedButton(QStringLiteral("..."), wybierz, this);
-    auto *kind = new QComboBox(this);
-    kind->setObjectName(rodzaj);
+    QComboBox *kind = namedList(rodzaj, this);
     auto *file = new QGridLayout;
     file->addWidget(namedLabel(QString(), lbl_nazwa_pliku, this), 0, 0);
     file->addWidget(namedLabel(QString(), lbl_rodzaj, this), 0, 2);

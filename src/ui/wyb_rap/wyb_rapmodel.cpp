@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "core/routines.h"
 #include "reports/document.h"
+#include "store/columns.h"
 #include "store/schema.h"
 #include "store/table.h"
 #include "ui/base/wydruk.h"
@@ -108,14 +109,14 @@ void wyb_rapModel::addValue(const QString &name, const QVariant &value)
         m_job.data.setValue(name, value);
 }
 
-void wyb_rapModel::addRecord(const QString &table, const QString &field, const QVariant &key)
+void wyb_rapModel::addRecord(store::Column keyField, const QVariant &key)
 {
-    const store::TableDef &def = store::schema::table(table);
+    const store::TableDef &def = store::schema::table(keyField.table());
     std::optional<store::Record> row;
     if (key.isValid())
-        row = store::Table(m_session.db, def).first(store::Query().eq(field, key));
+        row = store::Table(m_session.db, def).first(store::Query().eq(keyField, key));
     for (const store::FieldDef &column : def.fields)
-        addValue(table + u'.' + column.name, row ? row->value(column.name) : store::Record::emptyValue(column));
+        addValue(def.name + u'.' + column.name, row ? row->value(column.name) : store::Record::emptyValue(column));
 }
 
 void wyb_rapModel::addContext()
@@ -126,11 +127,12 @@ void wyb_rapModel::addContext()
     store::Table agenci(m_session.db, u"agenci");
     std::optional<store::Record> agent;
     if (!context.pel_nipag.isEmpty())
-        agent = agenci.first(store::Query().eq(QStringLiteral("nip_a"), context.pel_nipag));
+        agent = agenci.first(store::Query().eq(store::col::agenci::nip_a, context.pel_nipag));
     if (!agent)
-        agent = agenci.first(store::Query().order({QStringLiteral("id_a")}));
-    addRecord(QStringLiteral("agenci"), QStringLiteral("id_a"), agent ? agent->value(u"id_a") : QVariant());
-    addRecord(QStringLiteral("sprawozd"), QStringLiteral("regon"), agent ? agent->value(u"id_a") : QVariant());
+        agent = agenci.first(store::Query().order({store::col::agenci::id_a}));
+    const QVariant regon = agent ? agent->value(store::col::agenci::id_a) : QVariant();
+    addRecord(store::col::agenci::id_a, regon);
+    addRecord(store::col::sprawozd::regon, regon);
 
     addValue(QStringLiteral("pelport"), context.pelport);
     addValue(QStringLiteral("pelport_naz"), context.pelport_naz);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/layout.h"
+#include "store/column.h"
 #include "ui/base/windowmodel.h"
 #include "ui/wyb_rap/reportjob.h"
 #include "ui/wyb_rap/reportoutput.h"
@@ -48,7 +49,8 @@ public:
 
 private:
     void addValue(const QString &name, const QVariant &value);
-    void addRecord(const QString &table, const QString &field, const QVariant &key);
+    // The fields of the row of the key's table whose key holds `key`, as "table.field" values.
+    void addRecord(store::Column keyField, const QVariant &key);
     void addContext();
     std::optional<reports::Document> render();
     void writeFile(const reports::Document &document);

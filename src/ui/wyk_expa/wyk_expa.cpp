@@ -38,8 +38,7 @@ wyk_expa::wyk_expa(Session &session, QWidget *parent)
     addFormRow(form, namedLabel(QString(), lbl_rok, this), namedEdit(rok, this));
     addFormRow(form, namedLabel(QString(), lbl_miesiac, this), namedEdit(miesiac, this));
     QLineEdit *date = namedEdit(data_wys, this);
-    QLineEdit *name = namedEdit(nazwa, this);
-    name->setMinimumWidth(name->fontMetrics().averageCharWidth() * 60);
+    QLineEdit *name = pathEdit(nazwa, this);
     // The date and the name with their "..." buttons beside them.
     const auto withButton = [this, form](const QString &label, QLineEdit *edit, const QString &button) {
         auto *row = new QHBoxLayout;

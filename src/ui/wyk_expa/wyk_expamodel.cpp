@@ -3,6 +3,7 @@
 #include "core/report/page1.h"
 #include "formats/cab/cabinet.h"
 #include "formats/package/package.h"
+#include "store/columns.h"
 #include "store/dispatchjournal.h"
 #include "store/dispatchrepository.h"
 #include "store/inputrules.h"
@@ -17,6 +18,7 @@ namespace kalvestra::ui {
 using fieldflow::Exit::Result;
 namespace Exit = fieldflow::Exit;
 using namespace names::wyk_expa;
+namespace col = store::col;
 
 namespace {
 
@@ -81,12 +83,12 @@ wyk_expaModel::wyk_expaModel(Session &session, DispatchDialogs &dialogs, Mailer 
     m_form.addField({.name = wybor, .value = int(ByMonth), .changed = [this] { proposeDate(); }});
     m_form.addField({.name = rok,
                      .value = QString(),
-                     .input = store::inputRules(u"statki", u"rok", {.digits = true, .selectAll = true}),
+                     .input = store::inputRules(u"statki", col::statki::rok, {.digits = true, .selectAll = true}),
                      .check = [this] { return checkYear(); },
                      .changed = [this] { yearChanged(); }});
     m_form.addField({.name = miesiac,
                      .value = QString(),
-                     .input = store::inputRules(u"statki", u"mc", {.digits = true, .selectAll = true}),
+                     .input = store::inputRules(u"statki", col::statki::mc, {.digits = true, .selectAll = true}),
                      .check = [this] { return checkMonth(); },
                      .changed = [this] { monthChanged(); }});
     // A date typed by hand is taken as it is: no new name, no move to the month's end.
@@ -304,7 +306,7 @@ void wyk_expaModel::wykonaj()
     m_sent = day;
     m_czy_sa_dane = listed > 0;
     reached(Built::Placed);
-    const QString shown = native(path).toUpper();
+    const QString shown = native(path);
     if (listed == 0) {
         tell(package::NoData + u'.' + u'\r' + QStringLiteral("Można jednak powstały plik ") + shown
              + QStringLiteral(" wysłać w celach kontrolnych."));

@@ -29,9 +29,7 @@ wyk_sta::wyk_sta(Session &session, QWidget *parent)
 {
     setWindowTitle(mform::DefaultCaption);
 
-    QLineEdit *name = namedEdit(nazwa_pliku, this);
-    // Room for a whole path.
-    name->setMinimumWidth(name->fontMetrics().averageCharWidth() * 60);
+    QLineEdit *name = pathEdit(nazwa_pliku, this);
     auto *form = new QGridLayout;
     addFormRow(form, namedLabel(QString(), lbl_nazwa_pliku, this), name);
     form->addWidget(namedButton(QStringLiteral("..."), wybierz, this), 0, 2);

@@ -1,6 +1,7 @@
 #include "ui/wyk_sta/wyk_stamodel.h"
 
 #include "formats/dbf/reader.h"
+#include "store/columns.h"
 #include "store/schema.h"
 #include "ui/wyk_sta/wyk_stanames.h"
 
@@ -16,6 +17,7 @@
 namespace kalvestra::ui {
 
 using namespace names::wyk_sta;
+namespace col = store::col;
 
 namespace {
 
@@ -24,12 +26,11 @@ const QString WykExpFile = QStringLiteral("wyk_exp.dbf");
 
 const QStringList &shipColumns()
 {
-    static const QStringList columns{
-        QStringLiteral("kod_portu"),  QStringLiteral("nr_form"),    QStringLiteral("rok"),
-        QStringLiteral("mc"),         QStringLiteral("id_a"),       QStringLiteral("nr_statku"),
-        QStringLiteral("nr_wywolaw"), QStringLiteral("nazwa_stat"), QStringLiteral("kod_ban4"),
-        QStringLiteral("kierunek"),   QStringLiteral("liczba_lad"), QStringLiteral("liczba_bal"),
-        QStringLiteral("data_r")};
+    static const QStringList columns{col::statki::kod_portu,  col::statki::nr_form,    col::statki::rok,
+                                     col::statki::mc,         col::statki::id_a,       col::statki::nr_statku,
+                                     col::statki::nr_wywolaw, col::statki::nazwa_stat, col::statki::kod_ban4,
+                                     col::statki::kierunek,   col::statki::liczba_lad, col::statki::liczba_bal,
+                                     col::statki::data_r};
     return columns;
 }
 
@@ -188,7 +189,7 @@ QString wyk_staModel::list(const QString &name, const package::Reading &reading)
         ships = shipList(wykExp, statki);
     } catch (const dbf::Error &) {
         // Of the size the package lists, yet no table: the package is refused as no proper one.
-        return QStringLiteral("Podany plik ") + QDir::toNativeSeparators(name).toUpper()
+        return QStringLiteral("Podany plik ") + QDir::toNativeSeparators(name)
             + QStringLiteral(" nie jest właściwym plikiem archiwum.") + u'\r'
             + QStringLiteral("Proszę spróbować ponownie, albo wybrać inny plik.");
     }
@@ -213,8 +214,8 @@ QString wyk_staModel::list(const QString &name, const package::Reading &reading)
 reports::RowSet wyk_staModel::shipList(const QString &wykExpPath, const QString &statkiPath)
 {
     dbf::Reader statki(statkiPath);
-    const int port = statki.fieldIndex(u"kod_portu");
-    const int number = statki.fieldIndex(u"nr_form");
+    const int port = statki.fieldIndex(col::statki::kod_portu);
+    const int number = statki.fieldIndex(col::statki::nr_form);
     QList<int> columns;
     for (const QString &column : shipColumns())
         columns << statki.fieldIndex(column);
@@ -235,9 +236,10 @@ reports::RowSet wyk_staModel::shipList(const QString &wykExpPath, const QString 
         reports.insert(report, row);
     }
 
+    // The dispatch list names a report by the `statki` fields of the same names.
     dbf::Reader wykExp(wykExpPath);
-    const int listedPort = wykExp.fieldIndex(u"kod_portu");
-    const int listedNumber = wykExp.fieldIndex(u"nr_form");
+    const int listedPort = wykExp.fieldIndex(col::statki::kod_portu);
+    const int listedNumber = wykExp.fieldIndex(col::statki::nr_form);
     reports::RowSet set{shipColumns(), {}};
     while (wykExp.next()) {
         if (!wykExp.isDeleted())

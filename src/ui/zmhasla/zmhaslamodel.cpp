@@ -1,6 +1,7 @@
 #include "ui/zmhasla/zmhaslamodel.h"
 
 #include "core/password.h"
+#include "store/columns.h"
 #include "ui/zmhasla/zmhaslanames.h"
 
 namespace kalvestra::ui {
@@ -14,7 +15,6 @@ using namespace names::zmhasla;
 namespace {
 
 const QString Title = QStringLiteral("P E R L O X");
-const QString IdField = QStringLiteral("id");
 
 // The fields are compared the way they hold their text: padded with blanks to their full width,
 // so that trailing blanks, which nobody can see, make no difference.
@@ -72,12 +72,12 @@ bool zmhaslaModel::accept()
 {
     if (!complete())
         return false;
-    const std::optional<Record> user = m_uzyt.first(Query().eq(IdField, m_session.context.peluser));
+    const std::optional<Record> user = m_uzyt.first(Query().eq(store::col::uzyt::id, m_session.context.peluser));
     if (!user) {
         userNotFound();
         return false;
     }
-    if (!verifyPassword(text(dotychczasowe), user->text(u"haslo"))) {
+    if (!verifyPassword(text(dotychczasowe), user->text(store::col::uzyt::haslo))) {
         refuse(QStringLiteral("Błędne dotychczasowe hasło "));
         reset();
         return false;
@@ -162,7 +162,8 @@ bool zmhaslaModel::store()
     // The row is looked for again by the update itself: another workstation may have deleted the
     // user while the current password was verified.
     const QString hash = hashPassword(text(nowe));
-    if (m_uzyt.setFields(Query().eq(IdField, m_session.context.peluser), {{QStringLiteral("haslo"), hash}}) == 0) {
+    if (m_uzyt.setFields(Query().eq(store::col::uzyt::id, m_session.context.peluser), {{store::col::uzyt::haslo, hash}})
+        == 0) {
         userNotFound();
         return false;
     }
