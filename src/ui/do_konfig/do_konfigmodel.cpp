@@ -68,7 +68,7 @@ do_konfigModel::do_konfigModel(Session &session, std::function<bool()> runAgentD
 
     m_form.addField({.name = rok,
                      .value = QString(),
-                     .input = store::inputRules(u"konfigur", col::konfigur::rok, {.digits = true}),
+                     .input = store::inputRules(col::konfigur::rok, {.digits = true}),
                      .entered = [this] { return listPorts(); }});
     m_form.addField({.name = names::do_konfig::twybrana, .visible = false, .grid = &m_twybrana});
     m_form.addField({.name = Zatwierdz, .visible = false, .clicked = [this] { confirm(); }});

@@ -66,7 +66,7 @@ kontrol_wejaModel::kontrol_wejaModel(Session &session, Print print, QObject *par
 {
     m_form.addField({.name = miesiac,
                      .value = QString(),
-                     .input = store::inputRules(u"statki", col::statki::mc, {.digits = true, .selectAll = true}),
+                     .input = store::inputRules(col::statki::mc, {.digits = true, .selectAll = true}),
                      .check = [this] { return checkMonth(); }});
     m_form.addField({.name = Kontrola, .clicked = [this] { kontrola(); }});
     m_form.addField({.name = Wydruk, .enabled = false, .clicked = [this] { wydruk(); }});

@@ -48,7 +48,7 @@ logowModel::logowModel(Session &session, std::function<bool()> runFirstConfigura
 {
     m_form.addField({.name = Login,
                      .value = QString(),
-                     .input = store::inputRules(u"uzyt", col::uzyt::id),
+                     .input = store::inputRules(col::uzyt::id),
                      .freeText = true,
                      .columnWidths = {80, 100, 80}});
     m_form.addLabel({.name = lbl_Login, .caption = QStringLiteral("Login"), .buddy = Login});

@@ -27,13 +27,12 @@ okresyModel::okresyModel(Session &session, QObject *parent)
     m_form.addField({.name = rok,
                      .value = QString(),
                      .enabled = false,
-                     .input = store::inputRules(u"konfigur", store::col::konfigur::rok, {.digits = true})});
+                     .input = store::inputRules(store::col::konfigur::rok, {.digits = true})});
     // The month is typed anew as a whole whenever the field gets the focus.
-    m_form.addField(
-        {.name = mc,
-         .value = QString(),
-         .input = store::inputRules(u"konfigur", store::col::konfigur::mc, {.digits = true, .selectAll = true}),
-         .check = [this] { return checkMonth(); }});
+    m_form.addField({.name = mc,
+                     .value = QString(),
+                     .input = store::inputRules(store::col::konfigur::mc, {.digits = true, .selectAll = true}),
+                     .check = [this] { return checkMonth(); }});
     m_form.addField({.name = OK, .clicked = [this] {
                          if (accept())
                              m_form.close(true);

@@ -83,13 +83,12 @@ uzytkowModel::uzytkowModel(Session &session, QObject *parent)
     // Ten digits: the dashes of "999-999-99-99" are written in, never typed.
     addEntry(n::nip, {.width = 10, .digits = true}, [this] { return checkNip(); });
     // The login keeps what is typed; the names and the address are held in capitals.
-    addEntry(n::id, store::inputRules(u"uzyt", col::uzyt::id), [this] { return checkLogin(); });
-    addEntry(n::nazwisko, store::inputRules(u"uzyt", col::uzyt::nazwisko, {.capitals = true}), {});
-    addEntry(n::imie, store::inputRules(u"uzyt", col::uzyt::imie, {.capitals = true}), [this] { return checkNames(); });
-    addEntry(n::telefon, store::inputRules(u"agenci", col::agenci::telefon, {.digits = true, .blanks = true}), {});
-    addEntry(n::fax, store::inputRules(u"agenci", col::agenci::fax, {.digits = true, .blanks = true}), {});
-    addEntry(n::email, store::inputRules(u"agenci", col::agenci::email, {.capitals = true}),
-             [this] { return checkEmail(); });
+    addEntry(n::id, store::inputRules(col::uzyt::id), [this] { return checkLogin(); });
+    addEntry(n::nazwisko, store::inputRules(col::uzyt::nazwisko, {.capitals = true}), {});
+    addEntry(n::imie, store::inputRules(col::uzyt::imie, {.capitals = true}), [this] { return checkNames(); });
+    addEntry(n::telefon, store::inputRules(col::agenci::telefon, {.digits = true, .blanks = true}), {});
+    addEntry(n::fax, store::inputRules(col::agenci::fax, {.digits = true, .blanks = true}), {});
+    addEntry(n::email, store::inputRules(col::agenci::email, {.capitals = true}), [this] { return checkEmail(); });
     m_form.addField({.name = n::NowaPozycja, .clicked = [this] { nowaPozycja(); }});
     m_form.addField({.name = n::Usun, .clicked = [this] { usun(); }});
     m_form.addField({.name = n::Akceptacja, .clicked = [this] { akceptacja(); }});

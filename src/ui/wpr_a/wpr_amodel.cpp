@@ -33,7 +33,7 @@ QString nonBlank(const QString &text)
 
 fieldflow::Input regonRules()
 {
-    return store::inputRules(u"agenci", col::agenci::id_a,
+    return store::inputRules(col::agenci::id_a,
                              {.width = RegonWidth, .digits = true, .blanks = true, .selectAll = true});
 }
 
@@ -61,18 +61,17 @@ wpr_aModel::wpr_aModel(Session &session, QObject *parent)
                          }});
     m_form.addField({.name = imie_a,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", col::agenci::imie_a, {.capitals = true}),
+                     .input = store::inputRules(col::agenci::imie_a, {.capitals = true}),
                      .check = [this] { return checkFilled(imie_a, QStringLiteral("Podaj imię!")); }});
     m_form.addField({.name = nazwisko_a,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", col::agenci::nazwisko_a, {.capitals = true}),
+                     .input = store::inputRules(col::agenci::nazwisko_a, {.capitals = true}),
                      .check = [this] { return checkFilled(nazwisko_a, QStringLiteral("Podaj nazwisko!")); }});
-    m_form.addField(
-        {.name = telefon, .value = QString(), .input = store::inputRules(u"agenci", col::agenci::telefon, phone)});
-    m_form.addField({.name = fax, .value = QString(), .input = store::inputRules(u"agenci", col::agenci::fax, phone)});
+    m_form.addField({.name = telefon, .value = QString(), .input = store::inputRules(col::agenci::telefon, phone)});
+    m_form.addField({.name = fax, .value = QString(), .input = store::inputRules(col::agenci::fax, phone)});
     m_form.addField({.name = email,
                      .value = QString(),
-                     .input = store::inputRules(u"agenci", col::agenci::email, {.capitals = true}),
+                     .input = store::inputRules(col::agenci::email, {.capitals = true}),
                      .check = [this] { return checkEmail(); }});
     m_form.addField({.name = nip_a, .value = QString(), .enabled = false, .visible = false});
     m_form.addField({.name = Zapisz, .clicked = [this] {

@@ -62,7 +62,7 @@ wyb_portuModel::wyb_portuModel(Session &session, QObject *parent)
     m_form.addField({.name = port_meld, .grid = &m_ports});
     m_form.addField({.name = nazwa_port,
                      .value = QString(),
-                     .input = store::inputRules(u"pl_porty", col::pl_porty::nazwa_port),
+                     .input = store::inputRules(col::pl_porty::nazwa_port),
                      .guard = never});
     m_form.addField({.name = Dodaj, .clicked = [this] { add(); }});
     m_form.addField({.name = lista, .visible = false, .grid = &m_additions});
