@@ -121,9 +121,12 @@ Table::Table(Database &db, const TableDef &def)
     for (const FieldDef &f : def.fields)
         m_columns += QLatin1String(", ") + Database::quoted(f.name);
     const QString name = Database::quoted(def.name);
-    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                      .arg(name, inserted.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
-                           Database::quoted(recnoName));
+    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(name, inserted.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    // SQLite writes a statement journal to a temporary file for every row an INSERT returns
+    // something of: there the record number is the connection's last row id instead.
+    if (db.engine() == Engine::Postgresql)
+        m_insertSql += QLatin1String(" RETURNING ") + Database::quoted(recnoName);
     m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                       .arg(name, sets.join(QLatin1String(", ")), Database::quoted(recnoName));
     m_updateUnchangedSql = m_updateSql + QLatin1String(" AND ") + Database::quoted(versionName) + QLatin1String(" = ?");
@@ -351,9 +354,10 @@ void Table::insert(Record &record)
         params << storedForm(m_def->fields[i], record.value(i), m_db.engine());
     const Database::Statement statement = m_db.run(m_insertSql, params);
     QSqlQuery &q = statement.query();
-    if (!q.next())
+    const QVariant recno = m_db.engine() == Engine::Sqlite ? q.lastInsertId() : q.next() ? q.value(0) : QVariant();
+    if (!recno.isValid())
         throw StoreError(QStringLiteral("Nie dopisano wiersza do tabeli %1.").arg(m_def->name));
-    record.setStored(q.value(0).toLongLong(), record.isDeleted());
+    record.setStored(recno.toLongLong(), record.isDeleted());
 }
 
 QVariantList Table::updateParams(const Record &record) const
