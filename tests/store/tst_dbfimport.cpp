@@ -249,16 +249,16 @@ void fillTarget(Database &db)
 
 // ---- rows of every kind of value, and what the store and the export make of them ----
 
-// Value `row` of a field as a table file holds it: texts with Polish letters and the row's number
-// in front (so that unique keys differ), numbers of every sign and their widths' extremes,
-// logicals, dates and date-times; row 0 holds every value empty.
+// Value `row` of a field as a table file holds it: texts with Polish letters, quotes, a backslash
+// and control characters, and the row's number in front (so that unique keys differ), numbers of every sign and their
+// widths' extremes, logicals, dates and date-times; row 0 holds every value empty.
 QVariant fileValue(const FieldDef &f, int row)
 {
     if (row == 0)
         return {};
     switch (f.type) {
     case FieldType::Character:
-        return (QString::number(row) + QStringLiteral("ŻÓŁW gęśla jaźń 'x' \"y\" ąĆ")).left(f.width);
+        return (QString::number(row) + QStringLiteral("\\Ż\tÓ\nŁW gęśla jaźń 'x' \"y\" ąĆ\r")).left(f.width);
     case FieldType::Numeric: {
         const int whole = std::min(f.width - (f.decimals > 0 ? f.decimals + 1 : 0), 9);
         double largest = 1;
@@ -714,10 +714,10 @@ void TstDbfImport::aLinkInATablesPlaceIsRefused()
 // export still went through records. Whatever path the rows take, they stay these bytes.
 void TstDbfImport::storedRowsAndTheirExportStayAsTheyWere()
 {
-    const QString storedOnSqlite = QStringLiteral("88f6d9e37463991943638b9a200db2ce6c2ef617b44a2bef9797716263b7dc45");
+    const QString storedOnSqlite = QStringLiteral("2f38a8fab993e0a64a6bd77a2e51aa8030ad579a19791412db64b04d7b64dde6");
     const QString storedOnPostgresql
-        = QStringLiteral("55ead2e057d6cd1866b9f5625cd1b557b6e76fb9765ca5fa7d7cc9dcd8ab5f67");
-    const QString exported = QStringLiteral("e0bad6ad70245c845034b3d47804d44613e9380bb89a1c17b552bd0fccc935da");
+        = QStringLiteral("207c1a406102f5e4a81b41d7eb1676f40909dec70e20bac20f3a07efe9723a1d");
+    const QString exported = QStringLiteral("96555b61fedf286e51eea1c64be49dfb80abdd6eb407b7e6393ec76176f8cce3");
 
     QTemporaryDir source;
     writeEveryKindOfValue(source.path());
