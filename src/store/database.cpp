@@ -15,6 +15,9 @@
 namespace kalvestra::store {
 namespace {
 
+// What a COPY gathers before it sends it to the server.
+constexpr qsizetype copyChunk = 256 * 1024;
+
 // Statements kept prepared per connection: the program runs a few dozen texts over and over; a
 // text beyond these is prepared for each run.
 constexpr std::size_t keptStatements = 64;
@@ -170,6 +173,13 @@ void sqliteLower(sqlite3_context *context, int, sqlite3_value **arguments)
     std::memcpy(copy, lowered.constData(), std::size_t(lowered.size()) + 1);
     sqlite3_result_text64(context, static_cast<const char *>(copy), sqlite3_uint64(lowered.size()), sqlite3_free,
                           SQLITE_UTF8);
+}
+
+// The server's account of a COPY that failed, as the driver gives that of a statement.
+QSqlError copyError(const PGresult *result)
+{
+    return QSqlError(QString(), QString::fromUtf8(PQresultErrorMessage(result)).trimmed(), QSqlError::StatementError,
+                     QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
 }
 
 } // namespace
@@ -349,6 +359,15 @@ void Database::addSqliteFunctions()
                              .arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
+pg_conn *Database::serverConnection() const
+{
+    const QVariant handle = m_db.driver()->handle();
+    // The driver's type name is that of the typedef or of the struct, as Qt's build spelt it.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn *const *>(handle.constData());
+    throw StoreError(QStringLiteral("Brak połączenia z serwerem bazy danych."), StoreError::Kind::Unreachable);
+}
+
 Database::~Database()
 {
     m_statements.clear(); // prepared statements go before their connection
@@ -380,9 +399,12 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
 
 void Database::fail(const QSqlQuery &query)
 {
-    const QSqlError error = query.lastError();
-    const Diagnosis diagnosis
-        = m_engine == Engine::Sqlite ? sqliteDiagnosis(error) : serverDiagnosis(error, m_db.isOpen());
+    fail(query.lastError(), m_db.isOpen());
+}
+
+void Database::fail(const QSqlError &error, bool open)
+{
+    const Diagnosis diagnosis = m_engine == Engine::Sqlite ? sqliteDiagnosis(error) : serverDiagnosis(error, open);
     if (diagnosis.lost)
         m_lost = true;
     if (diagnosis.cause.isEmpty())
@@ -476,6 +498,79 @@ void Transaction::commit()
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
     m_db.m_inTransaction = false;
+}
+
+CopyIn::CopyIn(Database &db, const QString &sql)
+    : m_db(db)
+{
+    m_db.reopenIfLost();
+    m_connection = m_db.serverConnection();
+    PGresult *const result = PQexec(m_connection, sql.toUtf8().constData());
+    const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+    if (!started) {
+        const QSqlError error = copyError(result);
+        PQclear(result);
+        m_db.fail(error, PQstatus(m_connection) == CONNECTION_OK);
+    }
+    PQclear(result);
+    m_open = true;
+    m_buffer.reserve(copyChunk + 4096);
+}
+
+CopyIn::~CopyIn()
+{
+    if (m_open)
+        endCopy("abandoned");
+}
+
+void CopyIn::rowDone()
+{
+    if (m_buffer.size() >= copyChunk)
+        send();
+}
+
+void CopyIn::send()
+{
+    if (!m_buffer.isEmpty() && PQputCopyData(m_connection, m_buffer.constData(), int(m_buffer.size())) != 1)
+        fail();
+    m_buffer.clear();
+}
+
+void CopyIn::finish()
+{
+    send();
+    if (PQputCopyEnd(m_connection, nullptr) != 1)
+        fail();
+    m_open = false;
+    // The outcome of the COPY, then the end of its results.
+    PGresult *result = PQgetResult(m_connection);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QSqlError error = ok ? QSqlError() : copyError(result);
+    while (result) {
+        PQclear(result);
+        result = PQgetResult(m_connection);
+    }
+    if (!ok)
+        m_db.fail(error, PQstatus(m_connection) == CONNECTION_OK);
+}
+
+void CopyIn::endCopy(const char *abandoned)
+{
+    m_open = false;
+    PQputCopyEnd(m_connection, abandoned);
+    while (PGresult *result = PQgetResult(m_connection))
+        PQclear(result);
+}
+
+void CopyIn::fail()
+{
+    const QSqlError error(QString(), QString::fromUtf8(PQerrorMessage(m_connection)).trimmed(),
+                          QSqlError::ConnectionError);
+    const bool open = PQstatus(m_connection) == CONNECTION_OK;
+    if (open && m_open)
+        endCopy("failed");
+    m_open = false;
+    m_db.fail(error, open);
 }
 
 } // namespace kalvestra::store

@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+struct pg_conn;
+
 namespace kalvestra::store {
 
 enum class Engine { Sqlite, Postgresql };
@@ -94,6 +96,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class CopyIn;
 
     Database(Engine engine, const QString &connectionName);
     void setUp();
@@ -102,6 +105,9 @@ private:
     void reopenIfLost();
     void reopen();
     [[noreturn]] void failOpening() const;
+    // `open` is false when the connection was found broken.
+    [[noreturn]] void fail(const QSqlError &error, bool open);
+    pg_conn *serverConnection() const;
     void keep(const QString &sql, std::unique_ptr<QSqlQuery> query, quint64 connection);
 
     Engine m_engine;
@@ -137,6 +143,36 @@ public:
 
 private:
     Database &m_db;
+    bool m_open = false;
+};
+
+// Rows loaded into a table of the server by one COPY ... FROM STDIN in the connection's
+// transaction: a round trip for many rows rather than one for each. The rows are in COPY's text
+// form; no other statement may run on the connection until finish(). A COPY not finished is
+// abandoned, so that the transaction can still be rolled back. PostgreSQL only.
+class CopyIn
+{
+public:
+    CopyIn(Database &db, const QString &sql);
+    ~CopyIn();
+
+    CopyIn(const CopyIn &) = delete;
+    CopyIn &operator=(const CopyIn &) = delete;
+
+    // The row's columns, each escaped, separated by tabs and ended by a newline.
+    QByteArray &row() { return m_buffer; }
+    // Sends what the rows hold once there is enough of it.
+    void rowDone();
+    void finish();
+
+private:
+    void send();
+    void endCopy(const char *abandoned);
+    [[noreturn]] void fail();
+
+    Database &m_db;
+    pg_conn *m_connection;
+    QByteArray m_buffer;
     bool m_open = false;
 };
 

@@ -4,6 +4,7 @@
 #include "record.h"
 
 #include <iterator>
+#include <memory>
 #include <optional>
 
 namespace kalvestra::store {
@@ -112,6 +113,7 @@ struct Query
 };
 
 class RowStream;
+class CopyIn;
 
 // Row access to one table of the schema. Rows carrying the deletion mark are hidden unless a
 // query asks for them; `pack` removes them for good.
@@ -150,6 +152,9 @@ public:
     int markDeleted(const Query &query);
     // Removes every row with the deletion mark; returns how many.
     int pack();
+    // Removes every row, marked or not, at once (a table being loaded anew); the record numbers
+    // go on from where they were.
+    void removeAll();
 
     // A value of a field of `table` in the form the engine stores it (SQLite: logicals 0/1, ISO
     // dates and date-times as text); throws StoreError when the value does not fit the field.
@@ -161,6 +166,8 @@ public:
 
 private:
     friend class RowStream;
+    friend class TableAppender;
+    class CopyIn;
 
     QString whereClause(const Query &query, QVariantList &params) const;
     QList<const FieldDef *> orderFields(const Query &query) const;
@@ -182,6 +189,29 @@ private:
     QString m_updateUnchangedSql;
 };
 
+// Appends many rows to a table in the caller's transaction, each stored as insert() stores it
+// and numbered as insert() numbers it, without handing the records their numbers. On the server
+// the rows go in one COPY (one round trip for all of them, not one for each); no other statement
+// may run on the connection until finish(). A table with a date-time field is written row by
+// row: the driver hands a date-time to the server as a time with a zone, which the server turns
+// into its own session's time, and the row's stored time must be the one insert() stores.
+class TableAppender
+{
+public:
+    explicit TableAppender(Table &table);
+    ~TableAppender();
+
+    TableAppender(const TableAppender &) = delete;
+    TableAppender &operator=(const TableAppender &) = delete;
+
+    void append(const Record &record);
+    void finish();
+
+private:
+    Table &m_table;
+    std::unique_ptr<CopyIn> m_copy;
+};
+
 // The rows of a query, read from the engine one at a time as the loop over them goes on, so that
 // a whole table passes through in little memory. One pass only, and no other statement may run on
 // the connection until the loop ends (PostgreSQL is still handing over the rows).
@@ -201,6 +231,7 @@ public:
 
     private:
         friend class RowStream;
+        class CopyIn;
         explicit Iterator(RowStream *stream)
             : m_stream(stream)
         { }
