@@ -3,20 +3,30 @@
 // `psql \copy`). The rows stream from the query into the dBase writer, so the export's peak
 // stays flat as the table grows.
 //
-//   export_bench [--postgresql CONNINFO] [ROWS...]     (default: 100000 1000000)
+// Then imports a folder of the import's tables holding REPORTS reports with
+// `kalvestra-admin import-dbf --reports` beside the peers that load the same files: `ogr2ogr -f
+// SQLite` into a new SQLite file, `pgdbf | psql` into a database of its own on the server (each
+// only where it is installed).
 //
-// CONNINFO names a PostgreSQL server where the benchmark may create and drop a database of its
+//   export_bench [--postgresql CONNINFO] [--import REPORTS] [ROWS...]
+//                (default: --import 100000, 100000 1000000)
+//
+// CONNINFO names a PostgreSQL server where the benchmark may create and drop databases of its
 // own; without it only SQLite is measured.
 
 #include "core/error.h"
 #include "store/database.h"
+#include "store/dbfexport.h"
+#include "store/dbfimport.h"
 #include "store/installer.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -142,6 +152,70 @@ bool run(const QString &engineName, const Installation &installation, const Conn
     return true;
 }
 
+void printImport(const QString &engineName, const char *peer, qint64 reports, const Measured &program,
+                 const Measured &floor)
+{
+    std::printf("%-11s %-24s %9lld %9.2f %11.1f %9.2f %11.1f %7.2f\n", qPrintable(engineName), peer,
+                static_cast<long long>(reports), program.seconds, program.peakMegabytes, floor.seconds,
+                floor.peakMegabytes, floor.ok ? program.seconds / floor.seconds : 0.0);
+    std::fflush(stdout);
+}
+
+// Writes a folder of the import's tables with `reports` reports (every 50th with the deletion
+// mark), imports it into the installation and loads it with the engine's peer; false when a
+// step failed. `peerConninfo` names the server's database for pgdbf's tables.
+bool runImport(const QString &engineName, const Installation &installation, const ConnectionSettings &settings,
+               qint64 reports, const QString &work, const QString &peerConninfo)
+{
+    const QString folder = work + QStringLiteral("/import");
+    QDir().mkpath(folder);
+    {
+        auto db = Database::open(settings);
+        db->exec(QStringLiteral("DELETE FROM statki"));
+        fill(*db, schema::table(u"statki"), 1, reports);
+        for (const QString &table : dbfImportTables(true))
+            exportTable(*db, schema::table(table), folder + QLatin1Char('/') + table + QStringLiteral(".dbf"));
+    }
+    std::printf("%-11s %-24s %9s %9s %11s %9s %11s %7s\n", "engine", "import of a folder", "reports", "import s",
+                "import MB", "peer s", "peer MB", "ratio");
+    const Measured imported
+        = measure({QStringLiteral(KALVESTRA_ADMIN), QStringLiteral("import-dbf"), QStringLiteral("--root"),
+                   installation.root(), QStringLiteral("--from"), folder, QStringLiteral("--reports")},
+                  QStringLiteral("/dev/null"));
+    if (!imported.ok) {
+        std::fprintf(stderr, "%s: import-dbf failed at %lld reports\n", qPrintable(engineName),
+                     static_cast<long long>(reports));
+        return false;
+    }
+    const bool sqlite = settings.engine == Engine::Sqlite;
+    const QString peer = sqlite ? QStringLiteral("ogr2ogr") : QStringLiteral("pgdbf");
+    if (QStandardPaths::findExecutable(peer).isEmpty()) {
+        std::printf("%-11s %-24s %9lld %9.2f %11.1f   (%s is not installed)\n", qPrintable(engineName), "import-dbf",
+                    static_cast<long long>(reports), imported.seconds, imported.peakMegabytes, qPrintable(peer));
+        return true;
+    }
+    Measured floor;
+    if (sqlite) {
+        const QString target = work + QStringLiteral("/ogr2ogr.sqlite");
+        QFile::remove(target);
+        floor = measure({peer, QStringLiteral("-f"), QStringLiteral("SQLite"), target, folder},
+                        QStringLiteral("/dev/null"));
+    } else {
+        // The benchmark's own folder and server: no quote in them.
+        const QString script = QStringLiteral("for f in '%1'/*.dbf; do pgdbf -s cp1250 \"$f\" || exit 1; done | "
+                                              "psql -X -q -v ON_ERROR_STOP=1 -d '%2'")
+                                   .arg(folder, peerConninfo);
+        floor = measure({QStringLiteral("sh"), QStringLiteral("-c"), script}, QStringLiteral("/dev/null"));
+    }
+    if (!floor.ok) {
+        std::fprintf(stderr, "%s: %s failed at %lld reports\n", qPrintable(engineName), qPrintable(peer),
+                     static_cast<long long>(reports));
+        return false;
+    }
+    printImport(engineName, sqlite ? "import-dbf / ogr2ogr" : "import-dbf / pgdbf|psql", reports, imported, floor);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -151,6 +225,11 @@ int main(int argc, char **argv)
     QString server;
     if (arguments.size() >= 2 && arguments.first() == QLatin1String("--postgresql")) {
         server = arguments.at(1);
+        arguments = arguments.mid(2);
+    }
+    qint64 reports = 100000;
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--import")) {
+        reports = std::max<qint64>(arguments.at(1).toLongLong(), 1);
         arguments = arguments.mid(2);
     }
     QList<qint64> sizes;
@@ -169,22 +248,28 @@ int main(int argc, char **argv)
             const Installation installation(work.filePath(QStringLiteral("root")));
             const ConnectionSettings settings{Engine::Sqlite, installation.sqliteFile(), {}};
             createInstallation(installation, settings, QStringLiteral("kalvestra1"), {});
-            if (!run(QStringLiteral("SQLite"), installation, settings, sizes, work.path()))
+            if (!run(QStringLiteral("SQLite"), installation, settings, sizes, work.path())
+                || !runImport(QStringLiteral("SQLite"), installation, settings, reports, work.path(), {}))
                 return 1;
         }
         if (!server.isEmpty()) {
             const QString name = QStringLiteral("kv_export_bench_%1").arg(QCoreApplication::applicationPid());
             auto admin = Database::open({Engine::Postgresql, {}, server});
+            const QString peer = name + QStringLiteral("_peer");
             admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(peer));
             bool ok = false;
             {
                 QTemporaryDir work;
                 const Installation installation(work.filePath(QStringLiteral("root")));
                 const ConnectionSettings settings{Engine::Postgresql, {}, server + QStringLiteral(" dbname=") + name};
                 createInstallation(installation, settings, QStringLiteral("kalvestra1"), {});
-                ok = run(QStringLiteral("PostgreSQL"), installation, settings, sizes, work.path());
+                ok = run(QStringLiteral("PostgreSQL"), installation, settings, sizes, work.path())
+                    && runImport(QStringLiteral("PostgreSQL"), installation, settings, reports, work.path(),
+                                 server + QStringLiteral(" dbname=") + peer);
             }
             admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+            admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(peer));
             if (!ok)
                 return 1;
         }
