@@ -514,11 +514,16 @@ QList<Record> Table::select(const Query &query) const
     return all;
 }
 
-RowStream Table::rows(const Query &query) const
+Database::Statement Table::rowStatement(const Query &query) const
 {
     QVariantList params;
     const QString sql = selectSql(query, params);
-    return RowStream(*this, m_db.run(sql, params), readFields(query));
+    return m_db.run(sql, params);
+}
+
+RowStream Table::rows(const Query &query) const
+{
+    return RowStream(*this, rowStatement(query), readFields(query));
 }
 
 RowStream::RowStream(const Table &table, Database::Statement statement, QList<int> fields)

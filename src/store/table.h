@@ -160,6 +160,15 @@ public:
     // dates and date-times as text); throws StoreError when the value does not fit the field.
     static QVariant sqlValue(const TableDef &table, const FieldDef &field, const QVariant &value, Engine engine);
 
+    // The rows a query selects as rows() reads them, but left in the engine's statement: record
+    // number, deletion mark and version, then the fields the query reads (readFields()) in the
+    // form the engine stores them, for a caller that takes the columns as they are.
+    Database::Statement rowStatement(const Query &query) const;
+    // The schema positions of the fields a query reads, in the order its statement gives them.
+    QList<int> readFields(const Query &query) const;
+    // The current row of such a statement as a record, each value fitted to its field.
+    Record record(const QSqlQuery &row, const QList<int> &fields) const { return fromRow(row, fields); }
+
     // The statements of a query and their parameters, as select() and rows(), and count() run them.
     QString selectSql(const Query &query, QVariantList &params) const;
     QString countSql(const Query &query, QVariantList &params) const;
@@ -177,8 +186,6 @@ private:
     QVariant toSql(const FieldDef &field, const QVariant &value) const;
     // The parameters of the rewrite of a stored record: deletion mark, fields, record number.
     QVariantList updateParams(const Record &record) const;
-    // The schema positions of the fields a query reads, in the order its statement gives them.
-    QList<int> readFields(const Query &query) const;
     Record fromRow(const QSqlQuery &row, const QList<int> &fields) const;
 
     Database &m_db;
