@@ -342,13 +342,18 @@ void Database::ensureConnected()
     }
 }
 
-void Database::addSqliteFunctions()
+sqlite3 *Database::sqliteConnection() const
 {
     // Qt's SQLite driver uses the system's SQLite library, the one this program links.
     const QVariant handle = m_db.driver()->handle();
-    sqlite3 *connection = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        connection = *static_cast<sqlite3 *const *>(handle.constData());
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+void Database::addSqliteFunctions()
+{
+    sqlite3 *const connection = sqliteConnection();
     if (!connection)
         throw StoreError(QStringLiteral("Nie można dodać funkcji do połączenia z bazą SQLite."));
     const int rc = sqlite3_create_function_v2(connection, sqliteLowerFunction, 1,
@@ -571,6 +576,105 @@ void CopyIn::fail()
         endCopy("failed");
     m_open = false;
     m_db.fail(error, open);
+}
+
+SqliteRows::SqliteRows(Database &db, const QString &sql, const QVariantList &params)
+    : m_db(db)
+{
+    m_db.reopenIfLost();
+    m_connection = m_db.sqliteConnection();
+    if (!m_connection)
+        throw StoreError(QStringLiteral("Brak połączenia z bazą SQLite."), StoreError::Kind::Unreachable);
+    const QByteArray text = sql.toUtf8();
+    if (const int rc = sqlite3_prepare_v2(m_connection, text.constData(), int(text.size()), &m_statement, nullptr);
+        rc != SQLITE_OK)
+        fail(rc);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &p = params.at(i);
+        int rc;
+        switch (p.isNull() ? QMetaType::UnknownType : p.typeId()) {
+        case QMetaType::UnknownType:
+            rc = sqlite3_bind_null(m_statement, i + 1);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(m_statement, i + 1, p.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(m_statement, i + 1, p.toDouble());
+            break;
+        default: {
+            const QByteArray utf8 = p.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_statement, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+}
+
+SqliteRows::~SqliteRows()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool SqliteRows::next()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return false;
+}
+
+SqliteRows::Type SqliteRows::type(int column) const
+{
+    return Type(sqlite3_column_type(m_statement, column));
+}
+
+qint64 SqliteRows::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqliteRows::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QByteArrayView SqliteRows::text(int column) const
+{
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
+QVariant SqliteRows::value(int column) const
+{
+    switch (type(column)) {
+    case Type::Integer:
+        return qlonglong(integer(column));
+    case Type::Real:
+        return real(column);
+    case Type::Null:
+        return QVariant(QMetaType::fromType<QString>());
+    case Type::Text:
+    case Type::Blob:
+        break;
+    }
+    return QString::fromUtf8(text(column));
+}
+
+void SqliteRows::fail(int rc)
+{
+    // The extended code, as the driver gives it: the diagnosis reads its low byte.
+    const int extended = m_connection ? sqlite3_extended_errcode(m_connection) : rc;
+    const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(m_connection)), QSqlError::StatementError,
+                          QString::number(extended));
+    m_db.fail(error, true);
 }
 
 } // namespace kalvestra::store

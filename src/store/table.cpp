@@ -207,16 +207,16 @@ QVariant Table::sqlValue(const TableDef &table, const FieldDef &field, const QVa
     return storedForm(field, Record::normalized(table, field, value), engine);
 }
 
-Record Table::fromRow(const QSqlQuery &row, const QList<int> &fields) const
+Record Table::record(const std::function<QVariant(int column)> &row, const QList<int> &fields) const
 {
     Record r(*m_def);
-    r.setStored(row.value(0).toLongLong(), row.value(1).toBool());
-    r.setVersion(row.value(2).toLongLong());
+    r.setStored(row(0).toLongLong(), row(1).toBool());
+    r.setVersion(row(2).toLongLong());
     const bool sqlite = m_db.engine() == Engine::Sqlite;
     for (int column = 0; column < fields.size(); ++column) {
         const int i = fields[column];
         const FieldDef &f = m_def->fields[i];
-        const QVariant v = row.value(column + 3);
+        const QVariant v = row(column + 3);
         switch (f.type) {
         case FieldType::Date:
             r.set(i, sqlite ? QVariant(QDate::fromString(v.toString(), Qt::ISODate)) : QVariant(v.toDate()));
@@ -542,7 +542,7 @@ void RowStream::advance()
 {
     QSqlQuery &query = m_statement.query();
     if (query.next()) {
-        m_row = m_table.fromRow(query, m_fields);
+        m_row = m_table.record([&query](int column) { return query.value(column); }, m_fields);
         return;
     }
     m_row.reset();

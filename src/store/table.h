@@ -3,6 +3,7 @@
 #include "database.h"
 #include "record.h"
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -166,8 +167,9 @@ public:
     Database::Statement rowStatement(const Query &query) const;
     // The schema positions of the fields a query reads, in the order its statement gives them.
     QList<int> readFields(const Query &query) const;
-    // The current row of such a statement as a record, each value fitted to its field.
-    Record record(const QSqlQuery &row, const QList<int> &fields) const { return fromRow(row, fields); }
+    // The current row of such a statement as a record, each value fitted to its field; `column`
+    // gives the value of a column of the row as Qt's driver hands it over.
+    Record record(const std::function<QVariant(int column)> &column, const QList<int> &fields) const;
 
     // The statements of a query and their parameters, as select() and rows(), and count() run them.
     QString selectSql(const Query &query, QVariantList &params) const;
@@ -186,7 +188,6 @@ private:
     QVariant toSql(const FieldDef &field, const QVariant &value) const;
     // The parameters of the rewrite of a stored record: deletion mark, fields, record number.
     QVariantList updateParams(const Record &record) const;
-    Record fromRow(const QSqlQuery &row, const QList<int> &fields) const;
 
     Database &m_db;
     const TableDef *m_def;
