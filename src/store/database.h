@@ -10,6 +10,10 @@
 #include <memory>
 #include <unordered_map>
 
+struct pg_conn;
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace kalvestra::store {
 
 enum class Engine { Sqlite, Postgresql };
@@ -96,6 +100,8 @@ public:
 
 private:
     friend class Transaction;
+    friend class CopyIn;
+    friend class SqliteRows;
 
     Database(Engine engine, const QString &connectionName);
     void setUp();
@@ -104,6 +110,10 @@ private:
     void reopenIfLost();
     void reopen();
     [[noreturn]] void failOpening() const;
+    // `open` is false when the connection was found broken.
+    [[noreturn]] void fail(const QSqlError &error, bool open);
+    pg_conn *serverConnection() const;
+    sqlite3 *sqliteConnection() const;
     void keep(const QString &sql, std::unique_ptr<QSqlQuery> query, quint64 connection);
 
     Engine m_engine;
@@ -140,6 +150,70 @@ public:
 private:
     Database &m_db;
     bool m_open = false;
+};
+
+// Rows loaded into a table of the server by one COPY ... FROM STDIN in the connection's
+// transaction: a round trip for many rows rather than one for each. The rows are in COPY's text
+// form; no other statement may run on the connection until finish(). A COPY not finished is
+// abandoned, so that the transaction can still be rolled back. PostgreSQL only.
+class CopyIn
+{
+public:
+    CopyIn(Database &db, const QString &sql);
+    ~CopyIn();
+
+    CopyIn(const CopyIn &) = delete;
+    CopyIn &operator=(const CopyIn &) = delete;
+
+    // The row's columns, each escaped, separated by tabs and ended by a newline.
+    QByteArray &row() { return m_buffer; }
+    // Sends what the rows hold once there is enough of it.
+    void rowDone();
+    void finish();
+
+private:
+    void send();
+    void endCopy(const char *abandoned);
+    [[noreturn]] void fail();
+
+    Database &m_db;
+    pg_conn *m_connection;
+    QByteArray m_buffer;
+    bool m_open = false;
+};
+
+// The rows of one statement read through SQLite's own interface, each column where SQLite holds
+// it (a text as its UTF-8 bytes), without a copy of every value into a QVariant: for a caller
+// that passes many rows straight on. The statement is prepared for this run only and let go at
+// the end. SQLite only.
+class SqliteRows
+{
+public:
+    enum class Type { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 }; // SQLite's own numbers
+
+    SqliteRows(Database &db, const QString &sql, const QVariantList &params);
+    ~SqliteRows();
+
+    SqliteRows(const SqliteRows &) = delete;
+    SqliteRows &operator=(const SqliteRows &) = delete;
+
+    // Moves to the next row; false after the last one.
+    bool next();
+    Type type(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // Valid until the next row.
+    QByteArrayView text(int column) const;
+    // The column as Qt's driver hands it over: integers as qlonglong, reals as double, texts as
+    // QString, NULL as a null QString.
+    QVariant value(int column) const;
+
+private:
+    [[noreturn]] void fail(int rc);
+
+    Database &m_db;
+    sqlite3 *m_connection;
+    sqlite3_stmt *m_statement = nullptr;
 };
 
 // Splits a libpq connection string (keyword=value pairs or a URI) into its key/value pairs, as

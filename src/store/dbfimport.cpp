@@ -271,18 +271,21 @@ DbfTableImport importTable(Database &db, const TableDef &def, const QString &pat
     result.initialPasswords = !fixed.isEmpty();
 
     Table table(db, def);
-    table.markDeleted(Query());
-    table.pack();
+    // One statement, not a mark on every row and a pack after it: the server would write a new
+    // version of every row and of its index entries only to remove it.
+    table.removeAll();
+    TableAppender appender(table);
     while (reader.next()) {
         if (reader.isDeleted()) {
             ++result.deletedRows;
             continue;
         }
-        Record row = mapping.row();
+        const Record row = mapping.row();
         keys.check(row, reader.recordNumber());
-        table.insert(row);
+        appender.append(row);
         ++result.rows;
     }
+    appender.finish();
     return result;
 }
 

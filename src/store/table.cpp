@@ -3,7 +3,9 @@
 #include "core/codepage.h"
 #include "storeerror.h"
 
+#include <QLocale>
 #include <QSqlError>
+#include <algorithm>
 
 namespace kalvestra::store {
 namespace {
@@ -101,6 +103,65 @@ QVariant storedForm(const FieldDef &field, const QVariant &v, Engine engine)
     return v;
 }
 
+// Appends a text to a row of COPY's text form, its backslashes and the characters that end a
+// column or a row escaped.
+void appendCopyText(QByteArray &row, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\':
+            row += "\\\\";
+            break;
+        case '\t':
+            row += "\\t";
+            break;
+        case '\n':
+            row += "\\n";
+            break;
+        case '\r':
+            row += "\\r";
+            break;
+        default:
+            row += c;
+        }
+    }
+}
+
+// Appends a value already in the field's type (as a Record holds it) to a row of COPY's text
+// form, as the server stores it from the driver's parameter: logicals t / f, dates ISO, an empty
+// date NULL, a number with decimals in its shortest form (the column's scale rounds it as it
+// rounds the driver's text).
+void appendCopyValue(QByteArray &row, const FieldDef &field, const QVariant &v)
+{
+    switch (field.type) {
+    case FieldType::Character:
+        appendCopyText(row, v.toString());
+        return;
+    case FieldType::Numeric:
+        if (field.decimals > 0)
+            row += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        else
+            row += QByteArray::number(v.toLongLong());
+        return;
+    case FieldType::Logical:
+        row += v.toBool() ? 't' : 'f';
+        return;
+    case FieldType::Date:
+        row += v.toDate().isValid() ? v.toDate().toString(Qt::ISODate).toLatin1() : QByteArray("\\N");
+        return;
+    case FieldType::DateTime:
+        break; // never copied: see TableAppender
+    }
+    Q_UNREACHABLE();
+}
+
+bool hasDateTime(const TableDef &table)
+{
+    return std::any_of(table.fields.cbegin(), table.fields.cend(),
+                       [](const FieldDef &f) { return f.type == FieldType::DateTime; });
+}
+
 } // namespace
 
 Table::Table(Database &db, const TableDef &def)
@@ -121,9 +182,12 @@ Table::Table(Database &db, const TableDef &def)
     for (const FieldDef &f : def.fields)
         m_columns += QLatin1String(", ") + Database::quoted(f.name);
     const QString name = Database::quoted(def.name);
-    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                      .arg(name, inserted.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
-                           Database::quoted(recnoName));
+    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(name, inserted.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    // SQLite writes a statement journal to a temporary file for every row an INSERT returns
+    // something of: there the record number is the connection's last row id instead.
+    if (db.engine() == Engine::Postgresql)
+        m_insertSql += QLatin1String(" RETURNING ") + Database::quoted(recnoName);
     m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                       .arg(name, sets.join(QLatin1String(", ")), Database::quoted(recnoName));
     m_updateUnchangedSql = m_updateSql + QLatin1String(" AND ") + Database::quoted(versionName) + QLatin1String(" = ?");
@@ -143,16 +207,16 @@ QVariant Table::sqlValue(const TableDef &table, const FieldDef &field, const QVa
     return storedForm(field, Record::normalized(table, field, value), engine);
 }
 
-Record Table::fromRow(const QSqlQuery &row, const QList<int> &fields) const
+Record Table::record(const std::function<QVariant(int column)> &row, const QList<int> &fields) const
 {
     Record r(*m_def);
-    r.setStored(row.value(0).toLongLong(), row.value(1).toBool());
-    r.setVersion(row.value(2).toLongLong());
+    r.setStored(row(0).toLongLong(), row(1).toBool());
+    r.setVersion(row(2).toLongLong());
     const bool sqlite = m_db.engine() == Engine::Sqlite;
     for (int column = 0; column < fields.size(); ++column) {
         const int i = fields[column];
         const FieldDef &f = m_def->fields[i];
-        const QVariant v = row.value(column + 3);
+        const QVariant v = row(column + 3);
         switch (f.type) {
         case FieldType::Date:
             r.set(i, sqlite ? QVariant(QDate::fromString(v.toString(), Qt::ISODate)) : QVariant(v.toDate()));
@@ -351,9 +415,49 @@ void Table::insert(Record &record)
         params << storedForm(m_def->fields[i], record.value(i), m_db.engine());
     const Database::Statement statement = m_db.run(m_insertSql, params);
     QSqlQuery &q = statement.query();
-    if (!q.next())
+    const QVariant recno = m_db.engine() == Engine::Sqlite ? q.lastInsertId() : q.next() ? q.value(0) : QVariant();
+    if (!recno.isValid())
         throw StoreError(QStringLiteral("Nie dopisano wiersza do tabeli %1.").arg(m_def->name));
-    record.setStored(q.value(0).toLongLong(), record.isDeleted());
+    record.setStored(recno.toLongLong(), record.isDeleted());
+}
+
+TableAppender::TableAppender(Table &table)
+    : m_table(table)
+{
+    if (table.m_db.engine() != Engine::Postgresql || hasDateTime(table.def()))
+        return;
+    QStringList columns{Database::quoted(deletedName)};
+    for (const FieldDef &f : table.def().fields)
+        columns << Database::quoted(f.name);
+    m_copy = std::make_unique<CopyIn>(table.m_db,
+                                      QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                          .arg(Database::quoted(table.def().name), columns.join(QLatin1String(", "))));
+}
+
+TableAppender::~TableAppender() = default;
+
+void TableAppender::append(const Record &record)
+{
+    if (!m_copy) {
+        Record row = record;
+        m_table.insert(row);
+        return;
+    }
+    QByteArray &row = m_copy->row();
+    row += record.isDeleted() ? 't' : 'f';
+    const QList<FieldDef> &fields = m_table.def().fields;
+    for (int i = 0; i < fields.size(); ++i) {
+        row += '\t';
+        appendCopyValue(row, fields[i], record.value(i));
+    }
+    row += '\n';
+    m_copy->rowDone();
+}
+
+void TableAppender::finish()
+{
+    if (m_copy)
+        m_copy->finish();
 }
 
 QVariantList Table::updateParams(const Record &record) const
@@ -410,11 +514,16 @@ QList<Record> Table::select(const Query &query) const
     return all;
 }
 
-RowStream Table::rows(const Query &query) const
+Database::Statement Table::rowStatement(const Query &query) const
 {
     QVariantList params;
     const QString sql = selectSql(query, params);
-    return RowStream(*this, m_db.run(sql, params), readFields(query));
+    return m_db.run(sql, params);
+}
+
+RowStream Table::rows(const Query &query) const
+{
+    return RowStream(*this, rowStatement(query), readFields(query));
 }
 
 RowStream::RowStream(const Table &table, Database::Statement statement, QList<int> fields)
@@ -433,7 +542,7 @@ void RowStream::advance()
 {
     QSqlQuery &query = m_statement.query();
     if (query.next()) {
-        m_row = m_table.fromRow(query, m_fields);
+        m_row = m_table.record([&query](int column) { return query.value(column); }, m_fields);
         return;
     }
     m_row.reset();
@@ -499,6 +608,11 @@ int Table::pack()
              {deletionMark(true)})
         .query()
         .numRowsAffected();
+}
+
+void Table::removeAll()
+{
+    m_db.run(QStringLiteral("DELETE FROM %1").arg(Database::quoted(m_def->name)), {});
 }
 
 } // namespace kalvestra::store

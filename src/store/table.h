@@ -3,7 +3,9 @@
 #include "database.h"
 #include "record.h"
 
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 namespace kalvestra::store {
@@ -112,6 +114,7 @@ struct Query
 };
 
 class RowStream;
+class CopyIn;
 
 // Row access to one table of the schema. Rows carrying the deletion mark are hidden unless a
 // query asks for them; `pack` removes them for good.
@@ -150,10 +153,23 @@ public:
     int markDeleted(const Query &query);
     // Removes every row with the deletion mark; returns how many.
     int pack();
+    // Removes every row, marked or not, at once (a table being loaded anew); the record numbers
+    // go on from where they were.
+    void removeAll();
 
     // A value of a field of `table` in the form the engine stores it (SQLite: logicals 0/1, ISO
     // dates and date-times as text); throws StoreError when the value does not fit the field.
     static QVariant sqlValue(const TableDef &table, const FieldDef &field, const QVariant &value, Engine engine);
+
+    // The rows a query selects as rows() reads them, but left in the engine's statement: record
+    // number, deletion mark and version, then the fields the query reads (readFields()) in the
+    // form the engine stores them, for a caller that takes the columns as they are.
+    Database::Statement rowStatement(const Query &query) const;
+    // The schema positions of the fields a query reads, in the order its statement gives them.
+    QList<int> readFields(const Query &query) const;
+    // The current row of such a statement as a record, each value fitted to its field; `column`
+    // gives the value of a column of the row as Qt's driver hands it over.
+    Record record(const std::function<QVariant(int column)> &column, const QList<int> &fields) const;
 
     // The statements of a query and their parameters, as select() and rows(), and count() run them.
     QString selectSql(const Query &query, QVariantList &params) const;
@@ -161,6 +177,8 @@ public:
 
 private:
     friend class RowStream;
+    friend class TableAppender;
+    class CopyIn;
 
     QString whereClause(const Query &query, QVariantList &params) const;
     QList<const FieldDef *> orderFields(const Query &query) const;
@@ -170,9 +188,6 @@ private:
     QVariant toSql(const FieldDef &field, const QVariant &value) const;
     // The parameters of the rewrite of a stored record: deletion mark, fields, record number.
     QVariantList updateParams(const Record &record) const;
-    // The schema positions of the fields a query reads, in the order its statement gives them.
-    QList<int> readFields(const Query &query) const;
-    Record fromRow(const QSqlQuery &row, const QList<int> &fields) const;
 
     Database &m_db;
     const TableDef *m_def;
@@ -180,6 +195,29 @@ private:
     QString m_insertSql;
     QString m_updateSql;
     QString m_updateUnchangedSql;
+};
+
+// Appends many rows to a table in the caller's transaction, each stored as insert() stores it
+// and numbered as insert() numbers it, without handing the records their numbers. On the server
+// the rows go in one COPY (one round trip for all of them, not one for each); no other statement
+// may run on the connection until finish(). A table with a date-time field is written row by
+// row: the driver hands a date-time to the server as a time with a zone, which the server turns
+// into its own session's time, and the row's stored time must be the one insert() stores.
+class TableAppender
+{
+public:
+    explicit TableAppender(Table &table);
+    ~TableAppender();
+
+    TableAppender(const TableAppender &) = delete;
+    TableAppender &operator=(const TableAppender &) = delete;
+
+    void append(const Record &record);
+    void finish();
+
+private:
+    Table &m_table;
+    std::unique_ptr<CopyIn> m_copy;
 };
 
 // The rows of a query, read from the engine one at a time as the loop over them goes on, so that
@@ -201,6 +239,7 @@ public:
 
     private:
         friend class RowStream;
+        class CopyIn;
         explicit Iterator(RowStream *stream)
             : m_stream(stream)
         { }

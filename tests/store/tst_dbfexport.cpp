@@ -94,6 +94,7 @@ private Q_SLOTS:
     void longNameGoesOutUnderItsDbaseName();
     void characterOutsideTheCodePageIsRefused();
     void storedNumberBeyondTheDigitsIsRefused();
+    void storedTextWithBlanksBeyondTheWidthGoesOutTrimmed();
     void adminToolRefusesTheExport_data();
     void adminToolRefusesTheExport();
 
@@ -221,6 +222,23 @@ void TstDbfExport::storedNumberBeyondTheDigitsIsRefused()
                      .arg(recno));
     }
     QVERIFY(!QFile::exists(file));
+}
+
+// A text another program stored with blanks beyond the field's width goes out without them, as
+// the program would have stored it.
+void TstDbfExport::storedTextWithBlanksBeyondTheWidthGoesOutTrimmed()
+{
+    install({});
+    m_db->exec(QStringLiteral("INSERT INTO statki (kod_portu, nr_form, nazwa_stat) VALUES (?, '0000126', ?)"),
+               {QStringLiteral("PLGDY    "), QStringLiteral("ŁOSOŚ")});
+    const QString file = out(QStringLiteral("statki.dbf"));
+    exportTable(*m_db, schema::table(u"statki"), file);
+    const QList<QVariantList> rows = fileRows(file);
+    QCOMPARE(rows.size(), 1);
+    const TableDef &statki = schema::table(u"statki");
+    QCOMPARE(rows[0][statki.fieldIndex(u"kod_portu")], QVariant(QStringLiteral("PLGDY")));
+    QCOMPARE(rows[0][statki.fieldIndex(u"nr_form")], QVariant(QStringLiteral("0000126")));
+    QCOMPARE(rows[0][statki.fieldIndex(u"nazwa_stat")], QVariant(QStringLiteral("ŁOSOŚ")));
 }
 
 void TstDbfExport::adminToolRefusesTheExport_data()

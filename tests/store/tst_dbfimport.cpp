@@ -1,3 +1,4 @@
+#include "formats/dbf/writer.h"
 #include "store/dbfexport.h"
 #include "store/dbfimport.h"
 #include "store/installer.h"
@@ -7,6 +8,7 @@
 #include "support/filebytes.h"
 #include "testdatabase.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -245,6 +247,102 @@ void fillTarget(Database &db)
     transaction.commit();
 }
 
+// ---- rows of every kind of value, and what the store and the export make of them ----
+
+// Value `row` of a field as a table file holds it: texts with Polish letters, quotes, a backslash
+// and control characters, and the row's number in front (so that unique keys differ), numbers of every sign and their
+// widths' extremes, logicals, dates and date-times; row 0 holds every value empty.
+QVariant fileValue(const FieldDef &f, int row)
+{
+    if (row == 0)
+        return {};
+    switch (f.type) {
+    case FieldType::Character:
+        return (QString::number(row) + QStringLiteral("\\Ż\tÓ\nŁW gęśla jaźń 'x' \"y\" ąĆ\r")).left(f.width);
+    case FieldType::Numeric: {
+        const int whole = std::min(f.width - (f.decimals > 0 ? f.decimals + 1 : 0), 9);
+        double largest = 1;
+        for (int i = 0; i < whole; ++i)
+            largest *= 10;
+        largest -= 1;
+        if (f.decimals > 0)
+            return row == 3 ? -1.25 * row : row == 4 ? largest + 0.99 : 0.5 * row + 0.01;
+        if (row == 3 && whole > 1)
+            return -qlonglong(largest / 10);
+        return qlonglong(row == 4 ? largest : row * 7 % qlonglong(largest + 1));
+    }
+    case FieldType::Logical:
+        return row % 2 == 0;
+    case FieldType::Date:
+        return QDate(1999 + row, row, 1 + row * 7);
+    case FieldType::DateTime:
+        return QDateTime(QDate(2026, row, 5), QTime(row, 45, 30 + row))
+            .toString(QString::fromLatin1(dbfDateTimeFormat));
+    }
+    return {};
+}
+
+// Writes the import's tables to a folder with rows 0 to 4 (row 1 deleted) each, dictionaries
+// with row 0 only.
+void writeEveryKindOfValue(const QString &folder)
+{
+    const QStringList dictionaries = dbfImportTables(false);
+    for (const QString &name : dbfImportTables(true)) {
+        const TableDef &table = schema::table(name);
+        kalvestra::dbf::Writer writer(folder + QLatin1Char('/') + name + QStringLiteral(".dbf"), dbfFields(table),
+                                      kalvestra::CodePage::Cp1250, QDate(2026, 6, 30));
+        const int rows = dictionaries.contains(name) && name != QLatin1String("grupylad") ? 1 : 5;
+        for (int row = 0; row < rows; ++row) {
+            QVariantList values;
+            for (const FieldDef &f : table.fields)
+                values << fileValue(f, row);
+            writer.append(values, row == 1);
+        }
+        writer.finish();
+    }
+}
+
+// The rows of a table exactly as the engine holds them, every column in its stored text (SQLite:
+// with its storage class, quoted), in physical order.
+QByteArray storedText(Database &db, const TableDef &table)
+{
+    QString sql;
+    if (db.engine() == Engine::Sqlite) {
+        QStringList columns{QString::fromLatin1(schema::recnoColumn), QString::fromLatin1(schema::deletedColumn),
+                            QString::fromLatin1(schema::versionColumn)};
+        for (const FieldDef &f : table.fields)
+            columns << f.name;
+        for (QString &c : columns)
+            c = QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(Database::quoted(c));
+        sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(" || '|' || ")), table.name);
+    } else {
+        sql = QStringLiteral("SELECT CAST(t AS TEXT) FROM %1 AS t").arg(table.name);
+    }
+    QSqlQuery q = db.exec(sql + QStringLiteral(" ORDER BY recno"));
+    QByteArray text;
+    while (q.next())
+        text += q.value(0).toString().toUtf8() + '\n';
+    return text;
+}
+
+// A dBase file's bytes but for the date of its last update (bytes 1 to 3), which is the day it
+// was written.
+QByteArray undatedFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (bytes.size() > 4)
+        bytes.replace(1, 3, QByteArray(3, '\0'));
+    return bytes;
+}
+
+QString sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 } // namespace
 
 // Tables loaded from a folder of dBase files: files the export wrote come back as they were,
@@ -265,6 +363,7 @@ private Q_SLOTS:
     void refusedImportChangesNothing_data();
     void refusedImportChangesNothing();
     void aLinkInATablesPlaceIsRefused();
+    void storedRowsAndTheirExportStayAsTheyWere();
 
 private:
     QString file(const QString &name) const { return m_folder.filePath(name); }
@@ -608,6 +707,37 @@ void TstDbfImport::aLinkInATablesPlaceIsRefused()
         QCOMPARE(e.kind(), StoreError::Kind::Invalid);
     }
     QCOMPARE(everything(db), before);
+}
+
+// Every kind of value through an import and an export again: the rows stored and the files
+// written are pinned by their digests, taken when the import still inserted row by row and the
+// export still went through records. Whatever path the rows take, they stay these bytes.
+void TstDbfImport::storedRowsAndTheirExportStayAsTheyWere()
+{
+    const QString storedOnSqlite = QStringLiteral("2f38a8fab993e0a64a6bd77a2e51aa8030ad579a19791412db64b04d7b64dde6");
+    const QString storedOnPostgresql
+        = QStringLiteral("207c1a406102f5e4a81b41d7eb1676f40909dec70e20bac20f3a07efe9723a1d");
+    const QString exported = QStringLiteral("96555b61fedf286e51eea1c64be49dfb80abdd6eb407b7e6393ec76176f8cce3");
+
+    QTemporaryDir source;
+    writeEveryKindOfValue(source.path());
+    Database &db = m_target->db();
+    importDbfFolder(db, source.path(), {true, initialHash});
+    // A marked row goes out with its mark.
+    Table(db, u"statki").markDeleted(Query().startsWith(QStringLiteral("kod_portu"), QStringLiteral("3")));
+
+    QByteArray stored;
+    QByteArray files;
+    QTemporaryDir out;
+    for (const QString &name : dbfImportTables(true)) {
+        const TableDef &table = schema::table(name);
+        stored += name.toUtf8() + '\n' + storedText(db, table);
+        const QString path = out.filePath(name + QStringLiteral(".dbf"));
+        exportTable(db, table, path);
+        files += undatedFile(path);
+    }
+    QCOMPARE(sha256(stored), db.engine() == Engine::Sqlite ? storedOnSqlite : storedOnPostgresql);
+    QCOMPARE(sha256(files), exported);
 }
 
 QTEST_GUILESS_MAIN(TstDbfImport)

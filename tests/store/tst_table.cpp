@@ -55,6 +55,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void roundTripKeepsEveryType();
+    void insertGivesTheRowItsStoredRecordNumber();
     void refusesValuesWiderThanTheField_data();
     void refusesValuesWiderThanTheField();
     void numbersBeyondTheDigitsAreRefused_data();
@@ -148,6 +149,50 @@ void TstTable::roundTripKeepsEveryType()
     QVERIFY(!statki.first(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000224")))->date(u"data_r").isValid());
     // A blank text is found by an exact comparison with the empty text.
     QCOMPARE(statki.count(Query().eq(QStringLiteral("nr_forkor"), QString())), 2);
+}
+
+// The record number an insert hands back is the stored row's, whichever table the connection
+// wrote last, after packed rows and after an insert the unique key refused.
+void TstTable::insertGivesTheRowItsStoredRecordNumber()
+{
+    Database &db = m_test->db();
+    Table statki(db, u"statki");
+    Table przewozy(db, u"przewozy");
+    const auto report = [&](const char *number) {
+        Record r(statki.def());
+        r.set(u"kod_portu", QStringLiteral("PLGDY")).set(u"nr_form", QString::fromLatin1(number));
+        return r;
+    };
+    QList<std::pair<QString, qint64>> given; // table and number: the report's or the cargo row's
+    for (const char *number : {"0000101", "0000201", "0000301"}) {
+        Record r = report(number);
+        statki.insert(r);
+        given.append({QString::fromLatin1(number), r.recno()});
+        Record cargo(przewozy.def());
+        cargo.set(u"kod_portu", QStringLiteral("PLGDY")).set(u"nr_form", QString::fromLatin1(number));
+        for (int i = 0; i < 2; ++i)
+            przewozy.insert(cargo);
+        given.append({QStringLiteral("c") + QString::fromLatin1(number), cargo.recno()});
+    }
+    statki.markDeleted(Query().eq(QStringLiteral("nr_form"), QStringLiteral("0000301")));
+    statki.pack();
+    given.removeAt(4);
+    Record repeated = report("0000101");
+    QVERIFY_THROWS_EXCEPTION(StoreError, statki.insert(repeated));
+    QCOMPARE(repeated.recno(), 0);
+    Record after = report("0000401");
+    statki.insert(after);
+    given.append({QStringLiteral("0000401"), after.recno()});
+
+    for (const auto &[key, recno] : given) {
+        const bool cargo = key.startsWith(QLatin1Char('c'));
+        const Table &table = cargo ? przewozy : statki;
+        // The last cargo row of the report: the one whose number the record kept.
+        const QList<Record> rows = table.select(Query().eq(QStringLiteral("nr_form"), cargo ? key.mid(1) : key));
+        QVERIFY2(!rows.isEmpty(), qPrintable(key));
+        QCOMPARE(rows.last().recno(), recno);
+    }
+    QCOMPARE(after.recno(), statki.select().last().recno());
 }
 
 void TstTable::refusesValuesWiderThanTheField_data()

@@ -101,7 +101,7 @@ void putRightAligned(const Field &field, const char *text, qsizetype length, cha
     std::memcpy(out + field.length - length, text, length);
 }
 
-void putInteger(const Field &field, qlonglong value, char *out)
+void formatInteger(const Field &field, qlonglong value, char *out)
 {
     char buffer[48];
     char *end = buffer + sizeof buffer;
@@ -130,7 +130,7 @@ void putInteger(const Field &field, qlonglong value, char *out)
 
 // Rounds the shortest decimal form of the value (the number as it was typed or stored) half
 // away from zero, as xBase does: 2.345 is written 2.35, although the double lies just below it.
-void putDouble(const Field &field, double value, char *out)
+void formatDouble(const Field &field, double value, char *out)
 {
     if (!std::isfinite(value))
         badValue(field, QStringLiteral("liczba nie jest skończona"));
@@ -263,60 +263,135 @@ void Writer::init(QDate lastUpdate)
 
 void Writer::append(const QVariantList &values, bool deleted)
 {
-    Q_ASSERT(!m_finished);
     if (values.size() != m_fields.size())
         throw Error(QStringLiteral("Rekord tabeli %1 ma %2 wartości, a tabela ma %3 pól.")
                         .arg(m_name)
                         .arg(values.size())
                         .arg(m_fields.size()));
+    beginRecord(deleted);
+    for (const QVariant &value : values)
+        writeField(value);
+    endRecord();
+}
+
+void Writer::beginRecord(bool deleted)
+{
+    Q_ASSERT(!m_finished);
     if (m_recordCount == std::numeric_limits<quint32>::max())
         throw Error(QStringLiteral("Tabela %1 ma za dużo rekordów.").arg(m_name));
     char *record = reserve(m_recordLength);
     record[0] = deleted ? '*' : ' ';
-    char *out = record + 1;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        writeField(int(i), values[i], out);
-        out += m_fields[i].length;
-    }
+    m_out = record + 1;
+    m_field = 0;
+}
+
+void Writer::endRecord()
+{
+    Q_ASSERT(m_field == m_fields.size());
     // Only a record that was written whole counts; a refused one leaves no trace.
     m_used += m_recordLength;
     ++m_recordCount;
 }
 
-void Writer::writeField(int index, const QVariant &value, char *out) const
+const Field &Writer::next(FieldType type) const
 {
-    const Field &field = m_fields[index];
+    Q_ASSERT(m_field < m_fields.size());
+    const Field &field = m_fields[m_field];
+    Q_ASSERT(field.type == type || (type == FieldType::Numeric && field.type == FieldType::Float));
+    Q_UNUSED(type);
+    return field;
+}
+
+void Writer::advance()
+{
+    m_out += m_fields[m_field].length;
+    ++m_field;
+}
+
+void Writer::putText(QStringView text)
+{
+    const Field &field = next(FieldType::Character);
+    if (text.size() > field.length && encodedLength(text) > field.length)
+        throw Error(QStringLiteral("Tekst pola %1 ma %2 znaków, a pole mieści %3.")
+                        .arg(field.name)
+                        .arg(encodedLength(text))
+                        .arg(field.length));
+    checkCharacters(int(m_field), text);
+    const qsizetype written = encode(text, m_codePage, m_out);
+    std::memset(m_out + written, ' ', field.length - written);
+    advance();
+}
+
+void Writer::putInteger(qint64 value)
+{
+    formatInteger(next(FieldType::Numeric), value, m_out);
+    advance();
+}
+
+void Writer::putNumber(double value)
+{
+    formatDouble(next(FieldType::Numeric), value, m_out);
+    advance();
+}
+
+void Writer::putLogical(bool value)
+{
+    next(FieldType::Logical);
+    *m_out = value ? 'T' : 'F';
+    advance();
+}
+
+void Writer::putDate(QDate date)
+{
+    const Field &field = next(FieldType::Date);
+    if (!date.isValid()) {
+        std::memset(m_out, ' ', 8);
+        advance();
+        return;
+    }
+    if (date.year() < 1 || date.year() > 9999)
+        badValue(field, QStringLiteral("rok spoza zakresu 1-9999"));
+    unsigned digits = unsigned(date.year()) * 10000 + unsigned(date.month()) * 100 + unsigned(date.day());
+    for (int i = 7; i >= 0; --i, digits /= 10)
+        m_out[i] = static_cast<char>('0' + digits % 10);
+    advance();
+}
+
+void Writer::putEmpty()
+{
+    const Field &field = m_fields[m_field];
+    if (field.type == FieldType::Logical)
+        *m_out = '?';
+    else
+        std::memset(m_out, ' ', field.length);
+    advance();
+}
+
+void Writer::writeField(const QVariant &value)
+{
+    const Field &field = m_fields[m_field];
     switch (field.type) {
-    case FieldType::Character: {
+    case FieldType::Character:
         if (value.typeId() != QMetaType::QString) {
             if (!value.isNull())
                 badValue(field, QStringLiteral("oczekiwano tekstu"));
-            std::memset(out, ' ', field.length);
+            putEmpty();
             return;
         }
         // A null string variant (an SQL NULL) holds an empty string: blanks as well.
-        const QString &text = *static_cast<const QString *>(value.constData());
-        if (text.size() > field.length && encodedLength(text) > field.length)
-            throw Error(QStringLiteral("Tekst pola %1 ma %2 znaków, a pole mieści %3.")
-                            .arg(field.name)
-                            .arg(encodedLength(text))
-                            .arg(field.length));
-        checkCharacters(index, text);
-        const qsizetype written = encode(text, m_codePage, out);
-        std::memset(out + written, ' ', field.length - written);
+        putText(*static_cast<const QString *>(value.constData()));
         return;
-    }
     case FieldType::Numeric:
     case FieldType::Float:
-        writeNumber(index, value, out);
+        writeNumber(value);
         return;
     case FieldType::Logical:
         if (value.isNull()) {
-            *out = '?';
+            putEmpty();
         } else if (value.typeId() == QMetaType::Bool || value.typeId() == QMetaType::Int
                    || value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::UInt
                    || value.typeId() == QMetaType::ULongLong) {
-            *out = value.toBool() ? 'T' : 'F';
+            putLogical(value.toBool());
         } else {
             badValue(field, QStringLiteral("oczekiwano wartości logicznej"));
         }
@@ -335,15 +410,7 @@ void Writer::writeField(int index, const QVariant &value, char *out) const
         } else if (!value.isNull()) {
             badValue(field, QStringLiteral("oczekiwano daty"));
         }
-        if (!date.isValid()) {
-            std::memset(out, ' ', 8);
-            return;
-        }
-        if (date.year() < 1 || date.year() > 9999)
-            badValue(field, QStringLiteral("rok spoza zakresu 1-9999"));
-        unsigned digits = unsigned(date.year()) * 10000 + unsigned(date.month()) * 100 + unsigned(date.day());
-        for (int i = 7; i >= 0; --i, digits /= 10)
-            out[i] = static_cast<char>('0' + digits % 10);
+        putDate(date);
         return;
     }
     case FieldType::DateTime:
@@ -356,11 +423,11 @@ void Writer::writeField(int index, const QVariant &value, char *out) const
     Q_UNREACHABLE();
 }
 
-void Writer::writeNumber(int index, const QVariant &value, char *out) const
+void Writer::writeNumber(const QVariant &value)
 {
-    const Field &field = m_fields[index];
+    const Field &field = m_fields[m_field];
     if (value.isNull()) {
-        std::memset(out, ' ', field.length);
+        putEmpty();
         return;
     }
     switch (value.typeId()) {
@@ -370,34 +437,34 @@ void Writer::writeNumber(int index, const QVariant &value, char *out) const
     case QMetaType::Short:
     case QMetaType::UInt:
     case QMetaType::UShort:
-        putInteger(field, value.toLongLong(), out);
+        putInteger(value.toLongLong());
         return;
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong number = value.toULongLong();
         if (number > qulonglong(std::numeric_limits<qlonglong>::max()))
-            putDouble(field, double(number), out);
+            putNumber(double(number));
         else
-            putInteger(field, qlonglong(number), out);
+            putInteger(qlonglong(number));
         return;
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        putDouble(field, value.toDouble(), out);
+        putNumber(value.toDouble());
         return;
     case QMetaType::QString: {
         const QString text = static_cast<const QString *>(value.constData())->trimmed();
         if (text.isEmpty()) {
-            std::memset(out, ' ', field.length);
+            putEmpty();
             return;
         }
         bool ok = false;
         if (const qlonglong number = text.toLongLong(&ok); ok) {
-            putInteger(field, number, out);
+            putInteger(number);
             return;
         }
         if (const double number = text.toDouble(&ok); ok) {
-            putDouble(field, number, out);
+            putNumber(number);
             return;
         }
         badValue(field, QStringLiteral("„%1” nie jest liczbą").arg(text));
@@ -407,7 +474,7 @@ void Writer::writeNumber(int index, const QVariant &value, char *out) const
     }
 }
 
-void Writer::checkCharacters(int index, const QString &text) const
+void Writer::checkCharacters(int index, QStringView text) const
 {
     const QString why = unencodableReason(text, m_codePage);
     if (!why.isEmpty())

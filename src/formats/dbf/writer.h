@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QStringView>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -47,14 +48,31 @@ public:
     quint32 recordCount() const { return m_recordCount; }
 
     void append(const QVariantList &values, bool deleted = false);
+
+    // The same record written field by field in field order, without a QVariant for each value:
+    // beginRecord(), one put for every field, endRecord(). The bytes and the refusals are those
+    // of append(); a refused value leaves no trace of its record, and the next record begins
+    // where it would have.
+    void beginRecord(bool deleted = false);
+    void putText(QStringView text); // C
+    void putInteger(qint64 value); // N, F
+    void putNumber(double value); // N, F
+    void putLogical(bool value); // L
+    void putDate(QDate date); // D; a null date is empty
+    void putEmpty(); // any type
+    void endRecord();
     // Writes the record count into the header and the end-of-file byte.
     void finish();
 
 private:
     void init(QDate lastUpdate);
-    void writeField(int index, const QVariant &value, char *out) const;
-    void writeNumber(int index, const QVariant &value, char *out) const;
-    void checkCharacters(int index, const QString &text) const;
+    void writeField(const QVariant &value);
+    void writeNumber(const QVariant &value);
+    // The field the next put writes, and where in the record; checked against the type the
+    // caller puts.
+    const Field &next(FieldType type) const;
+    void advance();
+    void checkCharacters(int index, QStringView text) const;
     char *reserve(qsizetype size);
     void flush();
     [[noreturn]] void failWrite() const;
@@ -70,6 +88,8 @@ private:
     bool m_finished = false;
     std::vector<char> m_buffer;
     qsizetype m_used = 0;
+    char *m_out = nullptr; // the next field of the record being written
+    qsizetype m_field = 0;
 };
 
 } // namespace kalvestra::dbf
