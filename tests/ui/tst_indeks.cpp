@@ -148,6 +148,20 @@ void TstIndeks::rebuildsWithItsNotices()
     QVERIFY(ui::indeks(*m_session));
 
     QVERIFY(m_prompter->done());
+    // The indicator opens at 0 and moves a step per table, the 14 of them; on SQLite the check of
+    // the file is the 15th. It closes before the last notice.
+    // clang-format off
+    QList<int> percents{0};
+    if (db().engine() == Engine::Sqlite)
+        percents << QList<int>{6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100};
+    else
+        percents << QList<int>{7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100};
+    // clang-format on
+    percents << -1;
+    QList<std::pair<QString, int>> shown;
+    for (const int percent : std::as_const(percents))
+        shown.append({QStringLiteral("Indeksowanie tabel"), percent});
+    QCOMPARE(m_prompter->progress(), shown);
     const QVariantList after = rebuildTrace();
     QCOMPARE(after.size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
@@ -176,6 +190,8 @@ void TstIndeks::refusedWhileAnotherWorkstationWorks()
     QVERIFY(!ui::indeks(*m_session));
 
     QVERIFY(m_prompter->done());
+    // Refused before any table: no indicator over the messages.
+    QCOMPARE(m_prompter->progress(), (QList<std::pair<QString, int>>{}));
     QCOMPARE(rebuildTrace(), before);
     QVERIFY(holder.release());
     // Nothing of the refused run is left held.
@@ -214,6 +230,10 @@ void TstIndeks::damageGoesToTheCaller()
         QCOMPARE(e.message(), QStringLiteral("Baza danych jest uszkodzona: ") + problem);
         QCOMPARE(e.kind(), StoreError::Kind::Invalid);
     }
+    // Every table rebuilt, then the check fails: the indicator closes with the failure.
+    QCOMPARE(m_prompter->progress().constLast(), std::pair(QStringLiteral("Indeksowanie tabel"), -1));
+    QCOMPARE(m_prompter->progress().at(m_prompter->progress().size() - 2),
+             std::pair(QStringLiteral("Indeksowanie tabel"), 93));
     QVERIFY(m_prompter->done());
     QVERIFY(everyTableFree());
 }
