@@ -53,10 +53,11 @@ class WatchedPrompter final : public Prompter
 public:
     QStringList seen;
 
+    // None is expected: one is kept for the comparison to fail on, not shown to wait for an answer.
     Answer ask(const Message &message) override
     {
         seen << QStringLiteral("message ") + message.text;
-        return m_shown.ask(message);
+        return Answer::Ok;
     }
     // The notice is shown for as long as the work goes on; the last one is not waited for.
     void notify(const QString &text, int timeoutMs) override
