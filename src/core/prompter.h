@@ -57,6 +57,10 @@ public:
     // Long work begins (true) or ends (false), so that the user sees the program at work; the
     // calls nest. Use BusyScope rather than calling it. Nothing by default.
     virtual void setBusy(bool busy);
+    // How far long work without a window of its own has got, in per cent, in a modal indicator
+    // under `title` that nothing but the end of the work closes (-1). Use BusyScope rather than
+    // calling it. Nothing by default.
+    virtual void showProgress(const QString &title, int percent);
 };
 
 // The program at work from here to the end of the scope, also when the work throws.
@@ -68,12 +72,19 @@ public:
     {
         m_prompter.setBusy(true);
     }
-    ~BusyScope() { m_prompter.setBusy(false); }
+    // With an indicator under `title` as well, at 0 per cent until progress() moves it, and gone
+    // when the scope ends.
+    BusyScope(Prompter &prompter, QString title);
+    ~BusyScope();
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 
+    // `done` of the work's `total` steps are done: the indicator shows their share.
+    void progress(int done, int total);
+
 private:
     Prompter &m_prompter;
+    QString m_title; // empty: no indicator
 };
 
 } // namespace kalvestra

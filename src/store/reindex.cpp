@@ -101,16 +101,25 @@ const QStringList &reindexedTables()
     return tables;
 }
 
-ReindexReport reindex(Database &db)
+ReindexReport reindex(Database &db, const std::function<void(int done, int total)> &progress)
 {
     const bool sqlite = db.engine() == Engine::Sqlite;
     ReindexReport report;
     const QSet<QString> existing = tableNames(db);
+    QStringList rebuilt;
     for (const QString &table : reindexedTables()) {
-        if (!existing.contains(table)) {
+        if (existing.contains(table))
+            rebuilt << table;
+        else
             report.missing << table;
-            continue;
-        }
+    }
+    // The check of the file reads every page: a step of its own rather than a bar standing full.
+    const int total = int(rebuilt.size()) + (sqlite ? 1 : 0);
+    const auto told = [&progress, total](int done) {
+        if (progress)
+            progress(done, total);
+    };
+    for (const QString &table : std::as_const(rebuilt)) {
         // Each table on its own: a rebuilt table is let go before the next one is taken.
         const QString statement = sqlite ? QStringLiteral("REINDEX %1") : QStringLiteral("REINDEX TABLE %1");
         try {
@@ -127,11 +136,14 @@ ReindexReport reindex(Database &db)
             throw;
         }
         report.rebuilt << table;
+        told(int(report.rebuilt.size()));
     }
     // A rebuild mends the indexes of these tables only: the check covers the rows and every other
     // table and index of the file.
-    if (sqlite)
+    if (sqlite) {
         checkIntegrity(db);
+        told(total);
+    }
     return report;
 }
 

@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace kalvestra::store {
 
@@ -20,6 +21,8 @@ struct ReindexReport
 // hold passed over; on SQLite the database file's integrity is checked afterwards. Damage throws
 // StoreError (Invalid) with a Polish message naming the table ("Tabela bandery jest uszkodzona:
 // ..."); it is never ignored. The caller holds every table group for exclusive use.
-ReindexReport reindex(Database &db);
+// `progress` hears (done, total) after each table rebuilt and, on SQLite, after the check of the
+// file, its last step: total counts the tables the database holds, plus the check.
+ReindexReport reindex(Database &db, const std::function<void(int done, int total)> &progress = {});
 
 } // namespace kalvestra::store

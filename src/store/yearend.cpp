@@ -145,7 +145,7 @@ QString YearEnd::archiveFolder(const QString &year) const
     return m_installation.archiveFolder() + QStringLiteral("/31.12.") + year;
 }
 
-QString YearEnd::archive(const QString &year)
+QString YearEnd::archive(const QString &year, const Progress &progress)
 {
     // The year names a folder: nothing but four digits gets that far.
     checkedYear(year);
@@ -157,9 +157,14 @@ QString YearEnd::archive(const QString &year)
         copyDataFiles(m_installation, staged.building(), copied, skipped);
         // Written after the files: a dBase file of that name in the data folder is older than the
         // table it is named after.
-        auto exportAll = [&staged](Database &source) {
-            for (const TableDef &table : schema::tables())
+        auto exportAll = [&staged, &progress](Database &source) {
+            const int total = int(schema::tables().size());
+            int done = 0;
+            for (const TableDef &table : schema::tables()) {
                 exportTable(source, table, staged.building() + QLatin1Char('/') + table.name + QStringLiteral(".dbf"));
+                if (progress)
+                    progress(++done, total);
+            }
         };
         if (m_db.engine() == Engine::Sqlite) {
             // The engine's copy is one read transaction of the live database; the dBase files are
@@ -185,7 +190,7 @@ QString YearEnd::archive(const QString &year)
     return folder;
 }
 
-YearEnd::Reorganisation YearEnd::reorganise(const QString &year)
+YearEnd::Reorganisation YearEnd::reorganise(const QString &year, const Progress &progress)
 {
     const QString nextYear = QString::number(checkedYear(year) + 1);
     QList<YearEndJournal::YearFile> files;
@@ -196,8 +201,12 @@ YearEnd::Reorganisation YearEnd::reorganise(const QString &year)
 
     Reorganisation done;
     const auto change = [&] {
-        for (const YearEndJournal::YearFile &file : std::as_const(files))
+        int copied = 0;
+        for (const YearEndJournal::YearFile &file : std::as_const(files)) {
             copyLiveRows(m_db, schema::table(file.table), yearCopy(file.table, year));
+            if (progress)
+                progress(++copied, int(files.size()));
+        }
         done.ships = updateRegister(m_db);
         // Every row, marked ones too: the year starts with empty tables.
         for (const QString &table : schema::reportTables())

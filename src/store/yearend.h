@@ -19,6 +19,9 @@ public:
     // `user` runs it on this workstation: the journal of the year's files is kept under both.
     YearEnd(const Installation &installation, Database &db, QString user);
 
+    // Hears how far a long step has got: `done` of its `total` parts.
+    using Progress = std::function<void(int done, int total)>;
+
     // The year being closed: `rok` of the first live `statki` row in physical order; none when
     // the table holds no report.
     std::optional<QString> closingYear() const;
@@ -31,7 +34,8 @@ public:
     // SQLite, the database file itself by the online backup (as the backup at exit makes it),
     // plus every other file of the data folder but the lock files. Built beside the folder and
     // put in its place when complete (an older archive of that year replaced). Returns the folder.
-    QString archive(const QString &year);
+    // `progress` hears (done, total) after each table's dBase file, total counting every table.
+    QString archive(const QString &year, const Progress &progress = {});
 
     // In one write transaction, so that after a crash the database holds the old year whole or
     // the new one whole:
@@ -46,7 +50,8 @@ public:
     // The year copies go to the data folder as dBase files `STATKI<year>.DBF`, ... (replacing
     // older ones) through the journal: written beside their place before the commit, renamed into
     // it after. Throws StoreError before the commit, and then nothing has changed; once committed
-    // it returns, whatever becomes of the files.
+    // it returns, whatever becomes of the files. `progress` hears (done, total) after each year
+    // copy table is filled, total counting the four.
     struct Reorganisation
     {
         int ships = 0; // of the year
@@ -54,7 +59,7 @@ public:
         // on this workstation writes them from their year copy tables.
         QList<YearEndJournal::Resumed> waiting;
     };
-    Reorganisation reorganise(const QString &year);
+    Reorganisation reorganise(const QString &year, const Progress &progress = {});
 
     // Hears of the reorganisation's steps (YearEndJournal::write); the crash tests stop the
     // program there. A hook that throws at Committed leaves the files to the next login, as a

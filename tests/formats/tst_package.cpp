@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -558,7 +559,7 @@ void TestPackage::refusals_data()
     QTest::addColumn<Change>("change");
     QTest::addColumn<QString>("port");
     QTest::addColumn<Reading::Status>("status");
-    QTest::addColumn<QString>("message"); // NAME for the package path in capitals
+    QTest::addColumn<QString>("message"); // NAME for the package path
     QTest::addColumn<bool>("variablesRead");
 
     using S = Reading::Status;
@@ -644,8 +645,9 @@ void TestPackage::refusals()
     const QString path = writePackage(change);
     const Reading reading = readPackage(path, port);
     QCOMPARE(reading.status, status);
-    QCOMPARE(reading.message,
-             QString(message).replace(QStringLiteral("NAME"), QDir::toNativeSeparators(path).toUpper()));
+    // The path named is the file's own, its letters as they are: one the user can find.
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(reading.message, QString(message).replace(QStringLiteral("NAME"), QDir::toNativeSeparators(path)));
     QVERIFY(reading.decoded.isEmpty());
     QCOMPARE(reading.variables == package::Variables{}, !variablesRead);
 }

@@ -286,14 +286,21 @@ void TstReindex::rebuildsTheListedTables()
     const QMap<QString, QStringList> rowsBefore = dump(db());
 
     ReindexReport report;
+    QList<std::pair<int, int>> steps; // done, total
     try {
-        report = reindex(db());
+        report = reindex(db(), [&steps](int done, int total) { steps.append({done, total}); });
     } catch (const StoreError &e) {
         QFAIL(qPrintable(e.message()));
     }
 
     QCOMPARE(report.rebuilt, rebuilt);
     QCOMPARE(report.missing, missing);
+    // A step per table rebuilt, the missing ones no step at all; on SQLite the check of the file last.
+    const int total = int(rebuilt.size()) + (sqlite ? 1 : 0);
+    QList<std::pair<int, int>> expectedSteps;
+    for (int done = 1; done <= total; ++done)
+        expectedSteps.append({done, total});
+    QCOMPARE(steps, expectedSteps);
     QCOMPARE(dump(db()), rowsBefore);
     if (sqlite) {
         QCOMPARE(integrityProblems(*m_test), QStringList());

@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -475,6 +476,7 @@ private Q_SLOTS:
     void yearCopiesHoldTheLiveRows();
     void olderYearCopyIsReplaced();
     void filesReadByAnotherReader();
+    void progressPerTable();
     void archiveHoldsTheDataBeforeTheChange();
     void archiveIsPrivate_data();
     void archiveIsPrivate();
@@ -707,6 +709,37 @@ void TstYearEnd::filesReadByAnotherReader()
              (QStringList{QStringLiteral("ŻEGLUGA ŚWIT"), QStringLiteral("ŁOSOŚ")}));
     QCOMPARE(featureValues(folder + QStringLiteral("/konfigur.dbf"), QStringLiteral("rok")),
              QStringList{QStringLiteral("2026")});
+}
+
+// The archive tells a step per table written, the reorganisation a step per year copy filled, each
+// once the table of that step is done.
+void TstYearEnd::progressPerTable()
+{
+    fillYear();
+    YearEnd yearEnd(*m_inst, *m_db, User);
+    const QString archives = m_inst->archiveFolder();
+    QStringList archived;
+    yearEnd.archive(year, [&](int done, int total) {
+        const QString table = schema::tables().at(done - 1).name;
+        QDirIterator files(archives, {table + QStringLiteral(".dbf")}, QDir::Files, QDirIterator::Subdirectories);
+        archived << QStringLiteral("%1/%2 %3%4")
+                        .arg(done)
+                        .arg(total)
+                        .arg(table, files.hasNext() ? QString() : QStringLiteral(" missing"));
+    });
+    QStringList expected;
+    for (qsizetype i = 0; i < schema::tables().size(); ++i)
+        expected << QStringLiteral("%1/%2 %3").arg(i + 1).arg(schema::tables().size()).arg(schema::tables().at(i).name);
+    QCOMPARE(archived, expected);
+
+    QStringList copied;
+    yearEnd.reorganise(year, [&](int done, int total) {
+        const TableDef copy = yearCopy(schema::reportTables().at(done - 1), year);
+        copied << QStringLiteral("%1/%2 %3: %4").arg(done).arg(total).arg(copy.name).arg(Table(*m_db, copy).count());
+    });
+    QCOMPARE(copied,
+             (QStringList{QStringLiteral("1/4 statki2026: 2"), QStringLiteral("2/4 pasazero2026: 4"),
+                          QStringLiteral("3/4 przewozy2026: 6"), QStringLiteral("4/4 balasty2026: 2")}));
 }
 
 void TstYearEnd::archiveIsPrivate_data()

@@ -62,6 +62,9 @@ public:
     bool done() const { return m_steps.isEmpty() && m_problems.isEmpty() && m_busy == 0; }
 
     void setBusy(bool busy) override { m_busy += busy ? 1 : -1; }
+    // The indicator of long work is no message to expect: what it showed is kept in order.
+    void showProgress(const QString &title, int percent) override { m_progress.append({title, percent}); }
+    const QList<std::pair<QString, int>> &progress() const { return m_progress; }
     // How many busy scopes are open: the program shows itself at work while above 0.
     int busy() const { return m_busy; }
 
@@ -130,6 +133,7 @@ private:
 
     QList<Step> m_steps;
     QStringList m_problems;
+    QList<std::pair<QString, int>> m_progress;
     int m_busy = 0;
 };
 

@@ -207,7 +207,7 @@ void TstCheckPackage::refusedPackage_data()
     QTest::addColumn<Change>("change");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("err"); // NAME for the package path in capitals
+    QTest::addColumn<QString>("err"); // NAME for the package path
 
     const QString again = QStringLiteral("\nProszę spróbować ponownie, albo wybrać inny plik.\n");
     const QString noListOf = QStringLiteral("The package gives no list of ships: the table %1 was not decoded, as "
@@ -279,7 +279,8 @@ void TstCheckPackage::refusedPackage()
     QFETCH(QString, err);
     const QString path = writePackage(change);
     const Run r = admin(QStringList{QStringLiteral("check-package"), path} + options);
-    QCOMPARE(r.err, err.replace(QStringLiteral("NAME"), QDir::toNativeSeparators(path).toUpper()));
+    // The package is named by its path as it is on disk.
+    QCOMPARE(r.err, err.replace(QStringLiteral("NAME"), QDir::toNativeSeparators(path)));
     QCOMPARE(r.out, out);
     QCOMPARE(r.code, 2);
 }

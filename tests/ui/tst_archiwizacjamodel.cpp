@@ -214,15 +214,30 @@ void TstArchiwizacjaModel::reorganisesTheYear()
     addReport(QStringLiteral("0000226"), QStringLiteral("2026"));
     const QString folder = m_installation->archiveFolder() + QStringLiteral("/31.12.2026");
     expectReorganisation();
-    // The indicator moves with each step, the program at work throughout.
-    QList<std::pair<int, int>> progress; // per cent, busy scopes open
+    // The indicator moves with each step and within the long ones, the program at work throughout.
+    QList<int> progress;
+    QList<int> busy;
     const QMetaObject::Connection heard
         = connect(m_model.get(), &archiwizacjaModel::progressChanged, this, [&](int percent) {
-              progress.append({percent, m_prompter->busy()});
+              progress << percent;
+              busy << m_prompter->busy();
           });
     m_model->form().click(Archive);
     disconnect(heard);
-    QCOMPARE(progress, (QList<std::pair<int, int>>{{0, 1}, {25, 1}, {50, 1}, {75, 1}, {100, 1}, {-1, 1}}));
+    // clang-format off
+    // The archive: a step per table of the database written as a dBase file, 24 of them.
+    QList<int> expected{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25};
+    // The four year copies, then the ship register and the copies' files, staged; then committed.
+    expected << QList<int>{30, 35, 40, 45, 50, 75};
+    // The rebuild a step per table, 14 of them; on SQLite the check of the file a 15th.
+    if (db().engine() == Engine::Sqlite)
+        expected << QList<int>{76, 78, 80, 81, 83, 85, 86, 88, 90, 91, 93, 95, 96, 98, 100};
+    else
+        expected << QList<int>{76, 78, 80, 82, 83, 85, 87, 89, 91, 92, 94, 96, 98, 100};
+    // clang-format on
+    expected << -1;
+    QCOMPARE(progress, expected);
+    QCOMPARE(busy, QList<int>(expected.size(), 1));
     QCOMPARE(m_prompter->busy(), 0);
 
     QCOMPARE(m_context->pelrok, QStringLiteral("2027"));

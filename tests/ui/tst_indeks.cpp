@@ -9,9 +9,14 @@
 #include "support/lockholder.h"
 #include "support/scriptedprompter.h"
 #include "ui/indeks/indeks.h"
+#include "ui/messages/qtprompter.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -42,6 +47,68 @@ quint32 be32At(const QByteArray &bytes, qsizetype at)
     return value;
 }
 
+// The program's own prompter, looked over at each move of the indicator: what the user sees.
+class WatchedPrompter final : public Prompter
+{
+public:
+    QStringList seen;
+
+    // None is expected: one is kept for the comparison to fail on, not shown to wait for an answer.
+    Answer ask(const Message &message) override
+    {
+        seen << QStringLiteral("message ") + message.text;
+        return Answer::Ok;
+    }
+    // The notice is shown for as long as the work goes on; the last one is not waited for.
+    void notify(const QString &text, int timeoutMs) override
+    {
+        seen << QStringLiteral("notice %1 for %2 ms").arg(text).arg(timeoutMs);
+        m_shown.notify(text, 0);
+    }
+    void setBusy(bool busy) override { m_shown.setBusy(busy); }
+    void showProgress(const QString &title, int percent) override
+    {
+        m_shown.showProgress(title, percent);
+        look();
+    }
+
+    // The indicator on screen: its title, whether it is modal to the whole program, its value,
+    // whether it has a button, and the wait cursor. Saved as a picture at half way when
+    // KALVESTRA_SCREENSHOTS names a folder.
+    void look()
+    {
+        QWidget *window = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->findChild<QProgressBar *>() && widget->isVisible())
+                window = widget;
+        }
+        if (!window) {
+            seen << QStringLiteral("no indicator");
+            return;
+        }
+        const int value = window->findChild<QProgressBar *>()->value();
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen << QStringLiteral("%1 modal %2 at %3% buttons %4 wait %5")
+                    .arg(window->windowTitle())
+                    .arg(window->windowModality() == Qt::ApplicationModal)
+                    .arg(value)
+                    .arg(window->findChildren<QAbstractButton *>().size())
+                    .arg(cursor && cursor->shape() == Qt::WaitCursor);
+        const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
+        if (folder.isEmpty() || value < 50 || m_pictured)
+            return;
+        m_pictured = true;
+        QDir().mkpath(folder);
+        const QPixmap picture
+            = QGuiApplication::platformName() == u"xcb" ? window->screen()->grabWindow(0) : window->grab();
+        picture.save(QDir(folder).filePath(QStringLiteral("indeks-%1.png").arg(QGuiApplication::platformName())));
+    }
+
+private:
+    ui::QtPrompter m_shown;
+    bool m_pictured = false;
+};
+
 } // namespace
 
 // "Indeksowanie tabel" from the menu: its notices, the refusal while another workstation works
@@ -55,6 +122,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void rebuildsWithItsNotices();
+    void indicatorOnScreen();
     void refusedWhileAnotherWorkstationWorks_data();
     void refusedWhileAnotherWorkstationWorks();
     void damageGoesToTheCaller();
@@ -148,11 +216,49 @@ void TstIndeks::rebuildsWithItsNotices()
     QVERIFY(ui::indeks(*m_session));
 
     QVERIFY(m_prompter->done());
+    // The indicator opens at 0 and moves a step per table, the 14 of them; on SQLite the check of
+    // the file is the 15th. It closes before the last notice.
+    // clang-format off
+    QList<int> percents{0};
+    if (db().engine() == Engine::Sqlite)
+        percents << QList<int>{6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100};
+    else
+        percents << QList<int>{7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100};
+    // clang-format on
+    percents << -1;
+    QList<std::pair<QString, int>> shown;
+    for (const int percent : std::as_const(percents))
+        shown.append({QStringLiteral("Indeksowanie tabel"), percent});
+    QCOMPARE(m_prompter->progress(), shown);
     const QVariantList after = rebuildTrace();
     QCOMPARE(after.size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
         QVERIFY2(after.at(i) != before.at(i), qPrintable(before.at(i).toString()));
     QVERIFY(everyTableFree());
+}
+
+// The program's own indicator: a modal window under the menu entry's name with the bar alone,
+// moving a step per table, gone once the tables are rebuilt and before the last notice.
+void TstIndeks::indicatorOnScreen()
+{
+    WatchedPrompter prompter;
+    ui::Session session{*m_context, *m_installation, db(), *m_locks, prompter, *m_clock};
+
+    QVERIFY(ui::indeks(session));
+
+    // clang-format off
+    QList<int> percents{0};
+    if (db().engine() == Engine::Sqlite)
+        percents << QList<int>{6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100};
+    else
+        percents << QList<int>{7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100};
+    // clang-format on
+    QStringList expected{QStringLiteral("notice ") + Waiting + QStringLiteral(" for 0 ms")};
+    for (const int percent : std::as_const(percents))
+        expected << QStringLiteral("Indeksowanie tabel modal 1 at %1% buttons 0 wait 1").arg(percent);
+    expected << QStringLiteral("no indicator") << QStringLiteral("notice ") + Done + QStringLiteral(" for 4000 ms");
+    QCOMPARE(prompter.seen, expected);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TstIndeks::refusedWhileAnotherWorkstationWorks_data()
@@ -176,6 +282,8 @@ void TstIndeks::refusedWhileAnotherWorkstationWorks()
     QVERIFY(!ui::indeks(*m_session));
 
     QVERIFY(m_prompter->done());
+    // Refused before any table: no indicator over the messages.
+    QCOMPARE(m_prompter->progress(), (QList<std::pair<QString, int>>{}));
     QCOMPARE(rebuildTrace(), before);
     QVERIFY(holder.release());
     // Nothing of the refused run is left held.
@@ -214,9 +322,13 @@ void TstIndeks::damageGoesToTheCaller()
         QCOMPARE(e.message(), QStringLiteral("Baza danych jest uszkodzona: ") + problem);
         QCOMPARE(e.kind(), StoreError::Kind::Invalid);
     }
+    // Every table rebuilt, then the check fails: the indicator closes with the failure.
+    QCOMPARE(m_prompter->progress().constLast(), std::pair(QStringLiteral("Indeksowanie tabel"), -1));
+    QCOMPARE(m_prompter->progress().at(m_prompter->progress().size() - 2),
+             std::pair(QStringLiteral("Indeksowanie tabel"), 93));
     QVERIFY(m_prompter->done());
     QVERIFY(everyTableFree());
 }
 
-QTEST_GUILESS_MAIN(TstIndeks)
+QTEST_MAIN(TstIndeks)
 #include "tst_indeks.moc"

@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
@@ -97,6 +99,8 @@ private Q_SLOTS:
     void keysTypedAheadDoNotAnswer();
     void longWorkShowsTheWaitCursor_data();
     void longWorkShowsTheWaitCursor();
+    void longWorkShowsItsIndicator_data();
+    void longWorkShowsItsIndicator();
     void titles_data();
     void titles();
     void carriageReturnsBreakLines();
@@ -313,6 +317,77 @@ void TestQtPrompter::longWorkShowsTheWaitCursor()
     } catch (const std::runtime_error &) { }
     seen << cursor();
     QCOMPARE(seen, cursors);
+}
+
+void TestQtPrompter::longWorkShowsItsIndicator_data()
+{
+    QTest::addColumn<bool>("fails"); // after its second step
+    QTest::newRow("the work done") << false;
+    QTest::newRow("the work failed") << true;
+}
+
+// A small modal window with the bar alone, moving with the work, that the user cannot close and
+// that is gone when the work ends, however it ends.
+void TestQtPrompter::longWorkShowsItsIndicator()
+{
+    QFETCH(bool, fails);
+    const auto window = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == u"PostepPracy" && widget->isVisible())
+                return widget;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+    ui::QtPrompter prompter;
+    QStringList seen; // title, modality, per cent, buttons, cursor
+    const auto look = [&] {
+        QWidget *shown = window();
+        if (!shown) {
+            seen << QStringLiteral("none");
+            return;
+        }
+        const auto *bar = shown->findChild<QProgressBar *>(QStringLiteral("postep"));
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen << QStringLiteral("%1 modal %2 %3% buttons %4 wait %5")
+                    .arg(shown->windowTitle())
+                    .arg(shown->windowModality() == Qt::ApplicationModal)
+                    .arg(bar ? bar->value() : -1)
+                    .arg(shown->findChildren<QAbstractButton *>().size())
+                    .arg(cursor && cursor->shape() == Qt::WaitCursor);
+    };
+    try {
+        BusyScope busy(prompter, QStringLiteral("Indeksowanie tabel"));
+        look();
+        for (int done = 1; done <= 3; ++done) {
+            busy.progress(done, 3);
+            look();
+            if (done == 2) {
+                // Esc and a request to close leave it open.
+                QTest::keyClick(window(), Qt::Key_Escape);
+                window()->close();
+                look();
+                if (const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS"); !folder.isEmpty()) {
+                    QDir().mkpath(folder);
+                    // The whole screen where there is one, what lies around the window included.
+                    const QPixmap picture = QGuiApplication::platformName() == u"xcb"
+                        ? window()->screen()->grabWindow(0)
+                        : window()->grab();
+                    picture.save(QDir(folder).filePath(QStringLiteral("indicator-%1.png").arg(fails)));
+                }
+                if (fails)
+                    throw std::runtime_error("the work failed");
+            }
+        }
+    } catch (const std::runtime_error &) { }
+    look();
+
+    const QString step = QStringLiteral("Indeksowanie tabel modal 1 %1% buttons 0 wait 1");
+    QStringList expected{step.arg(0), step.arg(33), step.arg(66), step.arg(66)};
+    if (!fails)
+        expected << step.arg(100);
+    expected << QStringLiteral("none");
+    QCOMPARE(seen, expected);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TestQtPrompter::titles_data()

@@ -738,14 +738,15 @@ void TstWykExpaModel::build()
     QCOMPARE(form().current(), Leave);
     for (const QString &control : {Options, Year, Month, DateBox, Calendar, Name, SaveAs})
         QVERIFY2(!form().isEnabled(control), qPrintable(control));
-    // The indicator moves with each step of the build, up to the package in place, then goes.
+    // The indicator moves with each step of the build, up to the package in place, then goes; within
+    // the copies a step per table: agenci, balasty, pasazero, port_meld, przewozy, sprawozd, statki.
     QList<int> shown;
     for (const QList<QVariant> &signal : std::as_const(progress))
         shown << signal.first().toInt();
-    QCOMPARE(shown, (QList<int>{0, 20, 40, 60, 80, 100, -1}));
+    QCOMPARE(shown, (QList<int>{0, 2, 5, 8, 11, 14, 17, 20, 40, 60, 80, 100, -1}));
     // At work from the first step of the build to the package in place, not while the message
     // says it is done.
-    QCOMPARE(busy, (QList<int>{1, 1, 1, 1, 1, 0, 0}));
+    QCOMPARE(busy, (QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
 
     // One window, one package.
     form().click(Build);

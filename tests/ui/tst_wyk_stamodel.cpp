@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -587,7 +588,7 @@ void TstWykStaModel::listPrintsThroughItsLayout()
 void TstWykStaModel::packageIsRefused_data()
 {
     QTest::addColumn<Change>("change");
-    QTest::addColumn<QString>("message"); // NAME for the package path in capitals
+    QTest::addColumn<QString>("message"); // NAME for the package path
 
     const QString again = QStringLiteral("\rProszę spróbować ponownie, albo wybrać inny plik.");
     QTest::newRow("another port") << Change{.parts = [](Parts &parts) { parts.variables.zm__wys1 = "PLSZC"; }}
@@ -626,7 +627,9 @@ void TstWykStaModel::packageIsRefused()
     QFETCH(Change, change);
     QFETCH(QString, message);
     const QString path = buildPackage(change);
-    list(path, {veldoran(QString(message).replace(QStringLiteral("NAME"), path.toUpper()))});
+    // The message names the file as it is on disk, its letters as they are.
+    QVERIFY(QFileInfo(path).isFile());
+    list(path, {veldoran(QString(message).replace(QStringLiteral("NAME"), QDir::toNativeSeparators(path)))});
     refusedWithFocusOnTheBox(path);
     QCOMPARE(m_progress, QList<int>());
 }

@@ -476,7 +476,7 @@ int AdminTool::checkPackage(const QStringList &arguments)
     } catch (const dbf::Error &e) {
         // The table is named as the package holds it, not by the temporary folder.
         const QString reason = QString(e.message()).remove(QDir::toNativeSeparators(folder.path() + u'/'));
-        return refuse(QStringLiteral("Podany plik ") + QDir::toNativeSeparators(file).toUpper()
+        return refuse(QStringLiteral("Podany plik ") + QDir::toNativeSeparators(file)
                       + QStringLiteral(" nie jest właściwym plikiem archiwum.\n") + reason);
     }
     for (const QString &line : std::as_const(reports))

@@ -69,8 +69,8 @@ QList<cab::Member> members(const QList<TableFile> &copies, const QByteArray &wyk
                            const QDateTime &date);
 
 // A package read back and checked in the order the package listing checks it. `status` says how
-// far it got; `message` is the text the listing shows for a refusal (NAME is the package path in
-// capitals, `fileName` the name without its folder).
+// far it got; `message` is the text the listing shows for a refusal (NAME is the package path as
+// given, in the platform's separators, `fileName` the name without its folder).
 struct Reading
 {
     enum class Status {

@@ -229,7 +229,7 @@ QString shown(const QDate &date)
 
 Reading read(const QString &path, const QString &port)
 {
-    const QString name = QDir::toNativeSeparators(path).toUpper();
+    const QString name = QDir::toNativeSeparators(path);
     // A link planted in the package folder would have the listing read whatever it leads to.
     try {
         sharedfiles::refuseLink(path, sharedfiles::Kind::File);

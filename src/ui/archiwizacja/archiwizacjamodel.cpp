@@ -73,16 +73,18 @@ void archiwizacjaModel::reorganise()
     m_session.prompter.notify(QStringLiteral("Proszę czekać trwa tworzenie archiwum rocznego na dzień 31.12.") + *year,
                               0);
     // The indicator goes with the work, done or failed.
-    const auto hidden = qScopeGuard([this] { Q_EMIT progressChanged(-1); });
+    const auto hidden = qScopeGuard([this] { show(-1); });
     reached(Done::Nothing);
-    const QString folder = yearEnd.archive(*year);
+    const QString folder = yearEnd.archive(*year, [this](int done, int total) { within(Done::Nothing, done, total); });
     reached(Done::Archived);
     m_session.prompter.ask(plainMessage(QStringLiteral("Powstało archiwum ") + QDir::toNativeSeparators(folder)));
 
     yearEnd.setStepHook([this](store::YearEndJournal::Step step) {
         reached(step == store::YearEndJournal::Step::Staged ? Done::Staged : Done::Committed);
     });
-    const store::YearEnd::Reorganisation done = yearEnd.reorganise(*year);
+    // The ship register and the copies' files follow the copies within the step: a part of their own.
+    const store::YearEnd::Reorganisation done
+        = yearEnd.reorganise(*year, [this](int copied, int copies) { within(Done::Archived, copied, copies + 1); });
     // The year is closed: whatever follows, the session works in the new one.
     Context &context = m_session.context;
     context.pelrok = QString::number(year->toInt() + 1);
@@ -90,7 +92,7 @@ void archiwizacjaModel::reorganise()
 
     m_session.prompter.notify(QStringLiteral("Proszę czekać!!! Aktualizacja bazy"), 0);
     try {
-        store::reindex(m_session.db);
+        store::reindex(m_session.db, [this](int rebuilt, int steps) { within(Done::Committed, rebuilt, steps); });
         reached(Done::Reindexed);
     } catch (...) {
         m_session.refreshCaption();
@@ -105,7 +107,21 @@ void archiwizacjaModel::reorganise()
 
 void archiwizacjaModel::reached(Done step)
 {
-    Q_EMIT progressChanged(100 * int(step) / int(Done::Reindexed));
+    show(100 * int(step) / int(Done::Reindexed));
+}
+
+void archiwizacjaModel::within(Done from, int done, int total)
+{
+    const int steps = int(Done::Reindexed);
+    show(100 * int(from) / steps + 100 * done / (total * steps));
+}
+
+void archiwizacjaModel::show(int percent)
+{
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    Q_EMIT progressChanged(percent);
 }
 
 void archiwizacjaModel::wyjscie()

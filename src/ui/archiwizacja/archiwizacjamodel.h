@@ -40,9 +40,15 @@ private:
     // The steps of the reorganisation in order, each told once done: the indicator moves with them.
     enum class Done { Nothing, Archived, Staged, Committed, Reindexed };
     void reached(Done step);
+    // Within the step after `from`: `done` of its `total` parts.
+    void within(Done from, int done, int total);
+    // The indicator at `percent`, told only when it moves.
+    void show(int percent);
     // False, with the message, while another user is logged in.
     bool othersLoggedOut();
     void reorganise();
+
+    int m_percent = -1;
 };
 
 } // namespace kalvestra::ui

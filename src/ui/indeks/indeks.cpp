@@ -30,7 +30,11 @@ bool indeks(Session &session)
                      Icon::Stop));
         return false;
     }
-    store::reindex(session.db);
+    {
+        // The notice stays while the tables are rebuilt; the indicator moves a step per table.
+        BusyScope rebuilding(session.prompter, QStringLiteral("Indeksowanie tabel"));
+        store::reindex(session.db, [&rebuilding](int done, int total) { rebuilding.progress(done, total); });
+    }
     // The others may come back while the notice is shown.
     exclusive.release();
     session.prompter.notify(QStringLiteral("Pliki zostały poindeksowane !!! "), 4000);

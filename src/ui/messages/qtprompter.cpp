@@ -1,15 +1,18 @@
 #include "qtprompter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
@@ -148,7 +151,50 @@ protected:
 
 } // namespace
 
+// The indicator of long work: the work ends it, never the user.
+class QtPrompter::ProgressWindow : public QDialog
+{
+public:
+    ProgressWindow()
+        : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+        , m_bar(new QProgressBar(this))
+    {
+        setObjectName(QStringLiteral("PostepPracy"));
+        setWindowModality(Qt::ApplicationModal);
+        m_bar->setObjectName(QStringLiteral("postep"));
+        m_bar->setRange(0, 100);
+        m_bar->setMinimumWidth(m_bar->fontMetrics().averageCharWidth() * 48);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->addWidget(m_bar);
+    }
+
+    void display(const QString &title, int percent)
+    {
+        setWindowTitle(title);
+        m_bar->setValue(percent);
+        if (!isVisible()) {
+            const QWidget *anchor = QApplication::activeWindow();
+            adjustSize();
+            const QRect area = anchor ? anchor->frameGeometry() : screen()->availableGeometry();
+            move(area.center() - rect().center());
+            QDialog::show();
+        }
+        // The work goes on in this thread: the window is painted now or not at all.
+        m_bar->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    // Esc and the window's closing would reject it: the work is not to be cancelled.
+    void reject() override { }
+
+private:
+    QProgressBar *m_bar;
+};
+
 QtPrompter::QtPrompter() = default;
+
+QtPrompter::~QtPrompter() = default;
 
 Answer QtPrompter::ask(const Message &message)
 {
@@ -210,6 +256,17 @@ void QtPrompter::setBusy(bool busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+void QtPrompter::showProgress(const QString &title, int percent)
+{
+    if (percent < 0) {
+        m_progress.reset();
+        return;
+    }
+    if (!m_progress)
+        m_progress = std::make_unique<ProgressWindow>();
+    m_progress->display(title, percent);
 }
 
 void QtPrompter::notify(const QString &text, int timeoutMs)

@@ -3,6 +3,8 @@
 #include "core/prompter.h"
 #include "ui/messages/transientnotice.h"
 
+#include <memory>
+
 namespace kalvestra::ui {
 
 // The program's messages as modal message boxes with the Windows button sets in Polish, in the
@@ -14,6 +16,7 @@ public:
     static inline const QString ProgramTitle = QStringLiteral("KALVESTRA");
 
     QtPrompter();
+    ~QtPrompter() override;
 
     // An empty title is the program's own; any other title, a single blank too, is shown as it
     // is. An index of a default button outside the set falls back to the first button. Carriage
@@ -25,11 +28,17 @@ public:
     // The wait cursor over every window of the program while busy; a message asked meanwhile
     // shows the ordinary cursor, as it waits for the user.
     void setBusy(bool busy) override;
+    // A small window modal to the whole program, titled, with the bar alone: no button, no close
+    // box, Esc does nothing; -1 closes it.
+    void showProgress(const QString &title, int percent) override;
 
     const TransientNotice &notice() const { return m_notice; }
 
 private:
+    class ProgressWindow;
+
     TransientNotice m_notice;
+    std::unique_ptr<ProgressWindow> m_progress;
 };
 
 } // namespace kalvestra::ui

@@ -298,7 +298,7 @@ void wyk_expaModel::wykonaj()
         reached(Built::Nothing);
         listed = writePackage(path, day);
     } catch (...) {
-        Q_EMIT progressChanged(-1);
+        show(-1);
         setControlsEnabled(true);
         m_form.focus(Wyjscie);
         throw;
@@ -316,7 +316,7 @@ void wyk_expaModel::wykonaj()
     }
     // One window, one package: what is left is to mail it or to leave.
     m_form.setVisible(Email, true);
-    Q_EMIT progressChanged(-1);
+    show(-1);
     m_form.setEnabled(Wyjscie, true);
     m_form.setVisible(Wykonaj, false);
     m_form.focus(Wyjscie);
@@ -333,8 +333,12 @@ qsizetype wyk_expaModel::writePackage(const QString &path, const QDate &day)
         .dispatch(path, [&] {
             // The copies show the reports as they were before this dispatch marked any of them.
             package::Writer package(m_session.clock.now());
-            for (const QString &table : store::DispatchRepository::copiedTables())
-                package.addCopy(table, [&](QIODevice *file) { repository.writeCopy(table, context.pel_nipag, file); });
+            const QStringList tables = store::DispatchRepository::copiedTables();
+            for (qsizetype i = 0; i < tables.size(); ++i) {
+                package.addCopy(tables[i],
+                                [&](QIODevice *file) { repository.writeCopy(tables[i], context.pel_nipag, file); });
+                within(Built::Nothing, int(i) + 1, int(tables.size()));
+            }
             reached(Built::Copied);
             const store::DispatchSelection selection = repository.markSent(context.pelport, context.pel_nipag, day);
             reached(Built::Marked);
@@ -390,7 +394,21 @@ void wyk_expaModel::setControlsEnabled(bool enabled)
 
 void wyk_expaModel::reached(Built step)
 {
-    Q_EMIT progressChanged(100 * int(step) / int(Built::Placed));
+    show(100 * int(step) / int(Built::Placed));
+}
+
+void wyk_expaModel::within(Built from, int done, int total)
+{
+    const int steps = int(Built::Placed);
+    show(100 * int(from) / steps + 100 * done / (total * steps));
+}
+
+void wyk_expaModel::show(int percent)
+{
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    Q_EMIT progressChanged(percent);
 }
 
 void wyk_expaModel::tell(const QString &text)

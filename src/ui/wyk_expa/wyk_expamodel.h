@@ -83,6 +83,10 @@ private:
     // The steps of a build in order, each told once done: the indicator moves with them.
     enum class Built { Nothing, Copied, Marked, Listed, Packed, Placed };
     void reached(Built step);
+    // Within the step after `from`: `done` of its `total` parts.
+    void within(Built from, int done, int total);
+    // The indicator at `percent`, told only when it moves.
+    void show(int percent);
     void tell(const QString &text);
     bool confirmed(const QString &question);
 
@@ -93,6 +97,7 @@ private:
     QString m_symb_spraw;
     bool m_czy_sa_dane = false;
     QDate m_sent; // the dispatch date of the package built
+    int m_percent = -1;
 };
 
 } // namespace kalvestra::ui
