@@ -35,6 +35,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMenuBar>
+#include <QResource>
 #include <QScreen>
 #include <QTranslator>
 
@@ -52,6 +53,19 @@ void mirrorContext(const Context &context, Prompter &prompter)
     } catch (const IniFileError &e) {
         prompter.ask(dorventa(e.message(), Buttons::Ok, Icon::Exclamation));
     }
+}
+
+// The desktop entry's icon at the sizes the build rendered it (src/app/CMakeLists.txt): pixels
+// used in place, so that no SVG plug-in loads and no image is decoded before the login window.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const int size : {KALVESTRA_ICON_SIZES}) {
+        const QResource pixels(QStringLiteral(":/icons/kalvestra-%1.argb").arg(size));
+        icon.addPixmap(QPixmap::fromImage(QImage(pixels.data(), size, size, QImage::Format_ARGB32_Premultiplied),
+                                          Qt::NoFormatConversion));
+    }
+    return icon;
 }
 
 } // namespace
@@ -84,7 +98,7 @@ Application::~Application()
 bool Application::start()
 {
     // The desktop entry's icon and name: Wayland matches the windows to the entry by that name.
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kalvestra.svg")));
+    QGuiApplication::setWindowIcon(windowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("kalvestra"));
     m_mainWindow->setWindowTitle(startupCaption());
     // The whole screen also where no window manager maximises windows.
