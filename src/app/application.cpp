@@ -104,6 +104,8 @@ bool Application::start()
     // The whole screen also where no window manager maximises windows.
     if (const QScreen *screen = m_mainWindow->screen())
         m_mainWindow->setGeometry(screen->availableGeometry());
+    // The login window is what the user waits for: the main window behind it paints after it.
+    m_mainWindow->setUpdatesEnabled(false);
     m_mainWindow->showMaximized();
     if (!openDatabase())
         return false;
@@ -128,6 +130,7 @@ bool Application::openDatabase()
         m_db = m_installation.openDatabase();
         m_clock = store::sessionClock(m_installation.connection());
     } catch (const store::StoreError &e) {
+        m_mainWindow->setUpdatesEnabled(true);
         if (e.kind() == store::StoreError::Kind::NotFound) {
             ui::TransientNotice().showAndWait(noUsersTable, 0);
         } else {
@@ -137,6 +140,7 @@ bool Application::openDatabase()
         return false;
     }
     if (!store::tableExists(*m_db, QStringLiteral("uzyt"))) {
+        m_mainWindow->setUpdatesEnabled(true);
         ui::TransientNotice().showAndWait(noUsersTable, 0);
         return false;
     }
@@ -150,6 +154,7 @@ void Application::showLogin()
     connect(m_login.get(), &ui::logow::loggedIn, this, &Application::loggedIn);
     connect(m_login.get(), &ui::logow::closedWithoutLogin, this, &Application::finished, Qt::QueuedConnection);
     m_login->show();
+    m_mainWindow->paintAfter(m_login->windowHandle());
 }
 
 // A menu item that opens a window of the session and waits for it. A window that works on the
