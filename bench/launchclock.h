@@ -24,14 +24,14 @@ inline double millisecondsSinceLaunch()
     return double(now.count() - launch) / 1e6;
 }
 
-// Runs the event loop until one of the application's visible windows is exposed; false after
-// ten seconds without one.
-inline bool waitForExposedWindow()
+// Runs the event loop until one of the application's visible windows of the class named (any
+// widget by default) is exposed; false after ten seconds without one.
+inline bool waitForExposedWindow(const char *className = "QWidget")
 {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+            if (w->inherits(className) && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
                 return true;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }

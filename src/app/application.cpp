@@ -35,6 +35,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMenuBar>
+#include <QResource>
 #include <QScreen>
 #include <QTranslator>
 
@@ -52,6 +53,19 @@ void mirrorContext(const Context &context, Prompter &prompter)
     } catch (const IniFileError &e) {
         prompter.ask(dorventa(e.message(), Buttons::Ok, Icon::Exclamation));
     }
+}
+
+// The desktop entry's icon at the sizes the build rendered it (src/app/CMakeLists.txt): pixels
+// used in place, so that no SVG plug-in loads and no image is decoded before the login window.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const int size : {KALVESTRA_ICON_SIZES}) {
+        const QResource pixels(QStringLiteral(":/icons/kalvestra-%1.argb").arg(size));
+        icon.addPixmap(QPixmap::fromImage(QImage(pixels.data(), size, size, QImage::Format_ARGB32_Premultiplied),
+                                          Qt::NoFormatConversion));
+    }
+    return icon;
 }
 
 } // namespace
@@ -84,12 +98,14 @@ Application::~Application()
 bool Application::start()
 {
     // The desktop entry's icon and name: Wayland matches the windows to the entry by that name.
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kalvestra.svg")));
+    QGuiApplication::setWindowIcon(windowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("kalvestra"));
     m_mainWindow->setWindowTitle(startupCaption());
     // The whole screen also where no window manager maximises windows.
     if (const QScreen *screen = m_mainWindow->screen())
         m_mainWindow->setGeometry(screen->availableGeometry());
+    // The login window is what the user waits for: the main window behind it paints after it.
+    m_mainWindow->setUpdatesEnabled(false);
     m_mainWindow->showMaximized();
     if (!openDatabase())
         return false;
@@ -114,6 +130,7 @@ bool Application::openDatabase()
         m_db = m_installation.openDatabase();
         m_clock = store::sessionClock(m_installation.connection());
     } catch (const store::StoreError &e) {
+        m_mainWindow->setUpdatesEnabled(true);
         if (e.kind() == store::StoreError::Kind::NotFound) {
             ui::TransientNotice().showAndWait(noUsersTable, 0);
         } else {
@@ -123,6 +140,7 @@ bool Application::openDatabase()
         return false;
     }
     if (!store::tableExists(*m_db, QStringLiteral("uzyt"))) {
+        m_mainWindow->setUpdatesEnabled(true);
         ui::TransientNotice().showAndWait(noUsersTable, 0);
         return false;
     }
@@ -136,6 +154,7 @@ void Application::showLogin()
     connect(m_login.get(), &ui::logow::loggedIn, this, &Application::loggedIn);
     connect(m_login.get(), &ui::logow::closedWithoutLogin, this, &Application::finished, Qt::QueuedConnection);
     m_login->show();
+    m_mainWindow->paintAfter(m_login->windowHandle());
 }
 
 // A menu item that opens a window of the session and waits for it. A window that works on the

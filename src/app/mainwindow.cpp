@@ -4,6 +4,7 @@
 #include "core/searchpath.h"
 
 #include <QLabel>
+#include <QWindow>
 
 namespace kalvestra::app {
 
@@ -26,6 +27,28 @@ void MainWindow::setBackground(const QString &pictureName)
     const QString installed = findOnSearchPath(m_context, pictureName);
     m_pixmap = QPixmap(installed.isEmpty() ? QStringLiteral(":/graphics/") + pictureName : installed);
     showScaled();
+}
+
+void MainWindow::paintAfter(QWindow *first)
+{
+    first->installEventFilter(this);
+    m_firstGone = connect(first, &QObject::destroyed, this, &MainWindow::resumePainting);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool shown = event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed();
+    if (shown || event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        resumePainting();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resumePainting()
+{
+    disconnect(m_firstGone);
+    setUpdatesEnabled(true);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
