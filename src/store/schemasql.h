@@ -8,8 +8,8 @@
 
 namespace kalvestra::store {
 
-// The statements that create a table, its index tags and the index of its rows with the
-// deletion mark (`<table>_delmark`) on an engine.
+// The statements that create a table (the first), its index tags and the index of its rows with
+// the deletion mark (`<table>_delmark`) on an engine.
 QStringList createStatements(const TableDef &table, Engine engine);
 
 // The condition of the rows with the deletion mark, as the index of those rows is declared with.
