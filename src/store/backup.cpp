@@ -6,11 +6,11 @@
 #include "storeerror.h"
 #include "table.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <sqlite3.h>
 
 namespace kalvestra::store {
 namespace {
@@ -68,59 +68,100 @@ Copy copyFile(const QString &source, const QString &target)
     return Copy::Done;
 }
 
-// The SQLite file a server snapshot is written to, on a connection of its own so that each
-// table's insert is prepared once and every row goes in within one transaction.
+// The SQLite file a server snapshot is written to, through SQLite's own interface: each table's
+// insert is prepared once and the values are bound straight, without a driver's copy of every
+// row, as Qt's SQLite driver would bind them (the copy holds what it held when written through it).
 class SnapshotFile
 {
 public:
+    class Insert
+    {
+    public:
+        Insert(SnapshotFile &file, const QString &sql)
+            : m_file(file)
+        {
+            const QByteArray utf8 = sql.toUtf8();
+            if (sqlite3_prepare_v2(m_file.m_db, utf8.constData(), int(utf8.size()), &m_statement, nullptr) != SQLITE_OK)
+                throw m_file.failure();
+        }
+        ~Insert() { sqlite3_finalize(m_statement); }
+        Insert(const Insert &) = delete;
+        Insert &operator=(const Insert &) = delete;
+
+        // Binds the value of the 0-based column.
+        void bind(int column, const QVariant &value)
+        {
+            const int at = column + 1;
+            int result = SQLITE_OK;
+            // Null as Qt's driver tells it: a null text too (an empty date's stored form).
+            if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+                result = sqlite3_bind_null(m_statement, at);
+            } else {
+                switch (value.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                    result = sqlite3_bind_int64(m_statement, at, value.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    result = sqlite3_bind_double(m_statement, at, value.toDouble());
+                    break;
+                default: {
+                    const QByteArray text = value.toString().toUtf8();
+                    result = sqlite3_bind_text64(m_statement, at, text.constData(), sqlite3_uint64(text.size()),
+                                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+                    break;
+                }
+                }
+            }
+            if (result != SQLITE_OK)
+                throw m_file.failure();
+        }
+        void run()
+        {
+            const int result = sqlite3_step(m_statement);
+            sqlite3_reset(m_statement);
+            if (result != SQLITE_DONE)
+                throw m_file.failure();
+        }
+
+    private:
+        SnapshotFile &m_file;
+        sqlite3_stmt *m_statement = nullptr;
+    };
+
     explicit SnapshotFile(const QString &path)
         : m_path(path)
     {
-        static QAtomicInt counter;
-        m_name = QStringLiteral("kalvestra-backup-%1").arg(counter.fetchAndAddRelaxed(1));
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(path);
-        if (!m_db.open())
-            throw failure(m_db.lastError());
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr)
+            != SQLITE_OK) {
+            const StoreError error = failure();
+            sqlite3_close(m_db);
+            throw error;
+        }
     }
-    ~SnapshotFile()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    ~SnapshotFile() { sqlite3_close(m_db); }
     SnapshotFile(const SnapshotFile &) = delete;
     SnapshotFile &operator=(const SnapshotFile &) = delete;
 
     void exec(const QString &sql)
     {
-        QSqlQuery query(m_db);
-        if (!query.exec(sql))
-            throw failure(query.lastError());
-    }
-    QSqlQuery prepare(const QString &sql)
-    {
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql))
-            throw failure(query.lastError());
-        return query;
-    }
-    void exec(QSqlQuery &prepared)
-    {
-        if (!prepared.exec())
-            throw failure(prepared.lastError());
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw failure();
     }
 
 private:
-    StoreError failure(const QSqlError &error) const
+    StoreError failure() const
     {
-        return StoreError(
-            QStringLiteral("Błąd zapisu pliku %1: %2.").arg(QDir::toNativeSeparators(m_path), error.text()));
+        const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        return StoreError(QStringLiteral("Błąd zapisu pliku %1: %2.").arg(QDir::toNativeSeparators(m_path), reason));
     }
 
     QString m_path;
-    QString m_name;
-    QSqlDatabase m_db;
+    sqlite3 *m_db = nullptr;
 };
 
 void copyTable(Database &server, SnapshotFile &file, const TableDef &table)
@@ -129,17 +170,18 @@ void copyTable(Database &server, SnapshotFile &file, const TableDef &table)
     for (const FieldDef &f : table.fields)
         columns << Database::quoted(f.name);
     const QString list = columns.join(QLatin1String(", "));
-    QSqlQuery insert = file.prepare(
+    SnapshotFile::Insert insert(
+        file,
         QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
             .arg(Database::quoted(table.name), list, QStringLiteral(", ?").repeated(columns.size() - 1)));
     QSqlQuery rows = server.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                      .arg(list, Database::quoted(table.name), Database::quoted(recnoName)));
     while (rows.next()) {
-        insert.bindValue(0, rows.value(0).toLongLong());
-        insert.bindValue(1, rows.value(1).toBool() ? 1 : 0);
+        insert.bind(0, rows.value(0).toLongLong());
+        insert.bind(1, rows.value(1).toBool() ? 1 : 0);
         for (int i = 0; i < table.fields.size(); ++i)
-            insert.bindValue(i + 2, Table::sqlValue(table, table.fields[i], rows.value(i + 2), Engine::Sqlite));
-        file.exec(insert);
+            insert.bind(i + 2, Table::sqlValue(table, table.fields[i], rows.value(i + 2), Engine::Sqlite));
+        insert.run();
     }
     // A connection lost while the rows arrive ends the loop early: that is no complete copy.
     if (rows.lastError().isValid())
@@ -152,14 +194,18 @@ void writeSnapshot(Database &server, const QString &path)
 {
     SnapshotFile file(path);
     file.exec(QStringLiteral("BEGIN"));
-    for (const TableDef &t : schema::tables()) {
-        for (const QString &sql : createStatements(t, Engine::Sqlite))
-            file.exec(sql);
-    }
     Transaction snapshot(server, Transaction::Mode::Snapshot);
-    for (const TableDef &t : schema::tables())
+    QStringList indexes;
+    for (const TableDef &t : schema::tables()) {
+        const QStringList statements = createStatements(t, Engine::Sqlite);
+        file.exec(statements.first());
         copyTable(server, file, t);
+        // Built once from the rows in the file, cheaper than growing with every row.
+        indexes << statements.mid(1);
+    }
     snapshot.commit();
+    for (const QString &sql : std::as_const(indexes))
+        file.exec(sql);
     file.exec(QStringLiteral("COMMIT"));
 }
 

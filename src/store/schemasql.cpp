@@ -120,7 +120,29 @@ QString indexStatement(const TableDef &table, const IndexTag &tag)
              Database::quoted(table.name), fields.join(QLatin1String(", ")));
 }
 
+// The index of the rows with the deletion mark: it holds those rows only, so that the pack finds
+// them without reading the table's live rows, however many years of reports they are.
+QString deletedIndexName(const TableDef &table)
+{
+    return table.name + QLatin1Char('_') + QString::fromLatin1(schema::deletedColumn);
+}
+
+QString deletedIndexStatement(const TableDef &table, Engine engine)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3) WHERE %4")
+        .arg(Database::quoted(deletedIndexName(table)), Database::quoted(table.name),
+             Database::quoted(QString::fromLatin1(schema::deletedColumn)), deletedRows(engine));
+}
+
 } // namespace
+
+QString deletedRows(Engine engine)
+{
+    // Written out, not bound: an engine uses a partial index only for a condition it can see
+    // implies the index's own.
+    return Database::quoted(QString::fromLatin1(schema::deletedColumn))
+        + (engine == Engine::Sqlite ? QStringLiteral(" = 1") : QString());
+}
 
 QStringList createStatements(const TableDef &table, Engine engine)
 {
@@ -142,6 +164,7 @@ QStringList createStatements(const TableDef &table, Engine engine)
         << QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoted(table.name), columns.join(QLatin1String(", ")));
     for (const IndexTag &tag : table.tags)
         statements << indexStatement(table, tag);
+    statements << deletedIndexStatement(table, engine);
     return statements;
 }
 
@@ -158,6 +181,10 @@ int addMissingIndexes(Database &db, const QSet<QString> &tables)
             if (indexes.contains(indexName(table, tag)))
                 continue;
             db.exec(indexStatement(table, tag));
+            ++made;
+        }
+        if (!indexes.contains(deletedIndexName(table))) {
+            db.exec(deletedIndexStatement(table, db.engine()));
             ++made;
         }
     }

@@ -8,14 +8,18 @@
 
 namespace kalvestra::store {
 
-// The statements that create a table and its index tags on an engine.
+// The statements that create a table (the first), its index tags and the index of its rows with
+// the deletion mark (`<table>_delmark`) on an engine.
 QStringList createStatements(const TableDef &table, Engine engine);
+
+// The condition of the rows with the deletion mark, as the index of those rows is declared with.
+QString deletedRows(Engine engine);
 
 // Creates every table of the schema; the caller holds the transaction.
 void createAllTables(Database &db);
 
-// Creates the index tags of the schema that an existing database lacks (one made by an earlier
-// version of the program); returns how many were made.
+// Creates the index tags and deletion-mark indexes of the schema that an existing database lacks
+// (one made by an earlier version of the program); returns how many were made.
 int addMissingIndexes(Database &db);
 
 // Creates a table of the schema with its index tags where the database (made by an earlier
@@ -23,7 +27,8 @@ int addMissingIndexes(Database &db);
 bool addMissingTable(Database &db, const TableDef &table);
 
 // What the program needs of a database made by an earlier version, at every opening: the
-// program's own tables (the dispatches' journal) and the index tags of the schema.
+// program's own tables (the dispatches' journal), the index tags of the schema and the indexes of
+// the rows with the deletion mark.
 void upgradeSchema(Database &db);
 
 // Whether the database already holds an index of that name.

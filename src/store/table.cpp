@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include "core/codepage.h"
+#include "schemasql.h"
 #include "storeerror.h"
 
 #include <QLocale>
@@ -600,14 +601,15 @@ int Table::markDeleted(const Query &query)
         .numRowsAffected();
 }
 
+QString Table::packSql() const
+{
+    // The condition of the deletion-mark index: the rows are found by it, not by a read of all.
+    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(Database::quoted(m_def->name), deletedRows(m_db.engine()));
+}
+
 int Table::pack()
 {
-    return m_db
-        .run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                 .arg(Database::quoted(m_def->name), Database::quoted(deletedName)),
-             {deletionMark(true)})
-        .query()
-        .numRowsAffected();
+    return m_db.run(packSql(), {}).query().numRowsAffected();
 }
 
 void Table::removeAll()

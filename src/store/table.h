@@ -171,9 +171,11 @@ public:
     // gives the value of a column of the row as Qt's driver hands it over.
     Record record(const std::function<QVariant(int column)> &column, const QList<int> &fields) const;
 
-    // The statements of a query and their parameters, as select() and rows(), and count() run them.
+    // The statements of a query and their parameters, as select() and rows(), and count() run them,
+    // and the statement of pack(), which takes none.
     QString selectSql(const Query &query, QVariantList &params) const;
     QString countSql(const Query &query, QVariantList &params) const;
+    QString packSql() const;
 
 private:
     friend class RowStream;

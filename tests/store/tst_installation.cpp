@@ -176,12 +176,16 @@ void TstInstallation::openingAddsWhatAnOlderInstallationLacks()
     createInstallation(inst, connectionFor(inst), password, smallDictionaries());
     {
         auto db = inst.openDatabase();
-        db->exec(QStringLiteral("DROP INDEX %1").arg(Database::quoted(QStringLiteral("statki_niewysl"))));
-        QVERIFY(!indexExists(*db, QStringLiteral("statki_niewysl")));
+        // A tag, and the index of the deleted rows that databases of earlier versions lack.
+        for (const QString &index : {QStringLiteral("statki_niewysl"), QStringLiteral("przewozy_delmark")}) {
+            db->exec(QStringLiteral("DROP INDEX %1").arg(Database::quoted(index)));
+            QVERIFY(!indexExists(*db, index));
+        }
         db->exec(QStringLiteral("DROP TABLE wysylki"));
     }
     auto db = inst.openDatabase();
     QVERIFY(indexExists(*db, QStringLiteral("statki_niewysl")));
+    QVERIFY(indexExists(*db, QStringLiteral("przewozy_delmark")));
     QCOMPARE(addMissingIndexes(*db), 0);
     // The dispatches' journal, with its index.
     QVERIFY(tableExists(*db, QStringLiteral("wysylki")));

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void everyQueryIsServedByAnIndex();
     void everyStatementIsServedByAnIndex_data();
     void everyStatementIsServedByAnIndex();
+    void packFindsTheDeletedRowsByTheirIndex_data();
+    void packFindsTheDeletedRowsByTheirIndex();
 
 private:
     QStringList plan(const QString &sql, const QVariantList &params);
@@ -348,6 +350,29 @@ void TstQueryPlan::everyStatementIsServedByAnIndex()
     for (const QString &index : indexes)
         QVERIFY2(lines.join(QLatin1Char('\n')).contains(QRegularExpression(index)), qPrintable(lines.join(u'\n')));
     verifyServed(lines, QStringLiteral("statki"), limited, ordered);
+}
+
+void TstQueryPlan::packFindsTheDeletedRowsByTheirIndex_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const QString &table : schema::reportTables())
+        QTest::newRow(qPrintable(table)) << table;
+}
+
+// The control's pack removes the few deleted rows beside years of live ones: the engine finds
+// them by the deletion-mark index, and the server chooses it from its statistics alone.
+void TstQueryPlan::packFindsTheDeletedRowsByTheirIndex()
+{
+    QFETCH(QString, table);
+    Database &db = m_test->db();
+    if (db.engine() == Engine::Postgresql)
+        db.exec(QStringLiteral("SET enable_seqscan = on"));
+    const QStringList lines = plan(Table(db, table).packSql(), {});
+    if (db.engine() == Engine::Postgresql)
+        db.exec(QStringLiteral("SET enable_seqscan = off"));
+    const QString shown = lines.join(u'\n');
+    QVERIFY2(shown.contains(table + QStringLiteral("_delmark")), qPrintable(shown));
+    verifyServed(lines, table, false, false);
 }
 
 QTEST_GUILESS_MAIN(TstQueryPlan)

@@ -97,13 +97,13 @@ qint64 rootPage(Database &db, const QString &name)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-// The indexes of the tables named, by their names.
+// The indexes of the tables named that hold every row, by their names (a partial index, that of
+// the deleted rows, holds no live row to lose).
 QStringList sqliteIndexes(Database &db, const QStringList &tables)
 {
     QStringList indexes;
     for (const QString &table : tables) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND tbl_name = ?"),
-                              {QStringLiteral("index"), table});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE partial = 0"), {table});
         while (q.next())
             indexes << q.value(0).toString();
     }
