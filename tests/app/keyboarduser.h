@@ -3,6 +3,7 @@
 #include "store/installer.h"
 #include "store/reportrepository.h"
 #include "store/table.h"
+#include "support/screenshot.h"
 #include "ui/logow/logow.h"
 #include "ui/wyb_rap/wyb_rap.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -54,13 +54,9 @@ inline void screenshot(int number, const QString &step)
         = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     if (folder.isEmpty() || !window)
         return;
-    QDir().mkpath(folder);
     QString name = QString::fromLatin1(QTest::currentTestFunction()) + u'-' + QString::number(number) + u'-' + step;
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
-    // The whole screen where there is one, what lies around the window included.
-    const QPixmap picture
-        = QGuiApplication::platformName() == u"xcb" ? window->screen()->grabWindow(0) : window->grab();
-    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    test::saveScreenshot(window, name, 0);
 }
 
 // A user at the keyboard: each step waits until its window is on screen, then acts. Modal

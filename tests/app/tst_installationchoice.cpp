@@ -3,6 +3,7 @@
 #include "keyboarduser.h"
 #include "store/installer.h"
 #include "support/filebytes.h"
+#include "support/screenshot.h"
 #include "support/scriptedprompter.h"
 #include "ui/errors/guardedapplication.h"
 #include "ui/logow/logow.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,18 +47,6 @@ const Told Creating{true, plainMessage(QStringLiteral("Proszę czekać !!! Trwa 
 const PasswordEntry Good{QStringLiteral("haslo-poczatkowe"), QStringLiteral("haslo-poczatkowe")};
 
 // The window on screen as the user sees it, saved when KALVESTRA_SCREENSHOTS names a folder.
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
-    if (folder.isEmpty() || !window)
-        return;
-    QDir().mkpath(folder);
-    window->repaint();
-    QTest::qWait(300);
-    const QPixmap picture
-        = QGuiApplication::platformName() == u"xcb" ? QGuiApplication::primaryScreen()->grabWindow(0) : window->grab();
-    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 // The texts of a window's labels and buttons, as shown.
 QStringList captions(const QWidget *window)
@@ -376,14 +364,14 @@ void TstInstallationChoice::newInstallationThroughTheWindows()
     user.play({
         {QStringLiteral("installation window"), [] { return modalWith(QStringLiteral("nowa")) != nullptr; },
          [] {
-             screenshot(QApplication::activeModalWidget(), QStringLiteral("instalacja_wybor"));
+             test::saveScreenshot(QApplication::activeModalWidget(), QStringLiteral("instalacja_wybor"));
              modalWith<QAbstractButton>(QStringLiteral("nowa"))->click();
          }},
         {QStringLiteral("folder dialog"), [] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
          [&] {
              auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
              folderDialog = QStringList{dialog->windowTitle()} + captions(dialog);
-             screenshot(dialog, QStringLiteral("instalacja_folder"));
+             test::saveScreenshot(dialog, QStringLiteral("instalacja_folder"));
              auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
              name->setText(root);
              QTest::keyClick(name, Qt::Key_Return);
@@ -392,13 +380,13 @@ void TstInstallationChoice::newInstallationThroughTheWindows()
          [&] {
              QTest::keyClicks(modalWith(QStringLiteral("haslo")), password);
              QTest::keyClicks(modalWith(QStringLiteral("haslo2")), password);
-             screenshot(QApplication::activeModalWidget(), QStringLiteral("instalacja_haslo"));
+             test::saveScreenshot(QApplication::activeModalWidget(), QStringLiteral("instalacja_haslo"));
              modalWith<QAbstractButton>(QStringLiteral("utworz"))->click();
          }},
         {QStringLiteral("created"), [] { return boxSays(QStringLiteral("Utworzono nową instalację")); },
          [&] {
              createdText = messageBox()->text();
-             screenshot(messageBox(), QStringLiteral("instalacja_utworzona"));
+             test::saveScreenshot(messageBox(), QStringLiteral("instalacja_utworzona"));
              press(Qt::Key_Return);
          }},
     });
@@ -437,7 +425,7 @@ void TstInstallationChoice::newInstallationThroughTheWindows()
         QTRY_VERIFY(shown<ui::logow>());
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (qobject_cast<ui::logow *>(w))
-                screenshot(w, QStringLiteral("instalacja_logowanie"));
+                test::saveScreenshot(w, QStringLiteral("instalacja_logowanie"));
         }
     }
     QDir::setCurrent(started);

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "reports/document.h"
+#include "support/screenshot.h"
 #include "ui/wyb_rap/reportoutput.h"
 
 #include <QAbstractButton>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -18,20 +18,6 @@
 using namespace kalvestra;
 
 namespace {
-
-// The window on screen as the user sees it, saved when KALVESTRA_SCREENSHOTS names a folder.
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    window->repaint();
-    QTest::qWait(300);
-    const QPixmap picture
-        = QGuiApplication::platformName() == u"xcb" ? QGuiApplication::primaryScreen()->grabWindow(0) : window->grab();
-    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 // The texts of a window as shown: its title, labels, buttons and the tool tips of its tool bar's actions.
 QStringList texts(const QWidget *window)
@@ -59,7 +45,7 @@ template <typename Dialog> QStringList shownBy(const std::function<void()> &open
             return;
         timer.stop();
         shown = texts(dialog);
-        screenshot(dialog, screenshotName);
+        test::saveScreenshot(dialog, screenshotName);
         dialog->reject();
     });
     timer.start(30);

@@ -3,6 +3,7 @@
 #include "store/installationrepository.h"
 #include "store/reportrepository.h"
 #include "store/table.h"
+#include "support/screenshot.h"
 #include "ui/archiwizacja/archiwizacja.h"
 #include "ui/dane_sszua/dane_sszua.h"
 #include "ui/errors/guardedapplication.h"
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 
 using namespace kalvestra;
@@ -73,18 +73,7 @@ struct Other
 // The message box on screen, as the user sees it, saved when KALVESTRA_SCREENSHOTS names a folder.
 void screenshot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QWidget *box = QApplication::activeModalWidget();
-    // Painted before it is taken: the box came on screen a moment ago.
-    box->repaint();
-    QTest::qWait(300);
-    // The whole screen where there is one; offscreen, the box alone.
-    const QPixmap picture
-        = QGuiApplication::platformName() == u"xcb" ? QGuiApplication::primaryScreen()->grabWindow(0) : box->grab();
-    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    test::saveScreenshot(QApplication::activeModalWidget(), name);
 }
 
 // A message box met: its title and text as shown.
