@@ -46,11 +46,18 @@ struct Measure
     bool maximised = false; // the main window, which takes what the desktop leaves it
     bool screenHoldsRoom = false; // the screen is at least the room: the pages must fit it
     QStringList outside;
+    QStringList narrowButtons; // push buttons narrower than their captions
     QStringList overflowing;
     QStringList cutCaptions; // grid captions taller than their header
 };
 
 QMap<QString, Measure> measured;
+
+// A ship's name as long as the register holds it, and whether the register's list, as it opened,
+// had room for it whole in its column while the list itself stayed inside the window.
+const QString LongName = QStringLiteral("BALTIC WIND OF ŚWINOUJŚCIE NUMBER 2");
+bool registerNameWhole = false;
+bool registerListInside = false;
 
 QWidget *windowOnTop()
 {
@@ -104,6 +111,7 @@ void measure(const QString &name)
               .maximised = window->isMaximized(),
               .screenHoldsRoom = screen.width() >= Room.width() && screen.height() >= Room.height(),
               .outside = {},
+              .narrowButtons = {},
               .overflowing = {},
               .cutCaptions = {}};
     const QRect inside = window->rect();
@@ -115,6 +123,9 @@ void measure(const QString &name)
         const QRect shown(button->mapTo(window, QPoint(0, 0)), button->size());
         if (!scrolled && button->isVisibleTo(window) && !inside.contains(shown))
             m.outside << button->text();
+        const QString caption = QString(button->text()).remove(u'&');
+        if (button->isVisibleTo(window) && button->width() < button->fontMetrics().horizontalAdvance(caption))
+            m.narrowButtons << button->text();
     }
     auto *pages = window->findChild<QTabWidget *>(ui::editor::Strony);
     if (!pages) {
@@ -185,6 +196,20 @@ void registerTabTo(const QString &field)
         press(Qt::Key_Tab);
 }
 
+// The register's list measured as it opened: the ship's name column and the list's edges.
+void measureRegisterList()
+{
+    QWidget *window = registerWindow();
+    const auto *list = window->findChild<QTableView *>(Names::lista);
+    const QAbstractItemModel *rows = list->model();
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int column = 0; column < rows->columnCount(); ++column) {
+        if (rows->headerData(column, Qt::Horizontal).toString() == u"Nazwa statku")
+            registerNameWhole = list->columnWidth(column) >= list->fontMetrics().horizontalAdvance(LongName) + margins;
+    }
+    registerListInside = window->rect().contains(QRect(list->mapTo(window, QPoint(0, 0)), list->size()));
+}
+
 // The register's search with nothing asked, and its command on the report listed first.
 void viewFirstReport()
 {
@@ -233,6 +258,7 @@ private Q_SLOTS:
     void initTestCase();
     void windowFits_data();
     void windowFits();
+    void registerListScrollsInsideTheWindow();
 
 private:
     QTemporaryDir m_root;
@@ -278,6 +304,7 @@ void TstScreenFit::initTestCase()
         {QStringLiteral("dane_sszua"), [] { return shown<ui::dane_sszua>(); },
          [] {
              measure(QStringLiteral("dane_sszua"));
+             measureRegisterList();
              viewFirstReport();
          }},
         {QStringLiteral("view"), [] { return registerListsAReport(); }, [] { command(4); }},
@@ -298,19 +325,14 @@ void TstScreenFit::initTestCase()
 void TstScreenFit::windowFits_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("tooLarge"); // why the window does not fit yet; empty: it fits
     for (const char *window : {"logow", "mform", "wyb_portu", "zmhasla", "okresy", "uzytkow", "info", "nowy_forma",
-                               "listow", "kontrol_weja", "form_aktu"})
-        QTest::newRow(window) << QString::fromLatin1(window) << QString();
-    QTest::newRow("dane_sszua") << QStringLiteral("dane_sszua")
-                                << QStringLiteral("the register's search conditions and list need 1595 x 643 pixels "
-                                                  "at 125 %: its layout is not yet made to fit");
+                               "listow", "kontrol_weja", "dane_sszua", "form_aktu"})
+        QTest::newRow(window) << QString::fromLatin1(window);
 }
 
 void TstScreenFit::windowFits()
 {
     QFETCH(QString, window);
-    QFETCH(QString, tooLarge);
     QVERIFY2(measured.contains(window), "the window was not opened");
     const Measure m = measured.value(window);
     const auto fits = [](QSize size) { return size.width() <= Room.width() && size.height() <= Room.height(); };
@@ -319,14 +341,23 @@ void TstScreenFit::windowFits()
                              .arg(m.size.height())
                              .arg(m.least.width())
                              .arg(m.least.height());
-    if (!tooLarge.isEmpty())
-        QEXPECT_FAIL("", qPrintable(tooLarge), Abort);
+    qInfo().noquote() << window << seen;
     QVERIFY2((m.maximised || fits(m.size)) && fits(m.least), qPrintable(seen));
     QVERIFY2(m.outside.isEmpty(), qPrintable(QStringLiteral("cut: ") + m.outside.join(u", ")));
+    QVERIFY2(m.narrowButtons.isEmpty(), qPrintable(QStringLiteral("captions cut: ") + m.narrowButtons.join(u", ")));
     QVERIFY2(m.cutCaptions.isEmpty(), qPrintable(QStringLiteral("captions cut: ") + m.cutCaptions.join(u", ")));
     // On a screen of the room's size the editor's pages hold their controls without scrolling.
     if (m.screenHoldsRoom)
         QVERIFY2(m.overflowing.isEmpty(), qPrintable(QStringLiteral("scrolled: ") + m.overflowing.join(u", ")));
+}
+
+// The register's columns need more than the screen at 125 %: the list scrolls sideways inside the
+// window, a ship's name of the register's full width still whole in its column.
+void TstScreenFit::registerListScrollsInsideTheWindow()
+{
+    QVERIFY(measured.contains(QStringLiteral("dane_sszua")));
+    QVERIFY(registerListInside);
+    QVERIFY(registerNameWhole);
 }
 
 int main(int argc, char **argv)
