@@ -15,6 +15,8 @@
 #include "ui/wyb_portu/wyb_portu.h"
 #include "ui/zmhasla/zmhasla.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -47,6 +49,7 @@ struct Measure
     bool screenHoldsRoom = false; // the screen is at least the room: the pages must fit it
     QStringList outside;
     QStringList narrowButtons; // push buttons narrower than their captions
+    QStringList tallLists; // drop-down lists showing more than 15 rows
     QStringList overflowing;
     QStringList cutCaptions; // grid captions taller than their header
 };
@@ -100,6 +103,26 @@ QStringList cutCaptions(const QHeaderView *header)
     return cut;
 }
 
+// The drop-down lists among the controls shown that, dropped down, show more than 15 rows of a
+// long dictionary rather than scrolling through it.
+QStringList tallLists(const QWidget *content)
+{
+    QStringList tall;
+    for (QComboBox *list : content->findChildren<QComboBox *>()) {
+        if (!list->isVisible() || list->count() <= 15)
+            continue;
+        list->showPopup();
+        const QAbstractItemView *view = list->view();
+        const bool shown = QTest::qWaitFor([view] { return view->isVisible(); });
+        // The rows as drawn: a list of several columns drops down as a table of taller rows.
+        const int row = view->visualRect(view->model()->index(0, 0)).height();
+        if (!shown || row <= 0 || view->viewport()->height() / row > 15)
+            tall << list->objectName();
+        list->hidePopup();
+    }
+    return tall;
+}
+
 // The window on top measured under `name`; the editor's pages each photographed.
 void measure(const QString &name)
 {
@@ -112,6 +135,7 @@ void measure(const QString &name)
               .screenHoldsRoom = screen.width() >= Room.width() && screen.height() >= Room.height(),
               .outside = {},
               .narrowButtons = {},
+              .tallLists = {},
               .overflowing = {},
               .cutCaptions = {}};
     const QRect inside = window->rect();
@@ -129,6 +153,7 @@ void measure(const QString &name)
     }
     auto *pages = window->findChild<QTabWidget *>(ui::editor::Strony);
     if (!pages) {
+        m.tallLists = tallLists(window);
         measured.insert(name, m);
         screenshot(window, name);
         return;
@@ -156,6 +181,7 @@ void measure(const QString &name)
                 m.cutCaptions << cutCaptions(grid->horizontalHeader());
         }
         screenshot(window, name + QStringLiteral("_strona") + QString::number(page + 1));
+        m.tallLists << tallLists(content);
     }
     measured.insert(name, m);
     pages->setCurrentIndex(current);
@@ -345,6 +371,7 @@ void TstScreenFit::windowFits()
     QVERIFY2((m.maximised || fits(m.size)) && fits(m.least), qPrintable(seen));
     QVERIFY2(m.outside.isEmpty(), qPrintable(QStringLiteral("cut: ") + m.outside.join(u", ")));
     QVERIFY2(m.narrowButtons.isEmpty(), qPrintable(QStringLiteral("captions cut: ") + m.narrowButtons.join(u", ")));
+    QVERIFY2(m.tallLists.isEmpty(), qPrintable(QStringLiteral("lists over the screen: ") + m.tallLists.join(u", ")));
     QVERIFY2(m.cutCaptions.isEmpty(), qPrintable(QStringLiteral("captions cut: ") + m.cutCaptions.join(u", ")));
     // On a screen of the room's size the editor's pages hold their controls without scrolling.
     if (m.screenHoldsRoom)
