@@ -119,6 +119,10 @@ QStringList tallLists(const QWidget *content)
         if (!shown || row <= 0 || view->viewport()->height() / row > 15)
             tall << list->objectName();
         list->hidePopup();
+        // Where no window manager hands the keyboard back, the window takes it again itself.
+        list->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(list->window()))
+            tall << list->objectName();
     }
     return tall;
 }
