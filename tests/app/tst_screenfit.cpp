@@ -15,6 +15,8 @@
 #include "ui/wyb_portu/wyb_portu.h"
 #include "ui/zmhasla/zmhasla.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -46,11 +48,19 @@ struct Measure
     bool maximised = false; // the main window, which takes what the desktop leaves it
     bool screenHoldsRoom = false; // the screen is at least the room: the pages must fit it
     QStringList outside;
+    QStringList narrowButtons; // push buttons narrower than their captions
+    QStringList tallLists; // drop-down lists showing more than 15 rows
     QStringList overflowing;
     QStringList cutCaptions; // grid captions taller than their header
 };
 
 QMap<QString, Measure> measured;
+
+// A ship's name as long as the register holds it, and whether the register's list, as it opened,
+// had room for it whole in its column while the list itself stayed inside the window.
+const QString LongName = QStringLiteral("BALTIC WIND OF ŚWINOUJŚCIE NUMBER 2");
+bool registerNameWhole = false;
+bool registerListInside = false;
 
 QWidget *windowOnTop()
 {
@@ -93,6 +103,30 @@ QStringList cutCaptions(const QHeaderView *header)
     return cut;
 }
 
+// The drop-down lists among the controls shown that, dropped down, show more than 15 rows of a
+// long dictionary rather than scrolling through it.
+QStringList tallLists(const QWidget *content)
+{
+    QStringList tall;
+    for (QComboBox *list : content->findChildren<QComboBox *>()) {
+        if (!list->isVisible() || list->count() <= 15)
+            continue;
+        list->showPopup();
+        const QAbstractItemView *view = list->view();
+        const bool shown = QTest::qWaitFor([view] { return view->isVisible(); });
+        // The rows as drawn: a list of several columns drops down as a table of taller rows.
+        const int row = view->visualRect(view->model()->index(0, 0)).height();
+        if (!shown || row <= 0 || view->viewport()->height() / row > 15)
+            tall << list->objectName();
+        list->hidePopup();
+        // Where no window manager hands the keyboard back, the window takes it again itself.
+        list->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(list->window()))
+            tall << list->objectName();
+    }
+    return tall;
+}
+
 // The window on top measured under `name`; the editor's pages each photographed.
 void measure(const QString &name)
 {
@@ -104,6 +138,8 @@ void measure(const QString &name)
               .maximised = window->isMaximized(),
               .screenHoldsRoom = screen.width() >= Room.width() && screen.height() >= Room.height(),
               .outside = {},
+              .narrowButtons = {},
+              .tallLists = {},
               .overflowing = {},
               .cutCaptions = {}};
     const QRect inside = window->rect();
@@ -115,9 +151,13 @@ void measure(const QString &name)
         const QRect shown(button->mapTo(window, QPoint(0, 0)), button->size());
         if (!scrolled && button->isVisibleTo(window) && !inside.contains(shown))
             m.outside << button->text();
+        const QString caption = QString(button->text()).remove(u'&');
+        if (button->isVisibleTo(window) && button->width() < button->fontMetrics().horizontalAdvance(caption))
+            m.narrowButtons << button->text();
     }
     auto *pages = window->findChild<QTabWidget *>(ui::editor::Strony);
     if (!pages) {
+        m.tallLists = tallLists(window);
         measured.insert(name, m);
         screenshot(window, name);
         return;
@@ -145,6 +185,7 @@ void measure(const QString &name)
                 m.cutCaptions << cutCaptions(grid->horizontalHeader());
         }
         screenshot(window, name + QStringLiteral("_strona") + QString::number(page + 1));
+        m.tallLists << tallLists(content);
     }
     measured.insert(name, m);
     pages->setCurrentIndex(current);
@@ -183,6 +224,20 @@ void registerTabTo(const QString &field)
     fieldflow::FormModel &form = registerWindow()->model().form();
     for (int i = 0; i < 40 && form.current() != field; ++i)
         press(Qt::Key_Tab);
+}
+
+// The register's list measured as it opened: the ship's name column and the list's edges.
+void measureRegisterList()
+{
+    QWidget *window = registerWindow();
+    const auto *list = window->findChild<QTableView *>(Names::lista);
+    const QAbstractItemModel *rows = list->model();
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int column = 0; column < rows->columnCount(); ++column) {
+        if (rows->headerData(column, Qt::Horizontal).toString() == u"Nazwa statku")
+            registerNameWhole = list->columnWidth(column) >= list->fontMetrics().horizontalAdvance(LongName) + margins;
+    }
+    registerListInside = window->rect().contains(QRect(list->mapTo(window, QPoint(0, 0)), list->size()));
 }
 
 // The register's search with nothing asked, and its command on the report listed first.
@@ -233,6 +288,7 @@ private Q_SLOTS:
     void initTestCase();
     void windowFits_data();
     void windowFits();
+    void registerListScrollsInsideTheWindow();
 
 private:
     QTemporaryDir m_root;
@@ -278,6 +334,7 @@ void TstScreenFit::initTestCase()
         {QStringLiteral("dane_sszua"), [] { return shown<ui::dane_sszua>(); },
          [] {
              measure(QStringLiteral("dane_sszua"));
+             measureRegisterList();
              viewFirstReport();
          }},
         {QStringLiteral("view"), [] { return registerListsAReport(); }, [] { command(4); }},
@@ -298,19 +355,14 @@ void TstScreenFit::initTestCase()
 void TstScreenFit::windowFits_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("tooLarge"); // why the window does not fit yet; empty: it fits
     for (const char *window : {"logow", "mform", "wyb_portu", "zmhasla", "okresy", "uzytkow", "info", "nowy_forma",
-                               "listow", "kontrol_weja", "form_aktu"})
-        QTest::newRow(window) << QString::fromLatin1(window) << QString();
-    QTest::newRow("dane_sszua") << QStringLiteral("dane_sszua")
-                                << QStringLiteral("the register's search conditions and list need 1595 x 643 pixels "
-                                                  "at 125 %: its layout is not yet made to fit");
+                               "listow", "kontrol_weja", "dane_sszua", "form_aktu"})
+        QTest::newRow(window) << QString::fromLatin1(window);
 }
 
 void TstScreenFit::windowFits()
 {
     QFETCH(QString, window);
-    QFETCH(QString, tooLarge);
     QVERIFY2(measured.contains(window), "the window was not opened");
     const Measure m = measured.value(window);
     const auto fits = [](QSize size) { return size.width() <= Room.width() && size.height() <= Room.height(); };
@@ -319,14 +371,24 @@ void TstScreenFit::windowFits()
                              .arg(m.size.height())
                              .arg(m.least.width())
                              .arg(m.least.height());
-    if (!tooLarge.isEmpty())
-        QEXPECT_FAIL("", qPrintable(tooLarge), Abort);
+    qInfo().noquote() << window << seen;
     QVERIFY2((m.maximised || fits(m.size)) && fits(m.least), qPrintable(seen));
     QVERIFY2(m.outside.isEmpty(), qPrintable(QStringLiteral("cut: ") + m.outside.join(u", ")));
+    QVERIFY2(m.narrowButtons.isEmpty(), qPrintable(QStringLiteral("captions cut: ") + m.narrowButtons.join(u", ")));
+    QVERIFY2(m.tallLists.isEmpty(), qPrintable(QStringLiteral("lists over the screen: ") + m.tallLists.join(u", ")));
     QVERIFY2(m.cutCaptions.isEmpty(), qPrintable(QStringLiteral("captions cut: ") + m.cutCaptions.join(u", ")));
     // On a screen of the room's size the editor's pages hold their controls without scrolling.
     if (m.screenHoldsRoom)
         QVERIFY2(m.overflowing.isEmpty(), qPrintable(QStringLiteral("scrolled: ") + m.overflowing.join(u", ")));
+}
+
+// The register's columns need more than the screen at 125 %: the list scrolls sideways inside the
+// window, a ship's name of the register's full width still whole in its column.
+void TstScreenFit::registerListScrollsInsideTheWindow()
+{
+    QVERIFY(measured.contains(QStringLiteral("dane_sszua")));
+    QVERIFY(registerListInside);
+    QVERIFY(registerNameWhole);
 }
 
 int main(int argc, char **argv)

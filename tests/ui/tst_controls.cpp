@@ -2,10 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -25,6 +29,8 @@ private Q_SLOTS:
     void listDropsDownFifteenRowsAtMost();
     void pathBoxShowsThePathWhole_data();
     void pathBoxShowsThePathWhole();
+    void optionsWrapIntoRows_data();
+    void optionsWrapIntoRows();
 };
 
 void TstControls::buttonCaptionKeepsItsRoom_data()
@@ -114,6 +120,53 @@ void TstControls::pathBoxShowsThePathWhole()
     QTRY_VERIFY(box->width() >= std::min(whole, screen * 3 / 4));
     QVERIFY(box->width() >= 60 * box->fontMetrics().averageCharWidth());
     QVERIFY(box->width() <= screen);
+}
+
+void TstControls::optionsWrapIntoRows_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("columns");
+
+    QTest::newRow("the kinds of voyage, four a row") << QStringList{
+        QStringLiteral("wszystkie"),      QStringLiteral("cykliczny"),      QStringLiteral("niecykliczny"),
+        QStringLiteral("balast/ładunek"), QStringLiteral("ładunek/balast"), QStringLiteral("ładunek/ładunek"),
+        QStringLiteral("balast/balast")} << 4;
+    QTest::newRow("one row of three") << QStringList{QStringLiteral("wszystkie"), QStringLiteral("wejście"),
+                                                     QStringLiteral("wyjście")}
+                                      << 4;
+    QTest::newRow("two a row") << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")} << 2;
+}
+
+// Read left to right and then down, from the cell given on: the label before them keeps its own.
+void TstControls::optionsWrapIntoRows()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(int, columns);
+
+    QWidget window;
+    auto *grid = new QGridLayout(&window);
+    grid->addWidget(ui::namedLabel(QStringLiteral("Rejs"), QStringLiteral("lbl_rejs"), &window), 0, 0);
+    QButtonGroup *group = ui::optionGroup(QStringLiteral("rejs"), captions, &window, grid, 0, 1, columns);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QWidget *label = window.findChild<QWidget *>(QStringLiteral("lbl_rejs"));
+    QCOMPARE(group->objectName(), QStringLiteral("rejs"));
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *option = window.findChild<QRadioButton *>(QStringLiteral("rejs") + QString::number(i + 1));
+        QVERIFY(option);
+        QCOMPARE(option->text(), captions.at(i));
+        QCOMPARE(group->id(option), i + 1);
+        QVERIFY(option->geometry().left() > label->geometry().right());
+        QVERIFY(option->geometry().width() >= option->sizeHint().width()); // its caption whole
+        if (i % columns == 0) {
+            if (i > 0) // below the row before
+                QVERIFY(option->geometry().top() > group->button(i + 1 - columns)->geometry().bottom());
+        } else { // beside the one before, in its row
+            const QRect before = group->button(i)->geometry();
+            QCOMPARE(option->geometry().top(), before.top());
+            QVERIFY(option->geometry().left() > before.right());
+        }
+    }
 }
 
 QTEST_MAIN(TstControls)

@@ -28,6 +28,8 @@ class TestFieldLook : public QObject
 private Q_SLOTS:
     void textFieldIsAsWideAsItsCharacters_data();
     void textFieldIsAsWideAsItsCharacters();
+    void textKeepsClearOfTheFrame_data();
+    void textKeepsClearOfTheFrame();
     void hiddenControlKeepsItsPlace();
     void listOfSeveralColumnsDropsDownAsATable();
     void accessibleNamesFollowTheCaptions();
@@ -48,12 +50,13 @@ public:
     QVariant cell(int, int) const override { return {}; }
 };
 
-// The room inside a line edit for its text, past its frame and text margins.
+// The room inside a line edit for its text, past its frame, its text margins and the two pixels
+// QLineEdit keeps on either side.
 int textRoom(const QLineEdit *edit)
 {
     const QMargins margins = edit->textMargins();
     const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-    return edit->width() - frame - margins.left() - margins.right();
+    return edit->width() - frame - margins.left() - margins.right() - 2 * 2;
 }
 
 } // namespace
@@ -65,7 +68,9 @@ void TestFieldLook::textFieldIsAsWideAsItsCharacters_data()
     QTest::addColumn<bool>("fixed"); // no wider either, or widening with its window
 
     // clang-format off
+    QTest::newRow("month: 2 digits") << Input{.width = 2, .digits = true} << QStringLiteral("00") << true;
     QTest::newRow("code number: 7 digits") << Input{.width = 7, .digits = true} << QStringLiteral("0000000") << true;
+    QTest::newRow("ship type: 1 capital") << Input{.width = 1, .capitals = true} << QStringLiteral("N") << true;
     QTest::newRow("call sign: 7 capitals") << Input{.width = 7, .capitals = true} << QStringLiteral("NNNNNNN") << true;
     // "000 000 000" shown, its blanks given a digit's room each
     QTest::newRow("weight: 9 digits in thousands") << Input{.width = 9, .digits = true, .thousands = true}
@@ -90,11 +95,57 @@ void TestFieldLook::textFieldIsAsWideAsItsCharacters()
     window.show();
 
     const QFontMetrics metrics(edit->font());
-    QVERIFY(metrics.horizontalAdvance(fits) <= textRoom(edit));
+    // A character to spare, for the text to keep clear of the frame.
+    QVERIFY(metrics.horizontalAdvance(fits + fits.back()) <= textRoom(edit));
     // Two more characters would not fit: the field is no wider than its width.
     QVERIFY(metrics.horizontalAdvance(fits + QStringLiteral("NN")) > textRoom(edit));
     QCOMPARE(edit->maximumWidth() == edit->minimumWidth(), fixed);
     QCOMPARE(edit->maxLength(), shownWidth(input));
+}
+
+void TestFieldLook::textKeepsClearOfTheFrame_data()
+{
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("day") << Input{.width = 2, .digits = true} << QStringLiteral("28");
+    QTest::newRow("month") << Input{.width = 2, .digits = true} << QStringLiteral("12");
+    QTest::newRow("year") << Input{.width = 4, .digits = true} << QStringLiteral("2026");
+    QTest::newRow("ship type") << Input{.width = 1, .capitals = true} << QStringLiteral("W");
+    QTest::newRow("call sign") << Input{.width = 7, .capitals = true} << QStringLiteral("SPAB123");
+}
+
+// As the box is drawn: between the last dark pixel of its text and the frame there is at least
+// a character's room of background.
+void TestFieldLook::textKeepsClearOfTheFrame()
+{
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+
+    FormModel model;
+    model.addField({.name = QStringLiteral("pole"), .input = input});
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    edit->setObjectName(QStringLiteral("pole"));
+    (new QHBoxLayout(&window))->addWidget(edit);
+    new ui::FieldFlowController(&window, model);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setText(text);
+    edit->setCursorPosition(0);
+
+    const QImage drawn = edit->grab().toImage();
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    int right = -1; // the text's last dark column
+    for (int x = frame; x < drawn.width() - frame; ++x) {
+        for (int y = frame; y < drawn.height() - frame; ++y) {
+            if (qGray(drawn.pixel(x, y)) < 64) // the text's strokes, not the frame's shading
+                right = x;
+        }
+    }
+    QVERIFY2(right >= 0, "no text drawn");
+    const int clear = drawn.width() - frame - 1 - right;
+    QVERIFY2(clear >= edit->fontMetrics().averageCharWidth(), qPrintable(QStringLiteral("%1 pixels clear").arg(clear)));
 }
 
 void TestFieldLook::hiddenControlKeepsItsPlace()

@@ -86,7 +86,11 @@ QComboBox *namedList(const QString &name, QWidget *parent)
     return list;
 }
 
-QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QBoxLayout *layout)
+namespace {
+
+// The group's buttons, each handed to `place` with its place in the group from 0.
+template <typename Place>
+QButtonGroup *makeOptions(const QString &field, const QStringList &captions, QWidget *parent, Place place)
 {
     auto *group = new QButtonGroup(parent);
     group->setObjectName(field);
@@ -94,9 +98,24 @@ QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWi
         auto *button = new QRadioButton(captions[i], parent);
         button->setObjectName(field + QString::number(i + 1));
         group->addButton(button, i + 1);
-        layout->addWidget(button);
+        place(button, i);
     }
     return group;
+}
+
+} // namespace
+
+QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QBoxLayout *layout)
+{
+    return makeOptions(field, captions, parent, [layout](QRadioButton *button, int) { layout->addWidget(button); });
+}
+
+QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QGridLayout *grid,
+                          int row, int column, int columns)
+{
+    return makeOptions(field, captions, parent, [=](QRadioButton *button, int at) {
+        grid->addWidget(button, row + at / columns, column + at % columns);
+    });
 }
 
 QLabel *titleLabel(QWidget *parent, Qt::Alignment alignment)

@@ -39,6 +39,10 @@ QComboBox *namedList(const QString &name, QWidget *parent);
 // "<field><n>", added to the layout in order. An empty caption is left to the field's model (a
 // label of the button's name).
 QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QBoxLayout *layout);
+// The same laid out in rows of `columns` options from the grid's cell (row, column) on, for a
+// group too wide for its window in one row.
+QButtonGroup *optionGroup(const QString &field, const QStringList &captions, QWidget *parent, QGridLayout *grid,
+                          int row, int column, int columns);
 
 // A window's title line in bold, named "lbl_tytul"; its caption comes from the window's model.
 QLabel *titleLabel(QWidget *parent, Qt::Alignment alignment = Qt::AlignCenter);

@@ -14,12 +14,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kalvestra::ui {
 
 using namespace names::dane_sszua;
+
+namespace {
+
+// The narrowest screen the offices use, in the screen's own pixels, and the border a window
+// manager draws on either side of a window.
+constexpr int NarrowestScreen = 1366;
+constexpr int WindowBorder = 8;
+
+// The width the window may take on its screen, in the program's pixels (the text size scales
+// them). A screen narrower than the offices' narrowest counts as that one: the window is made
+// for it.
+int roomOnScreen(const QWidget *window)
+{
+    const qreal scale = window->devicePixelRatioF();
+    const int screen = window->screen() ? window->screen()->availableGeometry().width() : 0;
+    return std::max(screen, int(NarrowestScreen / scale)) - 2 * WindowBorder;
+}
+
+} // namespace
 
 dane_sszua::dane_sszua(Session &session, QWidget *parent)
     : ModelDialog(session, parent, {},
@@ -64,14 +86,16 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     conditions->addLayout(date, 6, 1);
 
     auto *choices = new QVBoxLayout;
-    // Each group in a widget of its own, which a screen reader names after the group's caption.
+    // Each group in a widget of its own, which a screen reader names after the group's caption;
+    // four options a row, so that the seven kinds of voyage take two rows and not a screen's width.
     const auto group = [&](const QString &field, const QString &label, const QStringList &captions) {
         auto *holder = new QWidget(this);
-        auto *box = new QHBoxLayout(holder);
+        auto *box = new QGridLayout(holder);
         box->setContentsMargins(QMargins());
-        box->addWidget(namedLabel(QString(), label, holder));
-        optionGroup(field, captions, holder, box);
-        box->addStretch();
+        box->addWidget(namedLabel(QString(), label, holder), 0, 0);
+        optionGroup(field, captions, holder, box, 0, 1, 4);
+        box->setColumnStretch(5, 1);
+        holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // the rows of a group kept together
         choices->addWidget(holder);
     };
     group(rejs, lbl_rejs,
@@ -109,6 +133,12 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     layout->addLayout(commands);
 
     bind();
+    // Every column in view where the screen has room for them all; past that the list scrolls
+    // sideways inside the window instead of widening it off the screen.
+    const QMargins margins = layout->contentsMargins();
+    const int columns
+        = list->horizontalHeader()->length() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(std::min(columns, roomOnScreen(this) - margins.left() - margins.right()));
     openModel();
 }
 

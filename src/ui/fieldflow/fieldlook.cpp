@@ -21,8 +21,9 @@ const QColor Red(255, 0, 0);
 const QColor Black(0, 0, 0);
 // Text fields wider than this many characters scroll instead of widening their window.
 constexpr int WidestField = 60;
-// The room a line edit keeps on either side of its text, besides its frame and margins.
-constexpr int LineEditPadding = 4;
+// The room a line edit keeps on either side of its text inside its frame, besides its text
+// margins (QLineEdit's own, which no style changes).
+constexpr int LineEditPadding = 2;
 
 // The width a column's header needs: its text on one line, or, where the header wraps its text,
 // on two lines broken at the blank that makes the longer line shortest.
@@ -106,8 +107,10 @@ void FieldLook::fitTextField(QLineEdit *edit, const fieldflow::Input &input)
     const int characters = std::min(fieldflow::shownWidth(input), WidestField);
     const QMargins margins = edit->textMargins();
     const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-    const int width
-        = widthOf(metrics, characters, !input.digits) + margins.left() + margins.right() + frame + 2 * LineEditPadding;
+    // A character more than the field holds: its widest text (the month's "12" among them) keeps
+    // clear of the frame, with room for the cursor after it.
+    const int width = widthOf(metrics, characters + 1, !input.digits) + margins.left() + margins.right() + frame
+        + 2 * LineEditPadding;
     if (input.width <= WidestField)
         edit->setFixedWidth(width);
     else

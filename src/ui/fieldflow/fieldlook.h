@@ -27,7 +27,8 @@ public:
               const QHash<QString, QWidget *> &labels);
 
     static void keepPlaceWhenHidden(QWidget *widget);
-    // As wide as the field's width of characters; the widest fields scroll instead.
+    // As wide as the field's width of characters and one more to keep its text clear of the frame;
+    // the widest fields scroll instead.
     static void fitTextField(QLineEdit *edit, const fieldflow::Input &input);
     // Columns wide enough for their headers and their width of capitals, room for a few rows.
     static void fitGrid(QTableView *table, const QList<fieldflow::GridColumn> &columns);

@@ -40,11 +40,11 @@ QLineEdit *edit(const QString &name, QWidget *parent, bool display = false)
     return field;
 }
 
+// The dictionaries behind the editor's lists (flags, ports, ship types) run to hundreds of rows:
+// its lists drop down as every window's do, 15 rows at most.
 QComboBox *list(const QString &name, QWidget *parent)
 {
-    auto *field = new QComboBox(parent);
-    field->setObjectName(name);
-    return field;
+    return namedList(name, parent);
 }
 
 QTableView *grid(const QString &name, QWidget *parent)
