@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "keyboarduser.h"
+#include "support/screenshot.h"
 #include "ui/errors/guardedapplication.h"
 
 #include <QAbstractItemView>
@@ -89,16 +90,10 @@ bool inWindow(const QString &window, Qt::Key pad, Qt::Key item, const std::funct
     return done;
 }
 
-// The window as the user sees it, saved when KALVESTRA_SCREENSHOTS names a folder.
+// The window in front as the user sees it, saved when KALVESTRA_SCREENSHOTS names a folder.
 void screenshot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QWidget *window = QApplication::activeWindow();
-    window->repaint();
-    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    test::saveScreenshot(QApplication::activeWindow(), name, 0);
 }
 
 } // namespace

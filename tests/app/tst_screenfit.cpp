@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "keyboarduser.h"
+#include "support/screenshot.h"
 #include "ui/dane_sszua/dane_sszua.h"
 #include "ui/dane_sszua/dane_sszuanames.h"
 #include "ui/errors/guardedapplication.h"
@@ -67,21 +68,6 @@ QWidget *windowOnTop()
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
-}
-
-// The picture of the window, saved when KALVESTRA_SCREENSHOTS names a folder: the whole screen
-// under a real X server, the window alone offscreen.
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KALVESTRA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    window->repaint();
-    QTest::qWait(200);
-    const QPixmap picture
-        = QGuiApplication::platformName() == u"xcb" ? window->screen()->grabWindow(0) : window->grab();
-    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // The captions of a header that need more lines than it has: each wrapped in its column, in
@@ -159,7 +145,7 @@ void measure(const QString &name)
     if (!pages) {
         m.tallLists = tallLists(window);
         measured.insert(name, m);
-        screenshot(window, name);
+        test::saveScreenshot(window, name, 200);
         return;
     }
     // The pages shown one by one past the editor's own page rules, for the look alone: each laid
@@ -184,7 +170,7 @@ void measure(const QString &name)
             if (!grid->horizontalHeader()->isHidden())
                 m.cutCaptions << cutCaptions(grid->horizontalHeader());
         }
-        screenshot(window, name + QStringLiteral("_strona") + QString::number(page + 1));
+        test::saveScreenshot(window, name + QStringLiteral("_strona") + QString::number(page + 1), 200);
         m.tallLists << tallLists(content);
     }
     measured.insert(name, m);
