@@ -7,6 +7,7 @@
 #include "ui/wyb_rap/wyb_rap.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -111,8 +112,9 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     top->addLayout(conditions);
     top->addLayout(choices);
     layout->addLayout(top);
-    layout->addLayout(buttonRow(
-        {namedButton(QStringLiteral("Szukaj"), Szukaj, this), namedButton(QStringLiteral("Zamknij"), Zamknij, this)}));
+    layout->addLayout(buttonRow({namedButton(QStringLiteral("Szukaj"), Szukaj, this),
+                                 namedButton(QStringLiteral("Zamknij"), Zamknij, this),
+                                 namedButton(QStringLiteral("Eksport do pliku"), Eksport, this)}));
 
     auto *list = new QTableView(this);
     list->setObjectName(lista);
@@ -132,6 +134,15 @@ dane_sszua::dane_sszua(Session &session, QWidget *parent)
     commands->addWidget(action);
     layout->addLayout(commands);
 
+    m_model.setExportFileChooser([this](const QString &proposed) {
+        // The model asks before a file is replaced, in the program's own words.
+        const QString path
+            = QFileDialog::getSaveFileName(this, QStringLiteral("Eksport do pliku"), proposed,
+                                           QStringLiteral("Arkusze CSV (*.csv);;Wszystkie pliki (*)"), nullptr,
+                                           QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+        activateWindow();
+        return path;
+    });
     bind();
     // Every column in view where the screen has room for them all; past that the list scrolls
     // sideways inside the window instead of widening it off the screen.

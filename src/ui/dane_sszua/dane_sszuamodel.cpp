@@ -1,11 +1,17 @@
 #include "ui/dane_sszua/dane_sszuamodel.h"
 
+#include "core/sharedfiles.h"
+#include "formats/csv/csvwriter.h"
 #include "store/columns.h"
 #include "store/inputrules.h"
 #include "store/reportrepository.h"
 #include "store/table.h"
 #include "ui/dane_sszua/dane_sszuanames.h"
 #include "ui/dane_sszua/formprint.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kalvestra::ui {
 namespace {
@@ -29,6 +35,17 @@ Input digits(int width)
 Input capitals(int width)
 {
     return Input{.width = width, .capitals = true};
+}
+
+// "formularz", "formularze" or "formularzy", as Polish takes the noun after the number.
+QString forms(qint64 n)
+{
+    const qint64 tens = n % 100;
+    if (n == 1)
+        return QStringLiteral("formularz");
+    if (n % 10 >= 2 && n % 10 <= 4 && (tens < 12 || tens > 14))
+        return QStringLiteral("formularze");
+    return QStringLiteral("formularzy");
 }
 
 } // namespace
@@ -77,6 +94,7 @@ void dane_sszuaModel::declare()
     m_form.addField({.name = polecenie, .value = int(Edycja), .changed = [this] { showCaption(); }});
     m_form.addField({.name = wykonaj, .caption = Verbs.first() + NoneSelected, .clicked = [this] { act(); }});
     m_form.addField({.name = Zamknij, .cancels = true, .clicked = [this] { m_form.close(); }});
+    m_form.addField({.name = Eksport, .clicked = [this] { exportFound(); }});
 
     const auto label = [this](const QString &name, const QString &caption, const QString &buddy = {}) {
         m_form.addLabel(Label{.name = name, .caption = caption, .buddy = buddy});
@@ -158,6 +176,29 @@ void dane_sszuaModel::search()
         m_form.setCaption(wykonaj, caption.left(caption.lastIndexOf(u':') + 1) + u' ' + NoneSelected);
     }
     m_form.focus(lista);
+}
+
+void dane_sszuaModel::exportFound()
+{
+    if (!m_chooseExportFile)
+        return;
+    const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                 .filePath(QStringLiteral("rejestr_%1_%2.csv")
+                                               .arg(m_session.context.pelport.trimmed(),
+                                                    m_session.clock.today().toString(QStringLiteral("yyyyMMdd"))));
+    const QString path = m_chooseExportFile(proposed);
+    if (path.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo::exists(path)
+        && ask(QStringLiteral("Plik ") + shown + QStringLiteral(" już istnieje.\rCzy chcesz go zastąpić?"),
+               Buttons::OkCancel, Icon::Exclamation)
+            != Answer::Ok)
+        return;
+    const QList<QVariantList> table = m_list.table();
+    sharedfiles::writeFile(path, csv::write(table));
+    const qint64 written = table.size() - 1;
+    ask(QStringLiteral("Zapisano %1 %2 do pliku %3").arg(written).arg(forms(written), shown));
 }
 
 void dane_sszuaModel::select(int row)

@@ -20,7 +20,8 @@ namespace kalvestra::ui {
 // Fields in tab order: the conditions "nr_form", "nr_statku", "nr_wywolaw", "bandera" (a list
 // of flags), "nazwa_stat", "typ_statku", "dz", "mc", "rok", the option groups "rejs", "kierunek"
 // and "status", the button "Szukaj", the list "lista", the option group "polecenie", the action
-// button "wykonaj" and "Zamknij".
+// button "wykonaj", "Zamknij" and "Eksport" (last, so that the keyboard's way through the
+// register's work is as it was).
 class dane_sszuaModel : public WindowModel
 {
     Q_OBJECT
@@ -53,6 +54,14 @@ public:
     // The action button: the chosen command on the selected report.
     void act();
 
+    // Where "Eksport" writes: asks the user for a file name, proposing one; empty for none.
+    void setExportFileChooser(std::function<QString(const QString &proposed)> choose)
+    {
+        m_chooseExportFile = std::move(choose);
+    }
+    // "Eksport": the reports of the last search, every one of them, to a spreadsheet file.
+    void exportFound();
+
     // The search conditions as the store takes them.
     store::RegisterFilter filter() const;
 
@@ -74,6 +83,7 @@ private:
     void openEditor(const QString &mode, const store::RegisterRow &row);
 
     Hooks m_hooks;
+    std::function<QString(const QString &)> m_chooseExportFile;
     RegisterList m_list;
     store::ReportRegister m_register;
     QString m_wybreg = NoneSelected;

@@ -6,7 +6,7 @@
 namespace kalvestra::ui::names::dane_sszua {
 
 // Search conditions in tab order, the search, the list of reports, the command and its button,
-// then closing.
+// closing, then the export of the reports found.
 KALVESTRA_NAME(nr_form);
 KALVESTRA_NAME(nr_statku);
 KALVESTRA_NAME(nr_wywolaw);
@@ -24,6 +24,7 @@ KALVESTRA_NAME(lista);
 KALVESTRA_NAME(polecenie);
 KALVESTRA_NAME(wykonaj);
 KALVESTRA_NAME(Zamknij);
+KALVESTRA_NAME(Eksport);
 
 // Labels: the headings and the fields' captions.
 KALVESTRA_NAME(lbl_warunki);

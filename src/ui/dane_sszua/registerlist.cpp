@@ -105,40 +105,68 @@ QVariant RegisterList::cell(int row, int column) const
     const store::RegisterRow *r = report(row);
     if (!r)
         return {};
+    const QVariant shown = value(*r, column);
+    return shown.typeId() == QMetaType::QDate ? shown.toDate().toString(QStringLiteral("dd.MM.yyyy")) : shown;
+}
+
+QVariant RegisterList::value(const store::RegisterRow &r, int column)
+{
     switch (column) {
     case 0:
-        return r->usuniety;
+        return r.usuniety;
     case 1:
-        return r->wyslany;
+        return r.wyslany;
     case 2:
-        return r->nr_form;
+        return r.nr_form;
     case 3:
-        return r->nr_statku;
+        return r.nr_statku;
     case 4:
-        return r->nr_wywolaw;
+        return r.nr_wywolaw;
     case 5:
-        return r->kraj;
+        return r.kraj;
     case 6:
-        return r->nazwa_stat;
+        return r.nazwa_stat;
     case 7:
-        return r->typ_statku;
+        return r.typ_statku;
     case 8:
-        return r->kierunek;
+        return r.kierunek;
     case 9:
-        return yesNo(r->bal_lad);
+        return yesNo(r.bal_lad);
     case 10:
-        return yesNo(r->lad_bal);
+        return yesNo(r.lad_bal);
     case 11:
-        return yesNo(r->lad_lad);
+        return yesNo(r.lad_lad);
     case 12:
-        return yesNo(r->bal_bal);
+        return yesNo(r.bal_bal);
     case 13:
-        return r->data_r.toString(QStringLiteral("dd.MM.yyyy"));
+        return r.data_r;
     case 14:
-        return r->nr_forkor;
+        return r.nr_forkor;
     default:
         return {};
     }
+}
+
+QList<QVariantList> RegisterList::table() const
+{
+    const QList<fieldflow::GridColumn> shown = columns();
+    QVariantList captions;
+    for (const fieldflow::GridColumn &column : shown)
+        captions.append(column.header);
+    QList<QVariantList> out{captions};
+    QList<store::RegisterRow> page = m_register.rows(m_filter, 0, WindowRows);
+    while (!page.isEmpty()) {
+        for (const store::RegisterRow &r : page) {
+            QVariantList cells;
+            for (int column = 0; column < shown.size(); ++column)
+                cells.append(value(r, column));
+            out.append(cells);
+        }
+        if (page.size() < WindowRows)
+            break;
+        page = m_register.rows(m_filter, page.last(), WindowRows);
+    }
+    return out;
 }
 
 } // namespace kalvestra::ui

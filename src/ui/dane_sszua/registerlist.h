@@ -26,6 +26,12 @@ public:
     // The report of a row; nullptr for none (past the end).
     const store::RegisterRow *report(int row) const;
 
+    // A report's cell as the list shows it, a date as a date: the list writes it dd.MM.yyyy.
+    static QVariant value(const store::RegisterRow &report, int column);
+    // The captions and then every row of the search, read anew by key however many windows they
+    // fill, each cell as value() gives it.
+    QList<QVariantList> table() const;
+
     int rowCount() const override;
     QList<fieldflow::GridColumn> columns() const override;
     QVariant cell(int row, int column) const override;
