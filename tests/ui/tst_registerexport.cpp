@@ -250,16 +250,7 @@ void TstRegisterExport::spreadsheetReadsTheSameCells()
     QCOMPARE(office.exitCode(), 0);
     QFile converted(out.filePath(QStringLiteral("rejestr.csv")));
     QVERIFY2(converted.open(QIODevice::ReadOnly), qPrintable(office.readAllStandardError()));
-    QList<QStringList> read = csv::parse(converted.readAll());
-    // Cells left empty at a row's end are not written by the spreadsheet.
-    const QList<QStringList> expected = shown();
-    QCOMPARE(read.size(), expected.size());
-    for (qsizetype row = 0; row < expected.size(); ++row) {
-        QStringList cells = read.at(row);
-        while (cells.size() < expected.at(row).size())
-            cells << QString();
-        QCOMPARE(cells, expected.at(row));
-    }
+    QCOMPARE(csv::parse(converted.readAll()), shown());
 }
 
 QTEST_GUILESS_MAIN(TstRegisterExport)
