@@ -1,6 +1,9 @@
 #include "formats/cab/cabinet.h"
 #include "formats/dbf/writer.h"
+#include "formats/mem/memfile.h"
 #include "formats/package/package.h"
+#include "store/dbfexport.h"
+#include "store/dispatchrepository.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -128,6 +131,81 @@ const QString SoundVariables = QStringLiteral("zm__wys1 = \"PLGDY\"\n"
                                               "zm__wys5 = \"    2\"\n"
                                               "zm__wys6 = \"12345678901234\"\n");
 
+// A copy of `name` as the dispatch writes it: the schema's dBase fields, each row's values by field.
+QByteArray schemaCopy(const QString &name, const QList<QVariantMap> &rows = {})
+{
+    const QList<dbf::Field> fields = store::dbfFields(*store::schema::find(name));
+    QList<QVariantList> values;
+    for (const QVariantMap &row : rows) {
+        QVariantList record(fields.size());
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            record[i] = row.value(fields[i].name);
+        values.append(record);
+    }
+    return table(fields, values);
+}
+
+QVariantMap report(const QString &number, const QString &month, const QString &ship, const QDate &date,
+                   const QString &sender = {})
+{
+    return {{"kod_portu", "PLGDY"}, {"nr_form", number}, {"rok", "2027"},  {"mc", month}, {"id_a", "12345678901234"},
+            {"nazwa_stat", ship},   {"data_r", date},    {"wyslany", "X"}, {"il_kor", 0}, {"nazwa_spr", sender}};
+}
+
+// The copies the dispatch makes, with the two reports of the sound package in `statki`.
+QList<package::TableFile> schemaCopies()
+{
+    QList<package::TableFile> all;
+    for (const QString &name : store::DispatchRepository::copiedTables()) {
+        QList<QVariantMap> rows;
+        if (name == u"statki")
+            rows = {report("0000127", "02", "ŁADA GDAŃSKA", QDate(2027, 2, 25)),
+                    report("0000227", "03", "NORDIC STAR", QDate(2027, 3, 20), "ARMATOR SP")};
+        all.append({name, schemaCopy(name, rows)});
+    }
+    return all;
+}
+
+QByteArray &copyOf(Parts &parts, const QString &table)
+{
+    for (package::TableFile &copy : parts.copies) {
+        if (copy.table == table)
+            return copy.dbf;
+    }
+    qFatal("no copy %s", qPrintable(table));
+}
+
+// The sound package's agent.mem with `more` variables after its own, zm__wys5 and zm__wys6
+// swapped when `swapped`, and `files` as zm__wys4.
+QByteArray agentMem(const QList<mem::Variable> &more, bool swapped = false, qint64 files = 8)
+{
+    QList<mem::Variable> variables{{"zm__wys1", "PLGDY"},
+                                   {"zm__wys2", "5842000000"},
+                                   {"zm__wys3", QDate(2027, 3, 31)},
+                                   {"zm__wys4", files},
+                                   {"zm__wys5", package::reportCount(2)},
+                                   {"zm__wys6", "12345678901234"}};
+    if (swapped)
+        variables.swapItemsAt(4, 5);
+    return mem::write(variables + more);
+}
+
+// The file list made again for the members as they are now, as the dispatch would list them.
+void relist(QList<cab::Member> &members)
+{
+    QList<cab::Member> listed;
+    for (const cab::Member &m : std::as_const(members)) {
+        if (m.name.endsWith(u".txt", Qt::CaseInsensitive) && m.name != u"wyk_plik.txt")
+            listed.append(m);
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const cab::Member &a, const cab::Member &b) { return a.name.toUpper() < b.name.toUpper(); });
+    QList<package::ListedFile> files;
+    for (const cab::Member &m : std::as_const(listed))
+        files.append({m.name, m.data.size(), QDate(2027, 3, 31)});
+    member(members, QStringLiteral("wyk_plik.txt")).data = package::wykPlik(files).toBase64();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -147,6 +225,10 @@ private Q_SLOTS:
     void wrongCommandLine_data();
     void wrongCommandLine();
     void helpNamesTheCommand();
+    void fullCheckPassesTheDispatch();
+    void fullCheckFinds_data();
+    void fullCheckFinds();
+    void fullCheckSpeaksPolish();
 
 private:
     QString writePackage(const Change &change);
@@ -320,13 +402,191 @@ void TstCheckPackage::helpNamesTheCommand()
 {
     const Run en = admin({QStringLiteral("--help")});
     QCOMPARE(en.code, 0);
-    QVERIFY(en.out.contains(QStringLiteral("  kalvestra-admin check-package FILE.pak [--port CODE]\n")));
-    QVERIFY(en.out.contains(QStringLiteral("sound package, 2 with the reason of the refusal, 1 for a wrong command "
-                                           "line.\n")));
+    QVERIFY(en.out.contains(QStringLiteral("  kalvestra-admin check-package [--full] FILE.pak [--port CODE]\n")));
+    QVERIFY(en.out.contains(QStringLiteral("      of the refusal or the findings, 1 for a wrong command line.\n")));
     const Run pl = admin({QStringLiteral("--help")}, QStringLiteral("pl_PL.UTF-8"));
-    QVERIFY(pl.out.contains(QStringLiteral("  kalvestra-admin check-package PLIK.pak [--port KOD]\n")));
+    QVERIFY(pl.out.contains(QStringLiteral("  kalvestra-admin check-package [--full] PLIK.pak [--port KOD]\n")));
     QVERIFY(pl.out.contains(QStringLiteral("--port za port sprawozdawczy przyjmuje port zapisany w pakiecie "
                                            "(zm__wys1).")));
+}
+
+// The package the dispatch builds passes every check of --full.
+void TstCheckPackage::fullCheckPassesTheDispatch()
+{
+    const Parts parts;
+    package::Writer writer(QDateTime(QDate(2027, 3, 31), QTime(9, 0)));
+    for (const package::TableFile &copy : schemaCopies())
+        writer.addCopy(copy.table, [&copy](QIODevice *file) { file->write(copy.dbf); });
+    const QByteArray bytes = writer.cabinet(package::wykExp(parts.wykExp), parts.variables);
+    const QString path = m_dir.filePath(QStringLiteral("wysylka.pak"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const Run r = admin({QStringLiteral("check-package"), QStringLiteral("--full"), path});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.startsWith(SoundVariables));
+}
+
+void TstCheckPackage::fullCheckFinds_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("err"); // NAME for the package path
+
+    const auto inBalasty = [](const std::function<void(QByteArray &)> &fault) {
+        return [fault](Parts &parts) { fault(copyOf(parts, QStringLiteral("balasty"))); };
+    };
+    // balasty without rows: a header of five fields and the end mark, 194 bytes, 260 in Base64.
+    // clang-format off
+    QTest::newRow("a field's width") << Change{.parts = [](Parts &parts) {
+        QList<dbf::Field> fields = store::dbfFields(*store::schema::find(u"balasty"));
+        fields[2].length = 10;
+        copyOf(parts, QStringLiteral("balasty")) = table(fields, {});
+    }} << "BALASTY.TXT field id_kod_por: width 10, expected 9\n";
+    QTest::newRow("a field's type") << Change{.parts = [](Parts &parts) {
+        QList<dbf::Field> fields = store::dbfFields(*store::schema::find(u"balasty"));
+        fields[3] = {fields[3].name, FieldType::Character, 4};
+        copyOf(parts, QStringLiteral("balasty")) = table(fields, {});
+    }} << "BALASTY.TXT field liczba: type C, expected N\n";
+    QTest::newRow("a Base64 line break") << Change{.members = [](QList<cab::Member> &members) {
+        member(members, QStringLiteral("BALASTY.TXT")).data.insert(76, "\r\n");
+        relist(members);
+    }} << "Podany plik NAME jest uszkodzony: plik „BALASTY.TXT” nie jest zapisany w kodzie Base64.\n"
+          "Proszę spróbować ponownie, albo wybrać inny plik.\n";
+    QTest::newRow("Base64 not canonical") << Change{.members = [](QList<cab::Member> &members) {
+        QByteArray &data = member(members, QStringLiteral("BALASTY.TXT")).data;
+        data[data.size() - 2] = 'p'; // "o" with a bit past the last byte set: the same bytes, other text
+        relist(members);
+    }} << "BALASTY.TXT: not canonical Base64\n";
+    QTest::newRow("a wrong zm__wys5") << Change{.parts = [](Parts &parts) {
+        parts.variables.zm__wys5 = package::reportCount(3);
+    }} << "agent.mem variable zm__wys5: \"    3\", the 2 reports of wyk_exp make \"    2\"\n";
+    QTest::newRow("a wyk_exp row STATKI.TXT lacks") << Change{.parts = [](Parts &parts) {
+        parts.wykExp.append(listed("0000327", "03", "BALTIC", QDate(2027, 3, 22)));
+        parts.variables.zm__wys5 = package::reportCount(3);
+    }} << "wyk_exp.txt record 3: STATKI.TXT has no report 0000327/2027 of port PLGDY\n";
+    QTest::newRow("a wyk_exp field unlike STATKI.TXT") << Change{.parts = [](Parts &parts) {
+        parts.wykExp[1][8] = "NORDIC STARS";
+    }} << "wyk_exp.txt record 2 field NAZWA_STAT: \"NORDIC STARS\", STATKI.TXT record 2 has \"NORDIC STAR\"\n";
+    QTest::newRow("a member's size in wyk_plik") << Change{.members = [](QList<cab::Member> &members) {
+        member(members, QStringLiteral("BALASTY.TXT")).data.append("AAAA");
+        relist(members);
+        member(members, QStringLiteral("BALASTY.TXT")).data.chop(4);
+    }} << "wyk_plik.txt record 2 field Rozmiar: 264, BALASTY.TXT has 260 bytes\n";
+    QTest::newRow("a wrong code-page byte") << Change{.parts = inBalasty([](QByteArray &dbf) { dbf[29] = '\x64'; })}
+        << "BALASTY.TXT: code-page byte 0x64, expected 0xC8\n";
+    QTest::newRow("a wrong version byte") << Change{.parts = inBalasty([](QByteArray &dbf) { dbf[0] = '\x30'; })}
+        << "BALASTY.TXT: version byte 0x30, expected 0x03\n";
+    QTest::newRow("no end mark") << Change{.parts = inBalasty([](QByteArray &dbf) { dbf.chop(1); })}
+        << "BALASTY.TXT: no end mark 0x1A after the records\n";
+    QTest::newRow("no end of the field list") << Change{.parts = inBalasty([](QByteArray &dbf) { dbf[192] = ' '; })}
+        << "BALASTY.TXT: the field list has no end mark 0x0D\n";
+    QTest::newRow("a record length that does not match") << Change{.parts = inBalasty([](QByteArray &dbf) {
+        dbf[10] = char(28);
+    })} << "BALASTY.TXT: record length 28, the fields make 27\n";
+    QTest::newRow("a text not in CP1250") << Change{.parts = [](Parts &parts) {
+        copyOf(parts, QStringLiteral("statki")).replace("ARMATOR SP", "ARMATOR S\x81");
+    }} << "STATKI.TXT record 2 field NAZWA_SPR: text not in code page 1250\n";
+    QTest::newRow("a member in a subfolder") << Change{.file = [](const QList<cab::Member> &members) {
+        return cab::write(members).replace("BALASTY.TXT", "x/LASTY.TXT");
+    }} << "Podany plik NAME jest uszkodzony: niedozwolona nazwa pliku „x/LASTY.TXT”.\n"
+          "Proszę spróbować ponownie, albo wybrać inny plik.\n";
+    // A second folder of no data after the first: the members stay in the first.
+    QTest::newRow("two folders") << Change{.file = [](const QList<cab::Member> &members) {
+        QByteArray bytes = cab::write(members);
+        const auto add = [&bytes](qsizetype at, quint32 by) {
+            qToLittleEndian<quint32>(qFromLittleEndian<quint32>(bytes.constData() + at) + by, bytes.data() + at);
+        };
+        add(8, 8); // the cabinet's length
+        add(16, 8); // where the member entries begin
+        add(36, 8); // where the first folder's data begin
+        qToLittleEndian<quint16>(2, bytes.data() + 26);
+        QByteArray empty(8, '\0');
+        qToLittleEndian<quint32>(quint32(bytes.size() + 8), empty.data());
+        return bytes.insert(44, empty);
+    }} << "cabinet: 2 folders, a package has one\n";
+    QTest::newRow("a zm__wys6 too long") << Change{.parts = [](Parts &parts) {
+        parts.variables.zm__wys6 = "123456789012345";
+    }} << "agent.mem variable zm__wys6: longer than 14 characters\n";
+    QTest::newRow("a seventh variable") << Change{.members = [](QList<cab::Member> &members) {
+        member(members, QStringLiteral("agent.mem")).data = agentMem({{"zm__wys7", "X"}});
+    }} << "agent.mem: 7 variables, expected 6\n";
+    QTest::newRow("variables out of order") << Change{.members = [](QList<cab::Member> &members) {
+        member(members, QStringLiteral("agent.mem")).data = agentMem({}, true);
+    }} << "agent.mem variable zm__wys5: zm__wys6 in its place\n"
+          "agent.mem variable zm__wys6: zm__wys5 in its place\n";
+    QTest::newRow("a field's name") << Change{.parts = [](Parts &parts) {
+        QList<dbf::Field> fields = store::dbfFields(*store::schema::find(u"balasty"));
+        fields[3].name = "ilosc";
+        copyOf(parts, QStringLiteral("balasty")) = table(fields, {});
+    }} << "BALASTY.TXT field liczba: named ILOSC\n";
+    QTest::newRow("a field's decimals") << Change{.parts = [](Parts &parts) {
+        QList<dbf::Field> fields = store::dbfFields(*store::schema::find(u"balasty"));
+        fields[3].decimals = 1;
+        copyOf(parts, QStringLiteral("balasty")) = table(fields, {});
+    }} << "BALASTY.TXT field liczba: 1 decimals, expected 0\n";
+    QTest::newRow("a field too few") << Change{.parts = [](Parts &parts) {
+        QList<dbf::Field> fields = store::dbfFields(*store::schema::find(u"balasty"));
+        fields.removeLast();
+        copyOf(parts, QStringLiteral("balasty")) = table(fields, {});
+    }} << "BALASTY.TXT: 4 fields, expected 5\n";
+    QTest::newRow("a byte past the end mark") << Change{.parts = inBalasty([](QByteArray &dbf) { dbf.append('\x1a'); })}
+        << "BALASTY.TXT: 195 bytes, the header declares 194\n";
+    QTest::newRow("a header length that does not match") << Change{.parts = inBalasty([](QByteArray &dbf) {
+        dbf[8] = char(194);
+    })} << "BALASTY.TXT: header length 194, the fields make 193\n";
+    QTest::newRow("a member of no package") << Change{.members = [](QList<cab::Member> &members) {
+        members.append({QStringLiteral("notatki.bin"), QByteArrayLiteral("x")});
+    }} << "notatki.bin: no member of a package\n";
+    QTest::newRow("a copy of no table") << Change{.members = [](QList<cab::Member> &members) {
+        members.insert(0, {QStringLiteral("ZZZ.TXT"), schemaCopy(QStringLiteral("balasty")).toBase64()});
+        member(members, QStringLiteral("agent.mem")).data = agentMem({}, false, 9);
+        relist(members);
+    }} << "ZZZ.TXT: no copy of a table\n";
+    QTest::newRow("a member wyk_plik lacks") << Change{.members = [](QList<cab::Member> &members) {
+        members.removeIf([](const cab::Member &m) { return m.name == u"AGENCI.TXT"; });
+        relist(members);
+        members.prepend({QStringLiteral("AGENCI.TXT"), schemaCopy(QStringLiteral("agenci")).toBase64()});
+    }} << "wyk_plik.txt: no record of AGENCI.TXT\n";
+    QTest::newRow("a wyk_plik row of no member") << Change{.members = [](QList<cab::Member> &members) {
+        member(members, QStringLiteral("BALASTY.TXT")).name = QStringLiteral("BALASTX.TXT");
+        relist(members);
+        member(members, QStringLiteral("BALASTX.TXT")).name = QStringLiteral("BALASTY.TXT");
+    }} << "wyk_plik.txt: no record of BALASTY.TXT\n"
+          "wyk_plik.txt record 2: no member BALASTX.TXT\n";
+    QTest::newRow("a wrong zm__wys4") << Change{.members = [](QList<cab::Member> &members) {
+        member(members, QStringLiteral("agent.mem")).data = agentMem({}, false, 9);
+    }} << "Wybrane archiwum ma niewłaściwą liczbę plików\n";
+    // clang-format on
+}
+
+// Each package holds one fault: --full tells it in one line and exits with 2.
+void TstCheckPackage::fullCheckFinds()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, err);
+    Change full = change;
+    full.parts = [&change](Parts &parts) {
+        parts.copies = schemaCopies();
+        change.parts(parts);
+    };
+    const QString path = writePackage(full);
+    const Run r = admin({QStringLiteral("check-package"), QStringLiteral("--full"), path});
+    QCOMPARE(r.err, err.replace(QStringLiteral("NAME"), QDir::toNativeSeparators(path)));
+    QCOMPARE(r.code, 2);
+}
+
+// Under a Polish locale the findings are Polish.
+void TstCheckPackage::fullCheckSpeaksPolish()
+{
+    const QString path = writePackage({.parts = [](Parts &parts) {
+        parts.copies = schemaCopies();
+        parts.variables.zm__wys5 = package::reportCount(3);
+    }});
+    const Run r
+        = admin({QStringLiteral("check-package"), QStringLiteral("--full"), path}, QStringLiteral("pl_PL.UTF-8"));
+    QCOMPARE(r.err, QStringLiteral("agent.mem zmienna zm__wys5: \"    3\", a 2 zgłoszeń w wyk_exp daje \"    2\"\n"));
+    QCOMPARE(r.code, 2);
 }
 
 QTEST_GUILESS_MAIN(TstCheckPackage)

@@ -4,6 +4,7 @@
 #include "demodictionaries.h"
 #include "formats/dbf/reader.h"
 #include "formats/package/package.h"
+#include "formats/package/packagecheck.h"
 #include "reportlayouts.h"
 #include "store/backup.h"
 #include "store/dbfexport.h"
@@ -190,11 +191,14 @@ int AdminTool::usage(int code)
             "  kalvestra-admin layouts --root FOLDER\n"
             "      Dopisuje do folderu REPORTS instalacji brakujące układy raportów; układów, które już\n"
             "      tam są (także dostosowanych przez biuro), nie zmienia.\n"
-            "  kalvestra-admin check-package PLIK.pak [--port KOD]\n"
+            "  kalvestra-admin check-package [--full] PLIK.pak [--port KOD]\n"
             "      Sprawdza pakiet wysyłki tak jak listowanie statków z pliku do wysyłki i wypisuje\n"
             "      zmienne pakietu (zm__wys1 do zm__wys6) oraz zgłoszenia z wykazu wysyłki wyk_exp. Bez\n"
-            "      --port za port sprawozdawczy przyjmuje port zapisany w pakiecie (zm__wys1). Kod wyjścia:\n"
-            "      0 dla poprawnego pakietu, 2 z powodem odmowy, 1 przy błędnym wywołaniu.\n"
+            "      --port za port sprawozdawczy przyjmuje port zapisany w pakiecie (zm__wys1). Z --full\n"
+            "      sprawdza ponadto cały format pakietu tak, jak go zapisuje wysyłka (archiwum, Base64,\n"
+            "      nagłówki tabel, strona kodowa 1250, agent.mem, wyk_exp wobec STATKI.TXT, wyk_plik) i\n"
+            "      każdą niezgodność wypisuje w osobnym wierszu. Kod wyjścia: 0 dla poprawnego pakietu,\n"
+            "      2 z powodem odmowy lub niezgodnościami, 1 przy błędnym wywołaniu.\n"
             "  kalvestra-admin --help\n"
             "Kod wyjścia: 0 po powodzeniu, 2 po odmowie lub błędzie.\n",
             "Usage:\n"
@@ -218,11 +222,14 @@ int AdminTool::usage(int code)
             "  kalvestra-admin layouts --root DIR\n"
             "      Adds the missing report layouts to the installation's REPORTS folder; the layouts there\n"
             "      already (also those an office adjusted) are left as they are.\n"
-            "  kalvestra-admin check-package FILE.pak [--port CODE]\n"
+            "  kalvestra-admin check-package [--full] FILE.pak [--port CODE]\n"
             "      Checks a dispatch package as the package listing does and prints the package variables\n"
             "      (zm__wys1 to zm__wys6) and the reports of its dispatch list wyk_exp. Without --port the\n"
-            "      port the package names (zm__wys1) is taken as the reporting port. Exit code: 0 for a\n"
-            "      sound package, 2 with the reason of the refusal, 1 for a wrong command line.\n"
+            "      port the package names (zm__wys1) is taken as the reporting port. With --full it also\n"
+            "      checks the whole package format as the dispatch writes it (cabinet, Base64, table\n"
+            "      headers, code page 1250, agent.mem, wyk_exp against STATKI.TXT, wyk_plik) and prints\n"
+            "      each finding on a line of its own. Exit code: 0 for a sound package, 2 with the reason\n"
+            "      of the refusal or the findings, 1 for a wrong command line.\n"
             "  kalvestra-admin --help\n"
             "Exit code: 0 on success, 2 on refusal or failure.\n");
     s.flush();
@@ -411,9 +418,12 @@ int AdminTool::checkPackage(const QStringList &arguments)
     QString file;
     QString port;
     bool portGiven = false;
+    bool full = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (argument == portOption) {
+        if (argument == QLatin1String("--full")) {
+            full = true;
+        } else if (argument == portOption) {
             if (i + 1 >= arguments.size()) {
                 m_err << tr("Brak wartości opcji ", "Missing value of option ") << argument << Qt::endl;
                 return usage(WrongCommandLine);
@@ -482,7 +492,18 @@ int AdminTool::checkPackage(const QStringList &arguments)
     for (const QString &line : std::as_const(reports))
         m_out << line << '\n';
     m_out.flush();
-    return Success;
+    if (!full)
+        return Success;
+
+    // The table copies are checked against the schema, whose dBase layout the dispatch writes.
+    package::TableLayouts layouts;
+    for (const store::TableDef &table : store::schema::tables())
+        layouts.insert(table.name, store::dbfFields(table));
+    const QStringList findings = package::checkFull(file, layouts, m_polish);
+    for (const QString &finding : findings)
+        m_err << finding << '\n';
+    m_err.flush();
+    return findings.isEmpty() ? Success : Refused;
 }
 
 } // namespace kalvestra::admin
