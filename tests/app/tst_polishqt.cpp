@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
@@ -56,8 +57,8 @@ template <typename Dialog> QStringList shownBy(const std::function<void()> &open
 } // namespace
 
 // Qt's own windows in the program speak Polish once the program has loaded Qt's Polish texts:
-// the save-file dialog of the report output, the print preview with its tool bar, and the
-// line edits' menu.
+// the save-file dialog of the report output, the print preview with its tool bar, the printer
+// prompt, and the line edits' menu.
 class TstPolishQt : public QObject
 {
     Q_OBJECT
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void initTestCase();
     void saveFileDialog();
     void printPreview();
+    void printDialog();
     void lineEditMenu();
 };
 
@@ -100,6 +102,20 @@ void TstPolishQt::printPreview()
                                 QStringLiteral("Ustawienia strony"), QStringLiteral("Pierwsza strona")})
         QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not in ") + shown.join(u'|')));
     QVERIFY2(!shown.contains(QStringLiteral("Print Preview")), qPrintable(shown.join(u'|')));
+}
+
+// The printer prompt the report output opens for "Na drukarkę".
+void TstPolishQt::printDialog()
+{
+    ui::QtReportOutput output;
+    const reports::Document document({{reports::Line{QStringLiteral("ZESTAWIENIE ZGŁOSZEŃ"), true}}});
+    const QStringList shown = shownBy<QPrintDialog>([&] { output.print(document); }, QStringLiteral("qt_drukowanie"));
+    for (const QString &text : {QStringLiteral("Drukowanie"), QStringLiteral("&Nazwa:"), QStringLiteral("&Właściwości"),
+                                QStringLiteral("Liczba kopii:"), QStringLiteral("Wy&drukuj"), QStringLiteral("Anuluj")})
+        QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not in ") + shown.join(u'|')));
+    for (const QString &english :
+         {QStringLiteral("Print"), QStringLiteral("&Print"), QStringLiteral("Copies:"), QStringLiteral("Cancel")})
+        QVERIFY2(!shown.contains(english), qPrintable(english + QStringLiteral(" in ") + shown.join(u'|')));
 }
 
 void TstPolishQt::lineEditMenu()

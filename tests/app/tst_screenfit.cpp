@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "keyboarduser.h"
 #include "support/screenshot.h"
+#include "ui/archiwizacja/archiwizacja.h"
 #include "ui/dane_sszua/dane_sszua.h"
 #include "ui/dane_sszua/dane_sszuanames.h"
 #include "ui/errors/guardedapplication.h"
@@ -14,6 +15,9 @@
 #include "ui/okresy/okresy.h"
 #include "ui/uzytkow/uzytkow.h"
 #include "ui/wyb_portu/wyb_portu.h"
+#include "ui/wyb_rap/wyb_rap.h"
+#include "ui/wyk_expa/wyk_expa.h"
+#include "ui/wyk_sta/wyk_sta.h"
 #include "ui/zmhasla/zmhasla.h"
 
 #include <QAbstractItemView>
@@ -195,6 +199,27 @@ template <typename Window> QList<User::Step> openMeasureClose(const QString &nam
     };
 }
 
+// Tab until the keyboard is on the control of that name (at most once round the window).
+void tabTo(const QString &name)
+{
+    for (int i = 0; i < 40 && (!QApplication::focusWidget() || QApplication::focusWidget()->objectName() != name); ++i)
+        press(Qt::Key_Tab);
+}
+
+// The steps that open a window from the main menu and hand it to `then`.
+template <typename Window>
+QList<User::Step> openThen(const QString &name, Qt::Key pad, Qt::Key item, const std::function<void()> &then)
+{
+    return {
+        {name + QStringLiteral(": pad"),
+         [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
+         [pad] { press(pad, Qt::AltModifier); }},
+        {name + QStringLiteral(": item"), [] { return QApplication::activePopupWidget() != nullptr; },
+         [item] { press(item); }},
+        {name, [] { return shown<Window>(); }, then},
+    };
+}
+
 ui::dane_sszua *registerWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -310,7 +335,32 @@ void TstScreenFit::initTestCase()
                   [] { return boxSays(QStringLiteral("Czy chcesz opuścić formularz bez zapisu ?  ")); },
                   [] { press(Qt::Key_Return); }});
     steps << openMeasureClose<ui::listow>(QStringLiteral("listow"), Qt::Key_F, Qt::Key_Z)
-          << openMeasureClose<ui::kontrol_weja>(QStringLiteral("kontrol_weja"), Qt::Key_D, Qt::Key_K);
+          << openMeasureClose<ui::kontrol_weja>(QStringLiteral("kontrol_weja"), Qt::Key_D, Qt::Key_K)
+          << openMeasureClose<ui::wyk_sta>(QStringLiteral("wyk_sta"), Qt::Key_M, Qt::Key_L)
+          << openMeasureClose<ui::archiwizacja>(QStringLiteral("archiwizacja"), Qt::Key_A, Qt::Key_R);
+    // The month listing made and printed: the output dialog.
+    steps << openThen<ui::listow>(QStringLiteral("listow: print"), Qt::Key_F, Qt::Key_Z, [] {
+        tabTo(QStringLiteral("Wykonaj"));
+        press(Qt::Key_Space);
+        tabTo(QStringLiteral("Wydrukuj"));
+        press(Qt::Key_Space);
+    });
+    steps << QList<User::Step>{
+        {QStringLiteral("wyb_rap"), [] { return shown<ui::wyb_rap>(); },
+         [] {
+             measure(QStringLiteral("wyb_rap"));
+             press(Qt::Key_Escape);
+         }},
+        {QStringLiteral("close the listing"), [] { return shown<ui::listow>(); }, [] { press(Qt::Key_Escape); }},
+    };
+    // The dispatch opens once the month's control has run.
+    steps << openThen<ui::kontrol_weja>(QStringLiteral("kontrol_weja: run"), Qt::Key_D, Qt::Key_K, [] {
+        press(Qt::Key_Tab);
+        press(Qt::Key_Space);
+    });
+    steps.append({QStringLiteral("control done"), [] { return boxSays(QStringLiteral("W danych za miesiąc")); },
+                  [] { press(Qt::Key_Return); }});
+    steps << openMeasureClose<ui::wyk_expa>(QStringLiteral("wyk_expa"), Qt::Key_D, Qt::Key_W);
     steps << QList<User::Step>{
         {QStringLiteral("dane_sszua: pad"),
          [] { return QApplication::activeWindow() && !QApplication::activeModalWidget(); },
@@ -341,8 +391,9 @@ void TstScreenFit::initTestCase()
 void TstScreenFit::windowFits_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char *window : {"logow", "mform", "wyb_portu", "zmhasla", "okresy", "uzytkow", "info", "nowy_forma",
-                               "listow", "kontrol_weja", "dane_sszua", "form_aktu"})
+    for (const char *window :
+         {"logow", "mform", "wyb_portu", "zmhasla", "okresy", "uzytkow", "info", "nowy_forma", "listow", "kontrol_weja",
+          "wyk_sta", "archiwizacja", "wyb_rap", "wyk_expa", "dane_sszua", "form_aktu"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 

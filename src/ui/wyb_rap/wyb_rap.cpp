@@ -20,6 +20,9 @@ void wyb_rap::run(Session &session, ReportJob job, QWidget *parent)
     QtReportOutput output(parent);
     wyb_rap dialog(session, std::move(job), output, parent);
     dialog.exec();
+    // The keyboard back to the window that asked, also where no window manager hands it back.
+    if (parent)
+        parent->window()->activateWindow();
 }
 
 wyb_rap::wyb_rap(Session &session, ReportJob job, ReportOutput &output, QWidget *parent)

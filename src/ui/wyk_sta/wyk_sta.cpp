@@ -19,12 +19,7 @@ using namespace names::wyk_sta;
 wyk_sta::wyk_sta(Session &session, QWidget *parent)
     : FormWindow(session, parent, withoutCloseBox(Wyjscie))
     , m_dialog(this)
-    , m_model(session, m_dialog,
-              [this, &session](ReportJob job) {
-                  wyb_rap::run(session, std::move(job), this);
-                  // The keyboard back here, also where no window manager hands it back.
-                  activateWindow();
-              })
+    , m_model(session, m_dialog, [this, &session](ReportJob job) { wyb_rap::run(session, std::move(job), this); })
     , m_progress(new WorkProgress(this))
 {
     setWindowTitle(mform::DefaultCaption);
