@@ -29,9 +29,8 @@ Page1 pageOf(const QString &changes)
                .mc = QStringLiteral("05"),
                .rok = QStringLiteral("2026"),
                .more = {}};
-    for (const QString &change : changes.split(u' ', Qt::SkipEmptyParts)) {
-        const QString field = change.section(u'=', 0, 0);
-        const QString value = change.section(u'=', 1).replace(u'_', u' ');
+    forEachChange(changes, [&](const QString &field, QString value) {
+        value.replace(u'_', u' ');
         const QHash<QString, QString *> texts{
             {QStringLiteral("nr_statku"), &page.nr_statku},   {QStringLiteral("nr_wywolaw"), &page.nr_wywolaw},
             {QStringLiteral("nazwa_stat"), &page.nazwa_stat}, {QStringLiteral("kod_ban4"), &page.kod_ban4},
@@ -49,13 +48,12 @@ Page1 pageOf(const QString &changes)
         else if (field == u"kierunek")
             page.kierunek = Direction(value.toInt());
         else if (field == u"correcting") // read by the test: a correction
-            continue;
-        else if (field == u"kinds") // the ticked kinds among bal_lad, lad_bal, lad_lad, bal_bal
-            for (int kind = 0; kind < 4; ++kind)
-                page.setTicked(Kind(kind), value.contains(QString::number(kind + 1)));
+            return;
+        else if (field == u"kinds")
+            tickKinds(page, value);
         else
             qFatal("unknown field %s", qPrintable(field));
-    }
+    });
     return page;
 }
 

@@ -24,9 +24,7 @@ Page2Facts factsOf(const QString &changes)
     voyage.typ_statku = QStringLiteral("31");
     voyage.lad_lad = true;
     voyage.liczba_lad = 1;
-    for (const QString &change : changes.split(u' ', Qt::SkipEmptyParts)) {
-        const QString field = change.section(u'=', 0, 0);
-        const QString value = change.section(u'=', 1);
+    forEachChange(changes, [&](const QString &field, QString value) {
         if (field == u"update")
             facts.update = true;
         else if (field == u"following")
@@ -47,12 +45,11 @@ Page2Facts factsOf(const QString &changes)
             voyage.liczba_lad = value.toLongLong();
         else if (field == u"bal")
             voyage.liczba_bal = value.toLongLong();
-        else if (field == u"kinds") // the ticked kinds among bal_lad, lad_bal, lad_lad, bal_bal
-            for (int kind = 0; kind < 4; ++kind)
-                voyage.setTicked(Kind(kind), value.contains(QString::number(kind + 1)));
+        else if (field == u"kinds")
+            tickKinds(voyage, value);
         else
             qFatal("unknown field %s", qPrintable(field));
-    }
+    });
     return facts;
 }
 

@@ -19,9 +19,7 @@ Page3Facts factsOf(const QString &changes)
                      .weight = 12,
                      .units = 3,
                      .empty = 1};
-    for (const QString &change : changes.split(u' ', Qt::SkipEmptyParts)) {
-        const QString field = change.section(u'=', 0, 0);
-        const QString value = change.section(u'=', 1);
+    forEachChange(changes, [&](const QString &field, QString value) {
         if (field == u"update")
             facts.update = true;
         else if (field == u"port")
@@ -38,7 +36,7 @@ Page3Facts factsOf(const QString &changes)
             facts.empty = value.toLongLong();
         else
             qFatal("unknown field %s", qPrintable(field));
-    }
+    });
     return facts;
 }
 

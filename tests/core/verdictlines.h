@@ -1,10 +1,26 @@
 #pragma once
 
+#include "core/report/page1.h"
 #include "core/report/verdict.h"
 
 #include <QStringList>
 
 namespace kalvestra::report {
+
+// A case's changes to its starting facts, "field=value" (or a bare "field") separated by blanks:
+// `apply` is called with each field and value in turn.
+template <typename Apply> void forEachChange(const QString &changes, Apply &&apply)
+{
+    for (const QString &change : changes.split(u' ', Qt::SkipEmptyParts))
+        apply(change.section(u'=', 0, 0), change.section(u'=', 1));
+}
+
+// The ticked kinds of a case named by their numbers among bal_lad, lad_bal, lad_lad, bal_bal ("13").
+inline void tickKinds(Page1 &page, const QString &kinds)
+{
+    for (int kind = 0; kind < 4; ++kind)
+        page.setTicked(Kind(kind), kinds.contains(QString::number(kind + 1)));
+}
 
 // A check's steps as one line each: the mark set before the message, the message with its title,
 // buttons and default button, the move for each answer named and for the others, the values put
